@@ -1,0 +1,24 @@
+#pragma once
+
+#include "DrmAVServiceDirectory.h"
+#include "Platform.h"
+#include "SystemClock.h"
+
+namespace Lumivane {
+
+// The real backend: the machine's clocks, sysfs, i2c-dev and the desktop's services.
+class LinuxPlatform final : public Platform
+{
+public:
+    LinuxPlatform();
+    ~LinuxPlatform() override;
+
+    Clock& clock() override { return m_clock; }
+    AVServiceDirectory& avServices() override { return m_avServices; }
+
+private:
+    SystemClock m_clock;
+    DrmAVServiceDirectory m_avServices;
+};
+
+} // namespace Lumivane

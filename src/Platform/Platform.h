@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+namespace Lumivane {
+
+class AVServiceDirectory;
+class Clock;
+
+// The platform services one process uses, from one backend: the Linux one or the simulated one.
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    virtual Clock& clock() = 0;
+    virtual AVServiceDirectory& avServices() = 0;
+
+    // The backend named by LUMIVANE_PLATFORM: "simulated" selects the simulated one, anything else
+    // the Linux one.
+    static std::unique_ptr<Platform> create();
+};
+
+} // namespace Lumivane

@@ -1,0 +1,8 @@
+#include "SimulatedPlatform.h"
+
+namespace Lumivane {
+
+SimulatedPlatform::SimulatedPlatform() = default;
+SimulatedPlatform::~SimulatedPlatform() = default;
+
+} // namespace Lumivane
