@@ -6,6 +6,7 @@ namespace Lumivane {
 
 class AVServiceDirectory;
 class Clock;
+class GammaTables;
 
 // The platform services one process uses, from one backend: the Linux one or the simulated one.
 class Platform
@@ -15,6 +16,7 @@ public:
 
     virtual Clock& clock() = 0;
     virtual AVServiceDirectory& avServices() = 0;
+    virtual GammaTables& gammaTables() = 0;
 
     // The backend named by LUMIVANE_PLATFORM: "simulated" selects the simulated one, anything else
     // the Linux one.

@@ -2,7 +2,11 @@
 
 namespace Lumivane {
 
-LinuxPlatform::LinuxPlatform() = default;
+LinuxPlatform::LinuxPlatform()
+    : m_gammaTables(RandRGammaTables::sessionDisplay())
+{
+}
+
 LinuxPlatform::~LinuxPlatform() = default;
 
 } // namespace Lumivane

@@ -2,6 +2,7 @@
 
 #include "DrmAVServiceDirectory.h"
 #include "Platform.h"
+#include "RandRGammaTables.h"
 #include "SystemClock.h"
 
 namespace Lumivane {
@@ -15,10 +16,12 @@ public:
 
     Clock& clock() override { return m_clock; }
     AVServiceDirectory& avServices() override { return m_avServices; }
+    GammaTables& gammaTables() override { return m_gammaTables; }
 
 private:
     SystemClock m_clock;
     DrmAVServiceDirectory m_avServices;
+    RandRGammaTables m_gammaTables;
 };
 
 } // namespace Lumivane

@@ -1,0 +1,153 @@
+#include "Linux/RandRGammaTables.h"
+
+#include "common/PrivateXServer.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+
+namespace Lumivane {
+namespace {
+
+TEST(RandRGammaTables, WithoutAnXServerReadsNothingAndRefusesChanges)
+{
+    for (const QByteArray& name : { QByteArray(), QByteArray("unix:path=/nonexistent/lumivane-x-socket") }) {
+        SCOPED_TRACE(name.toStdString());
+        RandRGammaTables tables(name);
+        EXPECT_FALSE(tables.isAvailable());
+        EXPECT_TRUE(tables.displayNumbers().empty());
+        EXPECT_EQ(tables.capacity(1), 0);
+        EXPECT_FALSE(tables.read(1, 256));
+        EXPECT_FALSE(tables.write(1, GammaRamp { { 0.0f, 1.0f }, { 0.0f, 1.0f }, { 0.0f, 1.0f } }));
+        EXPECT_FALSE(tables.screenRange(1));
+    }
+}
+
+// Xvfb's one output drives a CRTC with a real 256-entry gamma table, so the tables are set and read
+// back through the server as on a desktop.
+class RandRGammaTablesOnXvfb : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (PrivateXServer::isInstalled())
+            server = std::make_unique<PrivateXServer>();
+    }
+    static void TearDownTestSuite() { server.reset(); }
+
+    void SetUp() override
+    {
+        if (!server)
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(server->isRunning()) << server->errorString().toStdString();
+        tables = std::make_unique<RandRGammaTables>(server->displayName());
+        const auto numbers = tables->displayNumbers();
+        ASSERT_FALSE(numbers.empty());
+        display = numbers.front();
+    }
+
+    static GammaRamp rampOf(int size, double redScale, double greenScale, double blueScale)
+    {
+        GammaRamp ramp;
+        for (int k = 0; k < size; ++k) {
+            const double x = static_cast<double>(k) / (size - 1);
+            ramp.red.push_back(static_cast<float>(x * redScale));
+            ramp.green.push_back(static_cast<float>(x * x * greenScale));
+            ramp.blue.push_back(static_cast<float>(std::sqrt(x) * blueScale));
+        }
+        return ramp;
+    }
+
+    static void expectNear(const GammaRamp& actual, const GammaRamp& expected)
+    {
+        ASSERT_EQ(actual.red.size(), expected.red.size());
+        ASSERT_EQ(actual.green.size(), expected.green.size());
+        ASSERT_EQ(actual.blue.size(), expected.blue.size());
+        // The server keeps 16-bit entries.
+        constexpr double step = 0.5 / 65535.0 + 1e-7;
+        for (std::size_t k = 0; k < expected.red.size(); ++k) {
+            EXPECT_NEAR(actual.red[k], expected.red[k], step) << k;
+            EXPECT_NEAR(actual.green[k], expected.green[k], step) << k;
+            EXPECT_NEAR(actual.blue[k], expected.blue[k], step) << k;
+        }
+    }
+
+    static inline std::unique_ptr<PrivateXServer> server;
+    std::unique_ptr<RandRGammaTables> tables;
+    std::uint32_t display = 0;
+};
+
+TEST_F(RandRGammaTablesOnXvfb, NamesTheOutputAndNumbersItByItsName)
+{
+    EXPECT_TRUE(tables->isAvailable());
+    EXPECT_EQ(tables->capacity(display), 256);
+    const auto range = tables->screenRange(display);
+    ASSERT_TRUE(range);
+    EXPECT_FALSE(range->name.isEmpty());
+    EXPECT_EQ(range->potentialHeadroom, 1.0);
+    // Xvfb's output has no DRM connector behind it.
+    EXPECT_EQ(display, RandRGammaTables::numberForOutputName(range->name.toUtf8()));
+}
+
+TEST_F(RandRGammaTablesOnXvfb, SetsReadsBackAndRestoresTheTables)
+{
+    const auto original = tables->read(display, tables->capacity(display));
+    ASSERT_TRUE(original);
+    ASSERT_EQ(original->red.size(), 256u);
+
+    const GammaRamp dimmed = rampOf(256, 0.5, 0.4, 0.3);
+    ASSERT_TRUE(tables->write(display, dimmed));
+    const auto readBack = tables->read(display, 256);
+    ASSERT_TRUE(readBack);
+    expectNear(*readBack, dimmed);
+
+    // Fewer entries asked for than the table holds: the first ones.
+    const auto firstEight = tables->read(display, 8);
+    ASSERT_TRUE(firstEight);
+    EXPECT_EQ(firstEight->red.size(), 8u);
+    EXPECT_EQ(firstEight->red[7], readBack->red[7]);
+
+    // What was read goes back exactly.
+    ASSERT_TRUE(tables->write(display, *original));
+    EXPECT_EQ(tables->read(display, 256), original);
+}
+
+TEST_F(RandRGammaTablesOnXvfb, SaturatesEntriesOutsideZeroToOne)
+{
+    GammaRamp ramp = rampOf(256, 2.0, 1.0, 1.0);
+    ramp.green[10] = -0.5f;
+    ramp.blue[20] = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(tables->write(display, ramp));
+    const auto readBack = tables->read(display, 256);
+    ASSERT_TRUE(readBack);
+    EXPECT_EQ(readBack->red[255], 1.0f);
+    EXPECT_EQ(readBack->red[200], 1.0f);
+    EXPECT_NEAR(readBack->red[100], 200.0 / 255.0, 1e-4);
+    EXPECT_EQ(readBack->green[10], 0.0f);
+    EXPECT_EQ(readBack->blue[20], 0.0f);
+}
+
+TEST_F(RandRGammaTablesOnXvfb, RefusesTablesOfAnotherSizeAndUnknownDisplays)
+{
+    const GammaRamp good = rampOf(256, 1.0, 1.0, 1.0);
+    GammaRamp unequal = good;
+    unequal.blue.pop_back();
+
+    EXPECT_FALSE(tables->write(display, rampOf(100, 1.0, 1.0, 1.0)));
+    EXPECT_FALSE(tables->write(display, rampOf(1024, 1.0, 1.0, 1.0)));
+    EXPECT_FALSE(tables->write(display, unequal));
+    EXPECT_FALSE(tables->write(display, GammaRamp {}));
+
+    const std::uint32_t unknown = display + 1;
+    EXPECT_EQ(tables->capacity(unknown), 0);
+    EXPECT_FALSE(tables->read(unknown, 256));
+    EXPECT_FALSE(tables->write(unknown, good));
+    EXPECT_FALSE(tables->screenRange(unknown));
+
+    // The connection survives the refusals.
+    EXPECT_TRUE(tables->write(display, good));
+}
+
+} // namespace
+} // namespace Lumivane
