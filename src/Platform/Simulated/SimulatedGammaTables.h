@@ -14,12 +14,12 @@ class SimulatedGammaTables final : public GammaTables
 public:
     struct Display
     {
-        GammaRamp ramp;
+        GammaRamp ramp {};
         // Entries per channel reported; -1 reports the length of the red channel.
         int capacity = -1;
         bool readable = true;
         bool refusing = false;
-        ScreenRange range;
+        ScreenRange range {};
     };
 
     bool isAvailable() const override;
