@@ -65,7 +65,7 @@ bool GammaState::apply(double factor, std::uint32_t display, double ceiling)
     factor = SoftwareDimmer::clampedFactor(factor, ceiling);
     const std::lock_guard sequence(m_sequence);
     // The first change captures the originals; later ones reuse them, so factors never compound.
-    const Ramp original = capture(display);
+    const auto [original, isNewCapture] = capture(display);
 
     Factors applied;
     QString journal;
@@ -98,6 +98,10 @@ bool GammaState::apply(double factor, std::uint32_t display, double ceiling)
     {
         const std::lock_guard lock(m_lock);
         m_applied.erase(display);
+        // Nothing of ours reached the tables, so the next try reads them afresh: a display that could
+        // not be reached now (an output without a CRTC) would otherwise keep a stand-in ramp for good.
+        if (isNewCapture)
+            m_originals.erase(display);
         applied = m_applied;
         journal = m_journal;
     }
@@ -179,12 +183,12 @@ std::optional<double> GammaState::appliedFactor(std::uint32_t display) const
     return it->second;
 }
 
-GammaState::Ramp GammaState::capture(std::uint32_t display)
+GammaState::Capture GammaState::capture(std::uint32_t display)
 {
     {
         const std::lock_guard lock(m_lock);
         if (const auto it = m_originals.find(display); it != m_originals.end())
-            return it->second;
+            return { it->second, false };
     }
 
     const int capacity = usableCapacity(tables(), display);
@@ -206,7 +210,8 @@ GammaState::Ramp GammaState::capture(std::uint32_t display)
 
     const std::lock_guard lock(m_lock);
     m_originalsSaved = false;
-    return m_originals.try_emplace(display, std::move(original)).first->second;
+    m_originals.insert_or_assign(display, original);
+    return { std::move(original), true };
 }
 
 void GammaState::recover(std::uint32_t display, const std::map<std::uint32_t, Ramp>& saved)

@@ -57,8 +57,15 @@ public:
     std::optional<double> appliedFactor(std::uint32_t display) const;
 
 private:
+    struct Capture
+    {
+        Ramp original;
+        // Read from the system just now, not kept from an earlier change.
+        bool isNew = false;
+    };
+
     // The display's original tables, read from the system the first time.
-    Ramp capture(std::uint32_t display);
+    Capture capture(std::uint32_t display);
     // Restores a display that a previous run left changed.
     void recover(std::uint32_t display, const std::map<std::uint32_t, Ramp>& saved);
     void writeJournal(const Factors& factors, const QString& journal) const;

@@ -239,6 +239,23 @@ TEST_F(GammaStateTest, RefusedTablesAreUndoneInTheJournal)
     EXPECT_EQ(ramp(2), before);
 }
 
+TEST_F(GammaStateTest, ARefusedFirstChangeKeepsNoStandInOriginals)
+{
+    // Not there yet: its tables cannot be read and the change is refused.
+    EXPECT_FALSE(state.apply(0.5, 9, 1.0));
+    const GammaRamp own = ownRamp(256, 0.5);
+    addDisplay(9, { own });
+    ASSERT_TRUE(state.apply(0.5, 9, 1.0));
+    EXPECT_EQ(ramp(9), scaled(own, 0.5));
+
+    // Once captured, the originals outlive later refusals.
+    tables.setRefusing(9, true);
+    EXPECT_FALSE(state.apply(0.3, 9, 1.0));
+    tables.setRefusing(9, false);
+    state.reset(9);
+    EXPECT_EQ(ramp(9), own);
+}
+
 TEST_F(GammaStateTest, NothingIsWrittenBeforeTheJournalIsConfigured)
 {
     ASSERT_TRUE(state.apply(0.5, 2, 1.0));
