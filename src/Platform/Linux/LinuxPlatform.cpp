@@ -4,8 +4,7 @@ namespace Lumivane {
 
 LinuxPlatform::LinuxPlatform()
     : m_gammaTables(RandRGammaTables::sessionDisplay())
-{
-}
+{ }
 
 LinuxPlatform::~LinuxPlatform() = default;
 
