@@ -21,6 +21,9 @@ public:
         nullMessage,
     };
 
+    // A read that brought nothing: no reply and no bytes.
+    DDCReply() = default;
+
     static DDCReply value(std::uint16_t current, std::uint16_t max);
     static DDCReply noReply(QByteArray bytes);
     static DDCReply transportFailed(std::int32_t code);
@@ -43,7 +46,7 @@ private:
         : m_kind(kind)
     { }
 
-    Kind m_kind;
+    Kind m_kind = Kind::noReply;
     std::uint16_t m_current = 0;
     std::uint16_t m_max = 0;
     QByteArray m_bytes;
