@@ -2,7 +2,10 @@
 
 namespace Lumivane {
 
-LinuxPlatform::LinuxPlatform() = default;
+LinuxPlatform::LinuxPlatform()
+    : m_avServices(m_clock, QStringLiteral("/"))
+{ }
+
 LinuxPlatform::~LinuxPlatform() = default;
 
 } // namespace Lumivane
