@@ -10,11 +10,11 @@ namespace Lumivane {
 
 // One monitor's DDC/CI bus through the kernel's i2c-dev driver (<root>/dev/i2c-N).
 //
-// Every write and read opens the adapter afresh, so that a monitor unplugged and plugged in again is
-// found on its new adapter node without any state to repair. The monitor is only ever addressed at
-// 0x37: any other chip address, and with it the EDID EEPROM at 0x50, is refused before anything is
-// opened. Statuses are errno values, passed up unchanged, except that a missing adapter node (i2c-dev
-// not loaded) reports callsMissing.
+// Every write and read opens the adapter afresh, so that a link never holds on to the node of an adapter
+// that went away with its connector (only a held bus lock keeps a descriptor). The monitor is only ever
+// addressed at 0x37: any other chip address, and with it the EDID EEPROM at 0x50, is refused before anything
+// is opened. Statuses are errno values, passed up unchanged, except that a missing adapter node (i2c-dev not
+// loaded) reports callsMissing.
 class I2CDevLink final : public I2CLink
 {
 public:
