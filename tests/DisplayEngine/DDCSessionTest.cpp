@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -39,6 +40,7 @@ public:
             m_writeStatuses.pop_front();
         }
         stamp(status == 0 ? 'w' : 'x');
+        runHook();
         return status;
     }
     I2CReadResult read(int count) override
@@ -46,6 +48,7 @@ public:
         const I2CReadResult result = m_scripted->read(count);
         std::lock_guard lock(m_mutex);
         stamp('r');
+        runHook();
         return result;
     }
     bool lockBus(std::chrono::milliseconds) override
@@ -67,6 +70,13 @@ public:
         m_writeStatuses.insert(m_writeStatuses.end(), statuses);
     }
 
+    // Runs once, on the session's thread, right after the next write or read.
+    void onNextStep(std::function<void()> hook)
+    {
+        std::lock_guard lock(m_mutex);
+        m_hook = std::move(hook);
+    }
+
     // Every step as its letter and millisecond: L lock, w write, x failed write, r read, U unlock.
     QString timeline() const
     {
@@ -75,6 +85,17 @@ public:
     }
 
 private:
+    // Called with m_mutex held; the hook runs without it.
+    void runHook()
+    {
+        std::function<void()> hook = std::exchange(m_hook, nullptr);
+        if (!hook)
+            return;
+        m_mutex.unlock();
+        hook();
+        m_mutex.lock();
+    }
+
     void stamp(char kind)
     {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.bootTime()).count();
@@ -85,6 +106,7 @@ private:
     Clock& m_clock;
     mutable std::mutex m_mutex;
     std::deque<std::int32_t> m_writeStatuses;
+    std::function<void()> m_hook;
     QStringList m_steps;
 };
 
@@ -250,6 +272,29 @@ TEST_F(DDCSessionTest, ReplacingTheLinkForgetsWhatWasLearned)
     EXPECT_TRUE(QCoro::waitFor(session->set(VCP::brightness, 30)));
     EXPECT_EQ(other->timeline(), QStringLiteral("L110 w110 w120 U120"));
     EXPECT_EQ(scripted->written().size(), 4);
+}
+
+TEST_F(DDCSessionTest, ALinkReplacedMidTransactionKeepsNothingFromIt)
+{
+    script({ brightness50 });
+    auto otherScripted
+        = std::make_shared<ScriptedTransport>(QStringLiteral("/sys/card0-DP-2"), QList<QByteArray> {});
+    auto other = std::make_shared<StampedTransport>(otherScripted, *clock);
+
+    // The read still goes to the link the request went to, but its answer says nothing of the new one.
+    link->onNextStep([&] { session->replaceTransport(other); });
+    EXPECT_EQ(QCoro::waitFor(session->get(VCP::brightness)), DDCReply::value(50, 100));
+    EXPECT_EQ(link->timeline(), QStringLiteral("L0 w0 w10 r100 U100"));
+    EXPECT_EQ(session->readsAreAnswered(), std::nullopt);
+
+    // Nor does the old link's write pace the new one.
+    other->onNextStep([&] { session->replaceTransport(link); });
+    auto write = session->set(VCP::brightness, 10);
+    auto read = session->get(VCP::brightness);
+    EXPECT_TRUE(QCoro::waitFor(write));
+    EXPECT_EQ(QCoro::waitFor(read), DDCReply::noReply(QByteArray()));
+    EXPECT_EQ(other->timeline(), QStringLiteral("L100 w100 w110 U110"));
+    EXPECT_TRUE(link->timeline().startsWith(QStringLiteral("L0 w0 w10 r100 U100 L110 w110 w120 r210")));
 }
 
 TEST_F(DDCSessionTest, CapabilitiesString)
