@@ -5,7 +5,9 @@
 namespace Lumivane {
 
 class AVServiceDirectory;
+class Backlight;
 class Clock;
+class LightSensor;
 
 // The platform services one process uses, from one backend: the Linux one or the simulated one.
 class Platform
@@ -15,6 +17,8 @@ public:
 
     virtual Clock& clock() = 0;
     virtual AVServiceDirectory& avServices() = 0;
+    virtual Backlight& backlight() = 0;
+    virtual LightSensor& lightSensor() = 0;
 
     // The backend named by LUMIVANE_PLATFORM: "simulated" selects the simulated one, anything else
     // the Linux one.

@@ -1,8 +1,23 @@
 #include "LinuxPlatform.h"
 
+#include "UeventMonitor.h"
+
+#include <chrono>
+
 namespace Lumivane {
 
-LinuxPlatform::LinuxPlatform() = default;
+namespace {
+
+// Long enough for a busy system service, short enough that a hung one never stalls the caller for long.
+constexpr std::chrono::milliseconds systemCallTimeout(2000);
+
+} // namespace
+
+LinuxPlatform::LinuxPlatform()
+    : m_backlight(QStringLiteral("/sys"), QDBusConnection::systemBus(), systemCallTimeout,
+        &UeventMonitor::openKernelEvents)
+    , m_lightSensor(QStringLiteral("/sys"), QDBusConnection::systemBus(), systemCallTimeout)
+{ }
 LinuxPlatform::~LinuxPlatform() = default;
 
 } // namespace Lumivane

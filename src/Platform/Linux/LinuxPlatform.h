@@ -1,7 +1,9 @@
 #pragma once
 
 #include "DrmAVServiceDirectory.h"
+#include "LinuxLightSensor.h"
 #include "Platform.h"
+#include "SysfsBacklight.h"
 #include "SystemClock.h"
 
 namespace Lumivane {
@@ -15,10 +17,14 @@ public:
 
     Clock& clock() override { return m_clock; }
     AVServiceDirectory& avServices() override { return m_avServices; }
+    Backlight& backlight() override { return m_backlight; }
+    LightSensor& lightSensor() override { return m_lightSensor; }
 
 private:
     SystemClock m_clock;
     DrmAVServiceDirectory m_avServices;
+    SysfsBacklight m_backlight;
+    LinuxLightSensor m_lightSensor;
 };
 
 } // namespace Lumivane

@@ -2,6 +2,8 @@
 
 #include "Platform.h"
 #include "SimulatedAVServiceDirectory.h"
+#include "SimulatedBacklight.h"
+#include "SimulatedLightSensor.h"
 #include "VirtualClock.h"
 
 namespace Lumivane {
@@ -15,13 +17,19 @@ public:
 
     Clock& clock() override { return m_clock; }
     AVServiceDirectory& avServices() override { return m_avServices; }
+    Backlight& backlight() override { return m_backlight; }
+    LightSensor& lightSensor() override { return m_lightSensor; }
 
     VirtualClock& virtualClock() { return m_clock; }
     SimulatedAVServiceDirectory& simulatedAVServices() { return m_avServices; }
+    SimulatedBacklight& simulatedBacklight() { return m_backlight; }
+    SimulatedLightSensor& simulatedLightSensor() { return m_lightSensor; }
 
 private:
     VirtualClock m_clock;
     SimulatedAVServiceDirectory m_avServices;
+    SimulatedBacklight m_backlight;
+    SimulatedLightSensor m_lightSensor;
 };
 
 } // namespace Lumivane
