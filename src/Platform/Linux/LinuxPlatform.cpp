@@ -18,6 +18,7 @@ LinuxPlatform::LinuxPlatform()
         &UeventMonitor::openKernelEvents)
     , m_lightSensor(QStringLiteral("/sys"), QDBusConnection::systemBus(), systemCallTimeout)
 { }
+
 LinuxPlatform::~LinuxPlatform() = default;
 
 } // namespace Lumivane
