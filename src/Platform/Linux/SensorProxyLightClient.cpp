@@ -51,11 +51,12 @@ bool SensorProxyLightClient::claim()
 
 std::vector<QString> SensorProxyLightClient::sensors()
 {
-    const std::optional<QVariant> hasLight = dbusProperty(
-        m_bus, serviceName, proxyPath, proxyInterface, QStringLiteral("HasAmbientLight"), m_timeout);
-    if (!hasLight || hasLight->metaType().id() != QMetaType::Bool || !hasLight->toBool())
+    const std::optional<QVariantMap> properties
+        = dbusProperties(m_bus, serviceName, proxyPath, proxyInterface, m_timeout);
+    if (!properties)
         return {};
-    if (!claim())
+    const QVariant hasLight = properties->value(QStringLiteral("HasAmbientLight"));
+    if (hasLight.metaType().id() != QMetaType::Bool || !hasLight.toBool() || !claim())
         return {};
     return { serviceName };
 }
