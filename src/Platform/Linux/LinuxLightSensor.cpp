@@ -21,7 +21,7 @@ std::unique_ptr<LightSensorClient> LinuxLightSensor::connect(int source)
     switch (source) {
     case 0:
         // Without the proxy on the bus there is nothing to claim; it may start later.
-        if (!dbusNameOwner(m_bus, SensorProxyLightClient::serviceName, m_timeout))
+        if (!dbusNameOwner(m_bus, SensorProxyLightClient::serviceName(), m_timeout))
             return nullptr;
         return std::make_unique<SensorProxyLightClient>(m_bus, m_timeout);
     case 1: {

@@ -15,12 +15,15 @@ const QString proxyInterface = QStringLiteral("net.hadess.SensorProxy");
 QDBusMessage proxyCall(const QString& method)
 {
     return QDBusMessage::createMethodCall(
-        SensorProxyLightClient::serviceName, proxyPath, proxyInterface, method);
+        SensorProxyLightClient::serviceName(), proxyPath, proxyInterface, method);
 }
 
 } // namespace
 
-const QString SensorProxyLightClient::serviceName = QStringLiteral("net.hadess.SensorProxy");
+QString SensorProxyLightClient::serviceName()
+{
+    return QStringLiteral("net.hadess.SensorProxy");
+}
 
 SensorProxyLightClient::SensorProxyLightClient(
     QDBusConnection systemBus, std::chrono::milliseconds callTimeout)
@@ -37,7 +40,7 @@ SensorProxyLightClient::~SensorProxyLightClient()
 
 bool SensorProxyLightClient::claim()
 {
-    const std::optional<QString> owner = dbusNameOwner(m_bus, serviceName, m_timeout);
+    const std::optional<QString> owner = dbusNameOwner(m_bus, serviceName(), m_timeout);
     if (!owner)
         return false;
     const std::lock_guard guard(m_mutex);
@@ -49,25 +52,29 @@ bool SensorProxyLightClient::claim()
     return true;
 }
 
+bool SensorProxyLightClient::offersLight(const QVariantMap& properties)
+{
+    const QVariant hasLight = properties.value(QStringLiteral("HasAmbientLight"));
+    return hasLight.metaType().id() == QMetaType::Bool && hasLight.toBool() && claim();
+}
+
 std::vector<QString> SensorProxyLightClient::sensors()
 {
     const std::optional<QVariantMap> properties
-        = dbusProperties(m_bus, serviceName, proxyPath, proxyInterface, m_timeout);
-    if (!properties)
+        = dbusProperties(m_bus, serviceName(), proxyPath, proxyInterface, m_timeout);
+    if (!properties || !offersLight(*properties))
         return {};
-    const QVariant hasLight = properties->value(QStringLiteral("HasAmbientLight"));
-    if (hasLight.metaType().id() != QMetaType::Bool || !hasLight.toBool() || !claim())
-        return {};
-    return { serviceName };
+    return { serviceName() };
 }
 
 std::optional<double> SensorProxyLightClient::lux(const QString& sensor)
 {
-    if (sensor != serviceName)
+    if (sensor != serviceName())
         return std::nullopt;
     const std::optional<QVariantMap> properties
-        = dbusProperties(m_bus, serviceName, proxyPath, proxyInterface, m_timeout);
-    if (!properties)
+        = dbusProperties(m_bus, serviceName(), proxyPath, proxyInterface, m_timeout);
+    // Without our claim the proxy does not measure, and its last level may be long stale.
+    if (!properties || !offersLight(*properties))
         return std::nullopt;
     // "vendor" levels have no fixed scale, so they cannot be read as room light.
     const QVariant unit = properties->value(QStringLiteral("LightLevelUnit"));

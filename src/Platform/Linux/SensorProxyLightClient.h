@@ -14,7 +14,7 @@ namespace Lumivane {
 class SensorProxyLightClient final : public LightSensorClient
 {
 public:
-    static const QString serviceName;
+    static QString serviceName();
 
     SensorProxyLightClient(QDBusConnection systemBus, std::chrono::milliseconds callTimeout);
     ~SensorProxyLightClient() override;
@@ -23,6 +23,8 @@ public:
     std::optional<double> lux(const QString& sensor) override;
 
 private:
+    // The proxy has a light sensor and holds our claim on it.
+    bool offersLight(const QVariantMap& properties);
     bool claim();
 
     QDBusConnection m_bus;
