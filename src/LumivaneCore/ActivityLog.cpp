@@ -56,7 +56,8 @@ std::optional<QDateTime> cutOff(const QDateTime& now, qint64 days)
     const QDateTime result = now.toLocalTime().addDays(-std::max(days, -farDays));
     if (!result.isValid())
         return std::nullopt;
-    return result;
+    // Compared with every line: UTC compares without a time-zone lookup each time.
+    return result.toUTC();
 }
 
 bool startedSince(const ActivityEntry& entry, const std::optional<QDateTime>& limit)
