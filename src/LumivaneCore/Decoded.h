@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -45,6 +46,20 @@ public:
     const T* operator->() const { return &value(); }
 
     const DecodeError& error() const { return std::get<DecodeError>(m_state); }
+
+    // The value alone, for callers that need not know why there is none (the JSON store's codec).
+    operator std::optional<T>() const&
+    {
+        if (!ok())
+            return std::nullopt;
+        return value();
+    }
+    operator std::optional<T>() &&
+    {
+        if (!ok())
+            return std::nullopt;
+        return std::move(*this).value();
+    }
 
 private:
     std::variant<T, DecodeError> m_state;

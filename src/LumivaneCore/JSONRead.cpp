@@ -14,34 +14,12 @@ std::optional<bool> boolean(const QJsonValue& value)
     return value.toBool();
 }
 
-std::optional<QString> string(const QJsonValue& value)
-{
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
 std::optional<double> number(const QJsonValue& value)
 {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number))
+    const std::optional<double> number = JSONCoding::decodeNumber(value);
+    if (!number || !std::isfinite(*number))
         return std::nullopt;
     return number;
-}
-
-std::optional<qint64> wholeNumber(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    // toInteger() gives its default for anything that is not a whole number in range; two different
-    // defaults tell that case apart from a stored 0 or 1.
-    const qint64 first = value.toInteger(0);
-    const qint64 second = value.toInteger(1);
-    if (first != second)
-        return std::nullopt;
-    return first;
 }
 
 std::optional<QUuid> uuid(const QJsonValue& value)

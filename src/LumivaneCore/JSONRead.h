@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JSONCoding.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <QUuid>
@@ -9,8 +11,8 @@
 
 namespace Lumivane::JSONRead {
 
-// Leaf decoders shared by the stored files. Each takes one JSON value and gives the value it holds,
-// or nothing when the value has the wrong type or does not fit.
+// Leaf decoders for the stored files, beside the shared ones of JSONCoding. Each takes one JSON value
+// and gives the value it holds, or nothing when the value has the wrong type or does not fit.
 
 // A missing member and a JSON null read the same way everywhere: as "not given".
 inline bool isAbsent(const QJsonValue& value)
@@ -19,20 +21,15 @@ inline bool isAbsent(const QJsonValue& value)
 }
 
 std::optional<bool> boolean(const QJsonValue& value);
-std::optional<QString> string(const QJsonValue& value);
 
 // Any finite JSON number.
 std::optional<double> number(const QJsonValue& value);
 
-// A whole JSON number, not necessarily written without a fraction ("2.0" reads as 2), that fits the
-// 64-bit signed range.
-std::optional<qint64> wholeNumber(const QJsonValue& value);
-
-// A whole JSON number that fits T.
+// A whole JSON number that fits T ("2.0" reads as 2).
 template<std::integral T>
 std::optional<T> integer(const QJsonValue& value)
 {
-    const std::optional<qint64> whole = wholeNumber(value);
+    const std::optional<qint64> whole = JSONCoding::decodeInteger(value);
     if (!whole || !std::in_range<T>(*whole))
         return std::nullopt;
     return static_cast<T>(*whole);
