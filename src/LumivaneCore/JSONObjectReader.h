@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <map>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -150,5 +151,26 @@ private:
     QJsonObject m_object;
     std::optional<DecodeError> m_error;
 };
+
+// A JSON object read as a map from member name to value; one member that does not decode, null
+// included, fails the whole map.
+template<typename Decode>
+auto decodeMap(const QJsonValue& value, Decode decode) -> Decoded<
+    std::map<QString, typename Detail::DecodedValue<std::invoke_result_t<Decode, const QJsonValue&>>::type>>
+{
+    using T = typename Detail::DecodedValue<std::invoke_result_t<Decode, const QJsonValue&>>::type;
+    if (!value.isObject())
+        return DecodeError { {}, QStringLiteral("expected an object") };
+    const QJsonObject object = value.toObject();
+    JSONObjectReader reader(object);
+    std::map<QString, T> map;
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        T element = reader.required(member.key(), decode);
+        if (reader.failed())
+            break;
+        map.emplace(member.key(), std::move(element));
+    }
+    return reader.finish(std::move(map));
+}
 
 } // namespace Lumivane

@@ -1,6 +1,13 @@
 #include "LumivaneCore/Schedule.h"
 
+#include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/JSONStore.h"
+#include "Platform/Simulated/VirtualClock.h"
+
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Lumivane;
@@ -207,4 +214,27 @@ TEST(Schedule, DecodingFailures)
         ASSERT_FALSE(decoded);
         EXPECT_EQ(decoded.error().key, QStringLiteral("id")) << json;
     }
+}
+
+TEST(Schedule, FileRoundTripThroughTheStore)
+{
+    QTemporaryDir folder;
+    qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
+    VirtualClock clock;
+    FlightRecorder recorder(clock, folder.path());
+    const JSONStore<std::vector<Schedule>> store(
+        folder.filePath("schedules.json"), [] { return std::vector<Schedule> {}; }, recorder, clock);
+
+    const std::vector<Schedule> schedules { schedule(Schedule::Trigger::time(435), { 2, 3, 4, 5, 6 }),
+        schedule(Schedule::Trigger::sunset(-20), {}, false) };
+    store.save(schedules);
+    EXPECT_EQ(store.load(), schedules);
+
+    QFile file(folder.filePath("schedules.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray written = QJsonDocument::fromJson(file.readAll()).array();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written.at(0).toObject().keys(),
+        (QStringList { "enabled", "id", "presetID", "trigger", "weekdays" }));
+    qunsetenv("LUMIVANE_SUPPORT_DIR");
 }
