@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <type_traits>
@@ -102,6 +103,25 @@ public:
         return std::move(decoded).value();
     }
 
+    // Numbers whose type is checked like any other member and whose value must lie within low...high.
+    // Out of range gives `fallback` (a stored value that would make no sense is ignored, not kept),
+    // or, when clamping, the nearest bound.
+    template<typename T>
+    T strictWithin(const QString& key, T fallback, T low, T high)
+    {
+        return within(strict(key, fallback, JSONRead::numeric<T>), fallback, low, high);
+    }
+    template<typename T>
+    T tolerantWithin(const QString& key, T fallback, T low, T high) const
+    {
+        return within(tolerant(key, fallback, JSONRead::numeric<T>), fallback, low, high);
+    }
+    template<typename T>
+    T tolerantClamped(const QString& key, T fallback, T low, T high) const
+    {
+        return std::clamp(tolerant(key, fallback, JSONRead::numeric<T>), low, high);
+    }
+
     void fail(DecodeError error)
     {
         if (!m_error)
@@ -136,6 +156,12 @@ private:
                 return DecodeError { {}, QStringLiteral("unexpected value ") + JSONRead::excerpt(value) };
             return Decoded<T>(std::move(*result));
         }
+    }
+
+    template<typename T>
+    static T within(T value, T fallback, T low, T high)
+    {
+        return value >= low && value <= high ? value : fallback;
     }
 
     template<typename T>

@@ -35,6 +35,16 @@ std::optional<T> integer(const QJsonValue& value)
     return static_cast<T>(*whole);
 }
 
+// A number read as T: any finite number for a floating type, a whole number that fits for an integer.
+template<typename T>
+std::optional<T> numeric(const QJsonValue& value)
+{
+    if constexpr (std::floating_point<T>)
+        return number(value);
+    else
+        return integer<T>(value);
+}
+
 // A UUID written as 8-4-4-4-12 hexadecimal digits, in either case, without braces.
 std::optional<QUuid> uuid(const QJsonValue& value);
 // The written form: upper-case, without braces.
