@@ -1,5 +1,6 @@
 #include "InputCommand.h"
 
+#include "DDC.h"
 #include "InputSource.h"
 
 namespace Lumivane {
@@ -9,13 +10,13 @@ InputCommand InputCommand::automatic(std::uint32_t vendor)
     return vendor == InputSource::lgVendor ? lg : standard;
 }
 
-std::uint8_t InputCommand::vcp() const
+VCP InputCommand::vcp() const
 {
     switch (m_value) {
     case standard:
-        return 0x60;
+        return VCP::inputSource;
     case lg:
-        return 0xF4;
+        return VCP::lgInputSource;
     }
     Q_UNREACHABLE();
 }
@@ -24,9 +25,9 @@ std::uint8_t InputCommand::source() const
 {
     switch (m_value) {
     case standard:
-        return 0x51;
+        return DDC::sourceAddress;
     case lg:
-        return 0x50;
+        return DDC::lgSourceAddress;
     }
     Q_UNREACHABLE();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VCP.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <array>
@@ -32,7 +34,7 @@ public:
     static InputCommand automatic(std::uint32_t vendor);
 
     // The VCP code written to switch inputs.
-    std::uint8_t vcp() const;
+    VCP vcp() const;
     // The source address the write is sent with.
     std::uint8_t source() const;
     QString label() const;

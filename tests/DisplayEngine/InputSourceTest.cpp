@@ -137,9 +137,9 @@ TEST(InputCommand, AutomaticPicksLGsOwnForLGMonitors)
 {
     EXPECT_EQ(InputCommand::automatic(0x1E6D), InputCommand::lg);
     EXPECT_EQ(InputCommand::automatic(0x10AC), InputCommand::standard);
-    EXPECT_EQ(InputCommand(InputCommand::lg).vcp(), 0xF4);
+    EXPECT_EQ(InputCommand(InputCommand::lg).vcp(), VCP::lgInputSource);
     EXPECT_EQ(InputCommand(InputCommand::lg).source(), 0x50);
-    EXPECT_EQ(InputCommand(InputCommand::standard).vcp(), 0x60);
+    EXPECT_EQ(InputCommand(InputCommand::standard).vcp(), VCP::inputSource);
     EXPECT_EQ(InputCommand(InputCommand::standard).source(), 0x51);
 }
 

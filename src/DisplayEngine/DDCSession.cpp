@@ -1,0 +1,398 @@
+#include "DDCSession.h"
+
+#include "DisplayTransport.h"
+#include "Platform/Clock.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace Lumivane {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto copyGap = 10ms; // between the two copies of a request
+constexpr auto busLockWait = 1s;
+constexpr int vcpReplySize = 11;
+constexpr int fragmentSize = 38;
+constexpr std::uint8_t getVCPOpcode = 0x01;
+constexpr std::uint8_t capabilitiesOpcode = 0xF3;
+
+// Runs jobs one at a time on its own thread, in the order they were posted. On destruction it runs
+// the jobs already posted, then stops.
+class SerialExecutor
+{
+public:
+    SerialExecutor()
+        : m_thread([this] { run(); })
+    { }
+
+    ~SerialExecutor()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    SerialExecutor(const SerialExecutor&) = delete;
+    SerialExecutor& operator=(const SerialExecutor&) = delete;
+
+    void post(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    // Last, so that it starts once the queue exists.
+    std::thread m_thread;
+};
+
+// Keeps other processes off the link's bus for one transaction.
+class BusGuard
+{
+public:
+    explicit BusGuard(DisplayTransport& transport)
+        : m_transport(transport)
+        , m_locked(transport.lockBus(busLockWait))
+    { }
+    ~BusGuard()
+    {
+        if (m_locked)
+            m_transport.unlockBus();
+    }
+    BusGuard(const BusGuard&) = delete;
+    BusGuard& operator=(const BusGuard&) = delete;
+
+private:
+    DisplayTransport& m_transport;
+    const bool m_locked;
+};
+
+QByteArray request(std::initializer_list<std::uint8_t> payload)
+{
+    QByteArray bytes;
+    for (const std::uint8_t byte : payload)
+        bytes.append(static_cast<char>(byte));
+    return DDC::frame(bytes, DDC::sourceAddress);
+}
+
+template<typename T>
+QCoro::Task<T> resultOf(QFuture<T> future)
+{
+    co_return co_await future;
+}
+
+} // namespace
+
+class DDCSession::Private
+{
+public:
+    // What one transaction works with, taken when it starts. A transaction stays on the link it
+    // started on; what it learns is dropped when the link was replaced meanwhile.
+    struct Turn
+    {
+        std::shared_ptr<DisplayTransport> transport;
+        DDC config;
+        std::uint64_t generation;
+        std::optional<Clock::Duration> lastWrite;
+    };
+
+    Private(std::shared_ptr<DisplayTransport> transport, Clock& clock, DDC config)
+        : clock(clock)
+        , transport(std::move(transport))
+        , config(config)
+    { }
+
+    template<typename T>
+    QFuture<T> queue(std::function<T()> transaction)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> future = promise->future();
+        promise->start();
+        executor.post([promise, transaction = std::move(transaction)] {
+            promise->addResult(transaction());
+            promise->finish();
+        });
+        return future;
+    }
+
+    Turn begin() const
+    {
+        std::lock_guard lock(mutex);
+        return { transport, config, generation, lastWrite };
+    }
+
+    DDC currentConfig() const
+    {
+        std::lock_guard lock(mutex);
+        return config;
+    }
+
+    void pace(const Turn& turn)
+    {
+        if (!turn.lastWrite)
+            return;
+        const Clock::Duration elapsed = clock.bootTime() - *turn.lastWrite;
+        if (elapsed < turn.config.writeDelay)
+            clock.sleepFor(turn.config.writeDelay - elapsed);
+    }
+
+    void noteWrite(Turn& turn)
+    {
+        turn.lastWrite = clock.bootTime();
+        std::lock_guard lock(mutex);
+        if (generation == turn.generation)
+            lastWrite = turn.lastWrite;
+    }
+
+    void learnReadsAnswered(const Turn& turn, bool answered)
+    {
+        std::lock_guard lock(mutex);
+        if (generation == turn.generation)
+            readsAreAnswered = answered;
+    }
+
+    // Some monitors miss a request now and then; the copy makes up for it, and either one counts.
+    std::int32_t writeTwice(const Turn& turn, const QByteArray& frame, std::uint8_t source)
+    {
+        const std::int32_t first = turn.transport->write(frame, source);
+        clock.sleepFor(copyGap);
+        const std::int32_t second = turn.transport->write(frame, source);
+        return second == 0 ? 0 : first;
+    }
+
+    DDCReply runGet(std::uint8_t code)
+    {
+        Turn turn = begin();
+        const BusGuard guard(*turn.transport);
+        const QByteArray frame = request({ getVCPOpcode, code });
+        const int attempts = turn.config.attemptCount();
+        DDCReply outcome = DDCReply::noReply(QByteArray());
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
+            pace(turn);
+            const std::int32_t status = writeTwice(turn, frame, DDC::sourceAddress);
+            if (status != 0) {
+                outcome = DDCReply::transportFailed(status);
+                continue;
+            }
+            noteWrite(turn);
+            clock.sleepFor(turn.config.replyDelay);
+
+            const I2CReadResult read = turn.transport->read(vcpReplySize);
+            if (read.status != 0) {
+                outcome = DDCReply::transportFailed(read.status);
+                continue;
+            }
+            outcome = DDC::parse(read.bytes, code);
+            switch (outcome.kind()) {
+            case DDCReply::Kind::value:
+                learnReadsAnswered(turn, true);
+                return outcome;
+            case DDCReply::Kind::nullMessage:
+                // DDC/CI is switched off in the monitor's menu; asking again will not change that.
+                learnReadsAnswered(turn, false);
+                return outcome;
+            case DDCReply::Kind::noReply:
+            case DDCReply::Kind::transportFailed:
+                break;
+            }
+            if (attempt < attempts)
+                clock.sleepFor(turn.config.writeDelay);
+        }
+        if (outcome.kind() == DDCReply::Kind::noReply)
+            learnReadsAnswered(turn, false);
+        return outcome;
+    }
+
+    std::int32_t runSet(std::uint8_t code, std::uint16_t value, std::uint8_t source)
+    {
+        Turn turn = begin();
+        const BusGuard guard(*turn.transport);
+        pace(turn);
+        const std::int32_t status = writeTwice(turn, DDC::setRequest(code, value, source), source);
+        // Even a failed write may have reached the monitor, so the next request is paced after it.
+        noteWrite(turn);
+        return status;
+    }
+
+    std::optional<QString> runCapabilities(int maxFragments)
+    {
+        if (maxFragments <= 0)
+            return std::nullopt;
+        Turn turn = begin();
+        const BusGuard guard(*turn.transport);
+        const int attempts = turn.config.attemptCount();
+        QByteArray text;
+        std::uint16_t offset = 0;
+        int fragments = 0;
+        for (;;) {
+            std::optional<QByteArray> fragment;
+            for (int attempt = 1; !fragment; ++attempt) {
+                pace(turn);
+                const QByteArray frame = request({ capabilitiesOpcode, static_cast<std::uint8_t>(offset >> 8),
+                    static_cast<std::uint8_t>(offset & 0xFF) });
+                if (writeTwice(turn, frame, DDC::sourceAddress) != 0)
+                    return std::nullopt;
+                noteWrite(turn);
+                clock.sleepFor(turn.config.replyDelay);
+
+                const I2CReadResult read = turn.transport->read(fragmentSize);
+                if (read.status != 0)
+                    return std::nullopt;
+                if (DDC::parse(read.bytes, capabilitiesOpcode).kind() == DDCReply::Kind::nullMessage)
+                    return std::nullopt;
+                fragment = DDC::parseCapabilities(read.bytes, offset);
+                if (!fragment) {
+                    clock.sleepFor(turn.config.writeDelay);
+                    if (attempt >= attempts)
+                        return std::nullopt;
+                }
+            }
+
+            const qsizetype end = fragment->indexOf('\0');
+            text.append(end < 0 ? *fragment : fragment->left(end));
+            if (fragment->isEmpty() || end >= 0)
+                break;
+            offset = static_cast<std::uint16_t>(offset + fragment->size());
+            if (++fragments >= maxFragments)
+                break;
+        }
+        if (text.isEmpty())
+            return std::nullopt;
+        return QString::fromUtf8(text);
+    }
+
+    Clock& clock;
+    mutable std::mutex mutex;
+    std::shared_ptr<DisplayTransport> transport;
+    DDC config;
+    // Boot time of the last request written; boot time keeps running while the machine sleeps.
+    std::optional<Clock::Duration> lastWrite;
+    std::optional<bool> readsAreAnswered;
+    // Counts link replacements.
+    std::uint64_t generation = 0;
+    // Last, so that it is drained and stopped before anything its jobs use goes away.
+    SerialExecutor executor;
+};
+
+DDCSession::DDCSession(std::shared_ptr<DisplayTransport> transport, Clock& clock, DDC config)
+    : d(std::make_unique<Private>(std::move(transport), clock, config))
+{
+    Q_ASSERT(d->transport);
+}
+
+DDCSession::~DDCSession() = default;
+
+QString DDCSession::displayID() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->transport->id();
+}
+
+std::optional<bool> DDCSession::readsAreAnswered() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->readsAreAnswered;
+}
+
+void DDCSession::tune(const DDC& config)
+{
+    std::lock_guard lock(d->mutex);
+    d->config = config;
+}
+
+void DDCSession::replaceTransport(std::shared_ptr<DisplayTransport> transport)
+{
+    Q_ASSERT(transport);
+    std::lock_guard lock(d->mutex);
+    d->transport = std::move(transport);
+    d->readsAreAnswered.reset();
+    d->lastWrite.reset();
+    ++d->generation;
+}
+
+QCoro::Task<DDCReply> DDCSession::get(VCP code)
+{
+    return get(rawValue(code));
+}
+
+QCoro::Task<DDCReply> DDCSession::get(std::uint8_t rawCode)
+{
+    Private* const p = d.get();
+    return resultOf(p->queue<DDCReply>([p, rawCode] { return p->runGet(rawCode); }));
+}
+
+QCoro::Task<bool> DDCSession::set(VCP code, std::uint16_t value)
+{
+    return set(rawValue(code), value, DDC::sourceAddress);
+}
+
+QCoro::Task<bool> DDCSession::set(std::uint8_t rawCode, std::uint16_t value, std::uint8_t source)
+{
+    Private* const p = d.get();
+    return resultOf(
+        p->queue<bool>([p, rawCode, value, source] { return p->runSet(rawCode, value, source) == 0; }));
+}
+
+QCoro::Task<std::optional<QString>> DDCSession::capabilities(int maxFragments)
+{
+    Private* const p = d.get();
+    return resultOf(
+        p->queue<std::optional<QString>>([p, maxFragments] { return p->runCapabilities(maxFragments); }));
+}
+
+QCoro::Task<std::optional<bool>> DDCSession::setAndVerify(VCP code, std::uint16_t value)
+{
+    Private* const p = d.get();
+    const std::int32_t status = co_await p->queue<std::int32_t>(
+        [p, code, value] { return p->runSet(rawValue(code), value, DDC::sourceAddress); });
+    if (status != 0)
+        co_return false;
+    const std::optional<bool> answered = readsAreAnswered();
+    if (answered.has_value() && !*answered)
+        co_return std::nullopt;
+
+    // Give the monitor time to settle without holding up other transactions.
+    co_await p->clock.sleep(p->currentConfig().replyDelay);
+    const DDCReply reply = co_await get(code);
+    if (!reply.isValue())
+        co_return std::nullopt;
+    co_return std::abs(int(reply.current()) - int(value)) <= 2;
+}
+
+} // namespace Lumivane

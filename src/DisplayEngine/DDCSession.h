@@ -1,0 +1,60 @@
+#pragma once
+
+#include "DDC.h"
+#include "DDCReply.h"
+#include "VCP.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace Lumivane {
+
+class Clock;
+class DisplayTransport;
+
+// The DDC/CI conversation with one monitor: whole transactions over its link, paced, with every
+// request written twice, replies waited for and unusable ones asked for again.
+//
+// Each operation queues its whole transaction on the session's own thread, strictly in the order the
+// operations were called, and never interleaves two transactions; pauses block that thread, not the
+// caller. A caller that stops waiting leaves its transaction to finish, and the next one runs after it.
+// Sessions of different monitors run side by side.
+class DDCSession
+{
+public:
+    // The transport must not be null.
+    DDCSession(std::shared_ptr<DisplayTransport> transport, Clock& clock, DDC config = DDC());
+    // Waits for the transactions already queued.
+    ~DDCSession();
+
+    DDCSession(const DDCSession&) = delete;
+    DDCSession& operator=(const DDCSession&) = delete;
+
+    QString displayID() const;
+    // Unknown until a read got a valid reply (true) or a null message or no usable reply (false).
+    std::optional<bool> readsAreAnswered() const;
+
+    void tune(const DDC& config);
+    // Moves the session to another link; what was learned about the old one is forgotten.
+    void replaceTransport(std::shared_ptr<DisplayTransport> transport);
+
+    QCoro::Task<DDCReply> get(VCP code);
+    QCoro::Task<DDCReply> get(std::uint8_t rawCode);
+    // True when the request was written.
+    QCoro::Task<bool> set(VCP code, std::uint16_t value);
+    QCoro::Task<bool> set(std::uint8_t rawCode, std::uint16_t value, std::uint8_t source);
+    // The monitor's capabilities string read in at most maxFragments fragments, or nothing.
+    QCoro::Task<std::optional<QString>> capabilities(int maxFragments);
+    // Writes, then reads back: true when the monitor reports the value within 2, false when it reports
+    // another or the write failed, nothing when it cannot tell.
+    QCoro::Task<std::optional<bool>> setAndVerify(VCP code, std::uint16_t value);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace Lumivane

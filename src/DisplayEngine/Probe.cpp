@@ -1,0 +1,92 @@
+#include "Probe.h"
+
+#include "DDCReply.h"
+#include "DDCSession.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace Lumivane {
+
+namespace {
+
+// A monitor that sleeps can still acknowledge on the bus and hand back filler bytes.
+bool isSleepFiller(const QByteArray& bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) {
+        const auto value = static_cast<std::uint8_t>(byte);
+        return value == 0x00 || value == 0xC0;
+    });
+}
+
+// What one read's outcome says about the display.
+Capability capabilityFor(const DDCReply& reply, const DisplayIdentity& identity)
+{
+    switch (reply.kind()) {
+    case DDCReply::Kind::value:
+        return Capability::full();
+    case DDCReply::Kind::noReply:
+        return isSleepFiller(reply.bytes()) ? Capability::asleep() : Capability::writeOnly();
+    case DDCReply::Kind::transportFailed:
+        return Capability::unreachable(
+            QString::asprintf("I2C error 0x%08X", static_cast<std::uint32_t>(reply.code())));
+    case DDCReply::Kind::nullMessage:
+        return Capability::ddcDisabled(identity.name, identity.vendor);
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+Probe::Probe(std::shared_ptr<DDCSession> session, DisplayIdentity identity, std::uint32_t cgID,
+    AsleepQuery isAsleep, QObject* parent)
+    : QObject(parent)
+    , m_session(std::move(session))
+    , m_identity(std::move(identity))
+    , m_cgID(cgID)
+    , m_isAsleep(std::move(isAsleep))
+{ }
+
+Probe::~Probe() = default;
+
+QCoro::Task<Capability> Probe::overall()
+{
+    return capability(VCP::brightness);
+}
+
+QCoro::Task<Capability> Probe::capability(VCP code)
+{
+    const auto cached = m_cached.constFind(code);
+    if (cached != m_cached.cend() && cached->state != Capability::State::asleep)
+        co_return *cached;
+
+    // The probe may be gone, or invalidated, by the time the read comes back.
+    const QPointer<Probe> self(this);
+    const std::uint64_t generation = m_generation;
+    Capability measured = co_await measure(code);
+    if (self && self->m_generation == generation)
+        self->m_cached.insert(code, measured);
+    co_return measured;
+}
+
+void Probe::invalidate()
+{
+    m_cached.clear();
+    ++m_generation;
+}
+
+QCoro::Task<Capability> Probe::measure(VCP code)
+{
+    if (m_identity.isBuiltIn)
+        co_return Capability::builtIn();
+    if (m_isAsleep && m_isAsleep(m_cgID))
+        co_return Capability::asleep();
+
+    // Copies, so that nothing of the probe is touched once the read comes back.
+    const std::shared_ptr<DDCSession> session = m_session;
+    const DisplayIdentity identity = m_identity;
+    const DDCReply reply = co_await session->get(code);
+    co_return capabilityFor(reply, identity);
+}
+
+} // namespace Lumivane
