@@ -108,7 +108,8 @@ void JSONStoreFile::rescue(const QString& error) const
     }
 }
 
-void JSONStoreFile::write(const QJsonValue& json) const
+void JSONStoreFile::write(
+    const QJsonValue& json, const std::function<bool(const QJsonValue&)>& readable) const
 {
     const QFileInfo info(m_path);
     LumivanePaths::ensure(info.absolutePath());
@@ -120,9 +121,14 @@ void JSONStoreFile::write(const QJsonValue& json) const
 
     {
         // An unreadable file that could not be moved aside at load gets another try now; while it
-        // stays, nothing replaces it.
+        // stays, nothing replaces it. One mended since then is replaced as usual.
         std::lock_guard lock(m_kept->mutex);
-        if (m_kept->error && taken(m_path)) {
+        const auto mended = [&] {
+            const auto content = read();
+            const auto* value = std::get_if<QJsonValue>(&content);
+            return value && readable(*value);
+        };
+        if (m_kept->error && taken(m_path) && !mended()) {
             const Move move = moveAside();
             if (move.error) {
                 throw FileError(QStringLiteral("The unreadable %1 could not be moved aside and is kept: %2")

@@ -40,8 +40,9 @@ public:
     // cannot be moved stays where it is, and saving will not replace it until it can be moved.
     void rescue(const QString& error) const;
 
-    // Writes the whole value atomically. Throws FileError.
-    void write(const QJsonValue& json) const;
+    // Writes the whole value atomically. Throws FileError. `readable` tells whether a file kept in place
+    // earlier has since been mended, and may be replaced.
+    void write(const QJsonValue& json, const std::function<bool(const QJsonValue&)>& readable) const;
 
     // "settings.broken-2025-03-04T05-06-07Z.json" for "settings.json" at that time.
     static QString rescueName(const QString& fileName, const QDateTime& at);
@@ -102,7 +103,11 @@ public:
         return m_fallback();
     }
 
-    void save(const T& value) const { m_file.write(JSONCodec<T>::encode(value)); }
+    void save(const T& value) const
+    {
+        m_file.write(JSONCodec<T>::encode(value),
+            [](const QJsonValue& json) { return JSONCodec<T>::decode(json).has_value(); });
+    }
 
 private:
     JSONStoreFile m_file;

@@ -274,6 +274,16 @@ TEST_F(JSONStoreTest, DamagedFileThatCannotBeMovedIsNeverOverwritten)
     EXPECT_THROW(damaged.save(Sample { "new", fixedTime, 1 }), FileError);
     EXPECT_EQ(readFile(path(longName)), "damaged");
 
+    // Mended by hand, it is an ordinary file again and may be replaced.
+    const QByteArray mended = R"({"name": "mended", "when": "2025-03-04T05:06:07Z", "level": 0})";
+    writeFile(path(longName), mended);
+    EXPECT_NO_THROW(damaged.save(Sample { "newer", fixedTime, 1 }));
+    EXPECT_EQ(damaged.load().name, "newer");
+
+    writeFile(path(longName), "damaged again");
+    EXPECT_EQ(damaged.load().name, "defaults");
+    EXPECT_THROW(damaged.save(Sample { "new", fixedTime, 1 }), FileError);
+
     // Once the damaged file is gone (the user moved it away), saving works again.
     QFile::rename(path(longName), path("kept-by-hand.json"));
     EXPECT_NO_THROW(damaged.save(Sample { "new", fixedTime, 1 }));
