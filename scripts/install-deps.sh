@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git clang-format
     qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libpulse-dev pulseaudio pulseaudio-utils
 )
 
 missing=()

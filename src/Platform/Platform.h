@@ -5,7 +5,11 @@
 namespace Lumivane {
 
 class AVServiceDirectory;
+class AudioSystem;
 class Clock;
+class InputAccess;
+class LoginItemService;
+class Processes;
 
 // The platform services one process uses, from one backend: the Linux one or the simulated one.
 class Platform
@@ -15,6 +19,10 @@ public:
 
     virtual Clock& clock() = 0;
     virtual AVServiceDirectory& avServices() = 0;
+    virtual AudioSystem& audio() = 0;
+    virtual Processes& processes() = 0;
+    virtual InputAccess& inputAccess() = 0;
+    virtual LoginItemService& loginItems() = 0;
 
     // The backend named by LUMIVANE_PLATFORM: "simulated" selects the simulated one, anything else
     // the Linux one.

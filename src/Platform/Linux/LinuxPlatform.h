@@ -1,8 +1,12 @@
 #pragma once
 
 #include "DrmAVServiceDirectory.h"
+#include "EvdevInputAccess.h"
 #include "Platform.h"
+#include "ProcProcesses.h"
+#include "PulseAudioSystem.h"
 #include "SystemClock.h"
+#include "XdgAutostart.h"
 
 namespace Lumivane {
 
@@ -15,10 +19,18 @@ public:
 
     Clock& clock() override { return m_clock; }
     AVServiceDirectory& avServices() override { return m_avServices; }
+    AudioSystem& audio() override { return m_audio; }
+    Processes& processes() override { return m_processes; }
+    InputAccess& inputAccess() override { return m_inputAccess; }
+    LoginItemService& loginItems() override { return m_loginItems; }
 
 private:
     SystemClock m_clock;
     DrmAVServiceDirectory m_avServices;
+    PulseAudioSystem m_audio;
+    ProcProcesses m_processes;
+    EvdevInputAccess m_inputAccess;
+    XdgAutostart m_loginItems;
 };
 
 } // namespace Lumivane

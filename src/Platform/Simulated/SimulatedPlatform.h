@@ -2,6 +2,10 @@
 
 #include "Platform.h"
 #include "SimulatedAVServiceDirectory.h"
+#include "SimulatedAudioSystem.h"
+#include "SimulatedInputAccess.h"
+#include "SimulatedLoginItemService.h"
+#include "SimulatedProcesses.h"
 #include "VirtualClock.h"
 
 namespace Lumivane {
@@ -15,13 +19,25 @@ public:
 
     Clock& clock() override { return m_clock; }
     AVServiceDirectory& avServices() override { return m_avServices; }
+    AudioSystem& audio() override { return m_audio; }
+    Processes& processes() override { return m_processes; }
+    InputAccess& inputAccess() override { return m_inputAccess; }
+    LoginItemService& loginItems() override { return m_loginItems; }
 
     VirtualClock& virtualClock() { return m_clock; }
     SimulatedAVServiceDirectory& simulatedAVServices() { return m_avServices; }
+    SimulatedAudioSystem& simulatedAudio() { return m_audio; }
+    SimulatedProcesses& simulatedProcesses() { return m_processes; }
+    SimulatedInputAccess& simulatedInputAccess() { return m_inputAccess; }
+    SimulatedLoginItemService& simulatedLoginItems() { return m_loginItems; }
 
 private:
     VirtualClock m_clock;
     SimulatedAVServiceDirectory m_avServices;
+    SimulatedAudioSystem m_audio;
+    SimulatedProcesses m_processes;
+    SimulatedInputAccess m_inputAccess;
+    SimulatedLoginItemService m_loginItems;
 };
 
 } // namespace Lumivane
