@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 namespace Lumivane {
@@ -21,6 +22,8 @@ public:
     virtual ~LoginItemService() = default;
 
     virtual State state() const = 0;
+    // Where the user looks after the applications that start at login.
+    virtual QUrl settingsUrl() const = 0;
     // Each gives the service's error text when it refuses, none on success.
     virtual std::optional<QString> registerApplication() = 0;
     virtual std::optional<QString> unregisterApplication() = 0;

@@ -96,6 +96,11 @@ LoginItemService::State XdgAutostart::state() const
     return State::Registered;
 }
 
+QUrl XdgAutostart::settingsUrl() const
+{
+    return QUrl::fromLocalFile(userFolder());
+}
+
 std::optional<QString> XdgAutostart::registerApplication()
 {
     const QString path = program();

@@ -27,6 +27,8 @@ public:
     explicit XdgAutostart(Options options);
 
     State state() const override;
+    // The user's autostart folder.
+    QUrl settingsUrl() const override;
     std::optional<QString> registerApplication() override;
     std::optional<QString> unregisterApplication() override;
 

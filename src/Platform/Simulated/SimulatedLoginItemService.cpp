@@ -8,6 +8,11 @@ LoginItemService::State SimulatedLoginItemService::state() const
     return m_state;
 }
 
+QUrl SimulatedLoginItemService::settingsUrl() const
+{
+    return QUrl(QStringLiteral("file:///simulated/autostart"));
+}
+
 std::optional<QString> SimulatedLoginItemService::registerApplication()
 {
     std::lock_guard lock(m_mutex);

@@ -11,6 +11,7 @@ class SimulatedLoginItemService final : public LoginItemService
 {
 public:
     State state() const override;
+    QUrl settingsUrl() const override;
     std::optional<QString> registerApplication() override;
     std::optional<QString> unregisterApplication() override;
 
