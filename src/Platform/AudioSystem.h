@@ -104,7 +104,8 @@ public:
     virtual bool setMuted(quint32 device, bool output, bool muted) = 0;
 
     // Calls onChange, on any thread, for every change until the subscription is dropped. The callback
-    // is not called any more once the subscription's destructor has returned.
+    // is not called any more once the subscription's destructor has returned. Subscriptions are dropped
+    // before the system itself.
     virtual std::unique_ptr<AudioSubscription> subscribe(std::function<void(AudioChange)> onChange) = 0;
 };
 

@@ -52,9 +52,13 @@ protected:
     {
         if (!PrivatePulseServer::installed())
             GTEST_SKIP() << "pulseaudio is not installed";
+        // The client in this process keeps its key file with the server, not in the user's home.
+        qputenv("PULSE_COOKIE", server.cookie().toUtf8());
         ASSERT_TRUE(server.start());
         audio = std::make_unique<PulseAudioSystem>(PulseAudioSystem::Options { server.address(), 3s, 100ms });
     }
+
+    void TearDown() override { qunsetenv("PULSE_COOKIE"); }
 
     quint32 idOf(const QString& prefix)
     {
@@ -213,6 +217,7 @@ TEST_F(PulseAudioSystemTest, AServerThatStopsAnsweringTimesOut)
 TEST(PulseAudioSystem, WithoutAServerEveryRequestFails)
 {
     QTemporaryDir empty;
+    qputenv("PULSE_COOKIE", empty.filePath("cookie").toUtf8());
     PulseAudioSystem audio(
         PulseAudioSystem::Options { QStringLiteral("unix:") + empty.filePath("none"), 1s, 1s });
     EXPECT_TRUE(audio.devices(true).empty());

@@ -112,7 +112,13 @@ QProcessEnvironment PrivatePulseServer::environment() const
     environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), folder.filePath(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("PULSE_STATE_PATH"), folder.filePath(QStringLiteral("state")));
     environment.insert(QStringLiteral("PULSE_SERVER"), address());
+    environment.insert(QStringLiteral("PULSE_COOKIE"), cookie());
     return environment;
+}
+
+QString PrivatePulseServer::cookie() const
+{
+    return QDir(m_folder.path()).filePath(QStringLiteral("cookie"));
 }
 
 QProcess* PrivatePulseServer::startClient(const QString& program, const QStringList& arguments)

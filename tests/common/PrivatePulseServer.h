@@ -30,6 +30,8 @@ public:
     QString address() const;
     // An environment in which pulse's own tools reach this server and nothing of the user's.
     QProcessEnvironment environment() const;
+    // The key file clients use; libpulse makes one where it is told, else in the user's home.
+    QString cookie() const;
 
     // Starts a pulse tool (pacat ...) against this server; the process ends with the object.
     QProcess* startClient(const QString& program, const QStringList& arguments);
