@@ -3,7 +3,8 @@
 namespace Lumivane {
 
 LinuxPlatform::LinuxPlatform()
-    : m_gammaTables(RandRGammaTables::sessionDisplay())
+    : m_avServices(m_clock, QStringLiteral("/"))
+    , m_gammaTables(RandRGammaTables::sessionDisplay())
 { }
 
 LinuxPlatform::~LinuxPlatform() = default;
