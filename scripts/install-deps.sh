@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libxcb1-dev libxcb-randr0-dev xvfb
+    dbus-daemon python3-dbusmock
 )
 
 missing=()

@@ -3,6 +3,8 @@
 #include "AVService.h"
 #include "Platform/AVServiceDirectory.h"
 
+#include <utility>
+
 namespace Lumivane {
 
 AVServiceTransport::AVServiceTransport(QString id, DDCRoute route, std::shared_ptr<I2CLink> link)

@@ -8,7 +8,6 @@
 namespace Lumivane {
 
 class AVServiceDirectory;
-class I2CLink;
 
 // The link to an external monitor found by the platform's service directory. A plain value: copies
 // share the platform link, which lives as long as any copy.

@@ -4,7 +4,7 @@ namespace Lumivane {
 
 namespace {
 
-const QString bridgeProviderClass = QStringLiteral("AppleDCPMCDP29XX");
+constexpr QLatin1String bridgeProviderClass("AppleDCPMCDP29XX");
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +42,7 @@ private:
 
 inline std::size_t qHash(DDCRoute route, std::size_t seed = 0) noexcept
 {
-    return static_cast<std::size_t>(route.kind()) ^ seed;
+    return ::qHash(static_cast<std::uint8_t>(route.kind()), seed);
 }
 
 } // namespace Lumivane

@@ -49,7 +49,8 @@ public:
     // The monitor's capabilities string read in at most maxFragments fragments, or nothing.
     QCoro::Task<std::optional<QString>> capabilities(int maxFragments);
     // Writes, then reads back: true when the monitor reports the value within 2, false when it reports
-    // another or the write failed, nothing when it cannot tell.
+    // another or the write failed, nothing when it cannot tell. Other transactions may run between the
+    // write and the read; the session must outlive the returned task.
     QCoro::Task<std::optional<bool>> setAndVerify(VCP code, std::uint16_t value);
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -41,7 +42,7 @@ QString label(VCP code);
 
 inline std::size_t qHash(VCP code, std::size_t seed = 0) noexcept
 {
-    return static_cast<std::size_t>(rawValue(code)) ^ seed;
+    return ::qHash(rawValue(code), seed);
 }
 
 } // namespace Lumivane

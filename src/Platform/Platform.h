@@ -5,8 +5,10 @@
 namespace Lumivane {
 
 class AVServiceDirectory;
+class Backlight;
 class Clock;
 class GammaTables;
+class LightSensor;
 
 // The platform services one process uses, from one backend: the Linux one or the simulated one.
 class Platform
@@ -17,6 +19,8 @@ public:
     virtual Clock& clock() = 0;
     virtual AVServiceDirectory& avServices() = 0;
     virtual GammaTables& gammaTables() = 0;
+    virtual Backlight& backlight() = 0;
+    virtual LightSensor& lightSensor() = 0;
 
     // The backend named by LUMIVANE_PLATFORM: "simulated" selects the simulated one, anything else
     // the Linux one.

@@ -1,10 +1,24 @@
 #include "LinuxPlatform.h"
 
+#include "UeventMonitor.h"
+
+#include <chrono>
+
 namespace Lumivane {
+
+namespace {
+
+// Long enough for a busy system service, short enough that a hung one never stalls the caller for long.
+constexpr std::chrono::milliseconds systemCallTimeout(2000);
+
+} // namespace
 
 LinuxPlatform::LinuxPlatform()
     : m_avServices(m_clock, QStringLiteral("/"))
     , m_gammaTables(RandRGammaTables::sessionDisplay())
+    , m_backlight(QStringLiteral("/sys"), QDBusConnection::systemBus(), systemCallTimeout,
+          &UeventMonitor::openKernelEvents)
+    , m_lightSensor(QStringLiteral("/sys"), QDBusConnection::systemBus(), systemCallTimeout)
 { }
 
 LinuxPlatform::~LinuxPlatform() = default;

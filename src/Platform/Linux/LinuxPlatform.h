@@ -1,8 +1,10 @@
 #pragma once
 
 #include "DrmAVServiceDirectory.h"
+#include "LinuxLightSensor.h"
 #include "Platform.h"
 #include "RandRGammaTables.h"
+#include "SysfsBacklight.h"
 #include "SystemClock.h"
 
 namespace Lumivane {
@@ -17,11 +19,15 @@ public:
     Clock& clock() override { return m_clock; }
     AVServiceDirectory& avServices() override { return m_avServices; }
     GammaTables& gammaTables() override { return m_gammaTables; }
+    Backlight& backlight() override { return m_backlight; }
+    LightSensor& lightSensor() override { return m_lightSensor; }
 
 private:
     SystemClock m_clock;
     DrmAVServiceDirectory m_avServices;
     RandRGammaTables m_gammaTables;
+    SysfsBacklight m_backlight;
+    LinuxLightSensor m_lightSensor;
 };
 
 } // namespace Lumivane

@@ -2,7 +2,9 @@
 
 #include "Platform.h"
 #include "SimulatedAVServiceDirectory.h"
+#include "SimulatedBacklight.h"
 #include "SimulatedGammaTables.h"
+#include "SimulatedLightSensor.h"
 #include "VirtualClock.h"
 
 namespace Lumivane {
@@ -17,15 +19,21 @@ public:
     Clock& clock() override { return m_clock; }
     AVServiceDirectory& avServices() override { return m_avServices; }
     GammaTables& gammaTables() override { return m_gammaTables; }
+    Backlight& backlight() override { return m_backlight; }
+    LightSensor& lightSensor() override { return m_lightSensor; }
 
     VirtualClock& virtualClock() { return m_clock; }
     SimulatedAVServiceDirectory& simulatedAVServices() { return m_avServices; }
     SimulatedGammaTables& simulatedGammaTables() { return m_gammaTables; }
+    SimulatedBacklight& simulatedBacklight() { return m_backlight; }
+    SimulatedLightSensor& simulatedLightSensor() { return m_lightSensor; }
 
 private:
     VirtualClock m_clock;
     SimulatedAVServiceDirectory m_avServices;
     SimulatedGammaTables m_gammaTables;
+    SimulatedBacklight m_backlight;
+    SimulatedLightSensor m_lightSensor;
 };
 
 } // namespace Lumivane

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "FlightRecorder.h"
+#include "JSONCodec.h"
+#include "JSONCoding.h"
+#include "ProcessClock.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace Lumivane {
+
+class Clock;
+
+// The file side of a JSONStore, the same for every value type.
+class JSONStoreFile
+{
+public:
+    JSONStoreFile(QString path, FlightRecorder& recorder, const Clock& clock);
+
+    const QString& path() const { return m_path; }
+
+    struct Missing
+    {
+    };
+    struct Unreadable
+    {
+        QString error;
+    };
+    // The file's JSON, or why there is none.
+    std::variant<Missing, Unreadable, QJsonValue> read() const;
+
+    // Moves an unreadable file aside under a dated name and records "settings-unreadable". A file that
+    // cannot be moved stays where it is, and saving will not replace it until it can be moved.
+    void rescue(const QString& error) const;
+
+    // Writes the whole value atomically. Throws FileError. `readable` tells whether a file kept in place
+    // earlier has since been mended, and may be replaced.
+    void write(const QJsonValue& json, const std::function<bool(const QJsonValue&)>& readable) const;
+
+    // "settings.broken-2025-03-04T05-06-07Z.json" for "settings.json" at that time.
+    static QString rescueName(const QString& fileName, const QDateTime& at);
+
+private:
+    // Moves the file aside; the name it went to, or the one it was meant to go to and the error.
+    struct Move
+    {
+        QString name;
+        std::optional<QString> error;
+    };
+    Move moveAside() const;
+
+    // A file that could not be moved aside, shared by the copies of one store.
+    struct Kept
+    {
+        std::mutex mutex;
+        std::optional<QString> error;
+    };
+
+    QString m_path;
+    FlightRecorder* m_recorder;
+    const Clock* m_clock;
+    std::shared_ptr<Kept> m_kept;
+};
+
+// One value kept whole in one JSON file. Loading never fails: a missing file gives the fallback, and an
+// unreadable one is moved aside, reported, and replaced by the fallback. Saving throws FileError.
+//
+// T is coded through JSONCodec<T>. The store holds no copy of the value: every load reads the file and
+// every save writes it whole, pretty-printed with keys in ascending order.
+template<typename T>
+class JSONStore
+{
+public:
+    using Fallback = std::function<T()>;
+
+    JSONStore(QString path, Fallback fallback, FlightRecorder& recorder = FlightRecorder::shared(),
+        const Clock& clock = processClock())
+        : m_file(std::move(path), recorder, clock)
+        , m_fallback(std::move(fallback))
+    { }
+
+    const QString& path() const { return m_file.path(); }
+
+    T load() const
+    {
+        auto content = m_file.read();
+        if (std::holds_alternative<JSONStoreFile::Missing>(content))
+            return m_fallback();
+        if (const auto* json = std::get_if<QJsonValue>(&content)) {
+            if (std::optional<T> value = JSONCodec<T>::decode(*json))
+                return std::move(*value);
+            m_file.rescue(QStringLiteral("The data is not in the expected format."));
+        } else {
+            m_file.rescue(std::get<JSONStoreFile::Unreadable>(content).error);
+        }
+        return m_fallback();
+    }
+
+    void save(const T& value) const
+    {
+        m_file.write(JSONCodec<T>::encode(value),
+            [](const QJsonValue& json) { return JSONCodec<T>::decode(json).has_value(); });
+    }
+
+private:
+    JSONStoreFile m_file;
+    Fallback m_fallback;
+};
+
+} // namespace Lumivane

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace Lumivane {
+
+// The display number of the output on a DRM connector, given the connector's sysfs folder
+// (".../class/drm/card0-eDP-1"): its connector id where the kernel shows it, otherwise a stable hash
+// (32-bit FNV-1a) of the folder's name. Stable while the output stays on the same port.
+std::uint32_t drmDisplayID(const QString& connectorPath);
+
+// A connector of a built-in panel (eDP, LVDS or DSI), by its sysfs folder name ("card0-eDP-1").
+bool isBuiltInConnector(const QString& connectorName);
+
+} // namespace Lumivane
