@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrmAVServiceDirectory.h"
+#include "DrmDisplayList.h"
 #include "LinuxLightSensor.h"
 #include "Platform.h"
 #include "RandRGammaTables.h"
@@ -18,6 +19,7 @@ public:
 
     Clock& clock() override { return m_clock; }
     AVServiceDirectory& avServices() override { return m_avServices; }
+    DisplayList& displayList() override { return m_displayList; }
     GammaTables& gammaTables() override { return m_gammaTables; }
     Backlight& backlight() override { return m_backlight; }
     LightSensor& lightSensor() override { return m_lightSensor; }
@@ -25,6 +27,7 @@ public:
 private:
     SystemClock m_clock;
     DrmAVServiceDirectory m_avServices;
+    DrmDisplayList m_displayList;
     RandRGammaTables m_gammaTables;
     SysfsBacklight m_backlight;
     LinuxLightSensor m_lightSensor;
