@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libxcb1-dev libxcb-randr0-dev libdrm-dev xvfb
     dbus-daemon python3-dbusmock
+    libpulse-dev pulseaudio pulseaudio-utils
 )
 
 missing=()

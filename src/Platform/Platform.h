@@ -10,6 +10,10 @@ class Clock;
 class DisplayList;
 class GammaTables;
 class LightSensor;
+class AudioSystem;
+class InputAccess;
+class LoginItemService;
+class Processes;
 
 // The platform services one process uses, from one backend: the Linux one or the simulated one.
 class Platform
@@ -23,6 +27,10 @@ public:
     virtual GammaTables& gammaTables() = 0;
     virtual Backlight& backlight() = 0;
     virtual LightSensor& lightSensor() = 0;
+    virtual AudioSystem& audio() = 0;
+    virtual Processes& processes() = 0;
+    virtual InputAccess& inputAccess() = 0;
+    virtual LoginItemService& loginItems() = 0;
 
     // The backend named by LUMIVANE_PLATFORM: "simulated" selects the simulated one, anything else
     // the Linux one.

@@ -2,11 +2,15 @@
 
 #include "DrmAVServiceDirectory.h"
 #include "DrmDisplayList.h"
+#include "EvdevInputAccess.h"
 #include "LinuxLightSensor.h"
 #include "Platform.h"
+#include "ProcProcesses.h"
+#include "PulseAudioSystem.h"
 #include "RandRGammaTables.h"
 #include "SysfsBacklight.h"
 #include "SystemClock.h"
+#include "XdgAutostart.h"
 
 namespace Lumivane {
 
@@ -23,6 +27,10 @@ public:
     GammaTables& gammaTables() override { return m_gammaTables; }
     Backlight& backlight() override { return m_backlight; }
     LightSensor& lightSensor() override { return m_lightSensor; }
+    AudioSystem& audio() override { return m_audio; }
+    Processes& processes() override { return m_processes; }
+    InputAccess& inputAccess() override { return m_inputAccess; }
+    LoginItemService& loginItems() override { return m_loginItems; }
 
 private:
     SystemClock m_clock;
@@ -31,6 +39,10 @@ private:
     RandRGammaTables m_gammaTables;
     SysfsBacklight m_backlight;
     LinuxLightSensor m_lightSensor;
+    PulseAudioSystem m_audio;
+    ProcProcesses m_processes;
+    EvdevInputAccess m_inputAccess;
+    XdgAutostart m_loginItems;
 };
 
 } // namespace Lumivane

@@ -2,10 +2,14 @@
 
 #include "Platform.h"
 #include "SimulatedAVServiceDirectory.h"
+#include "SimulatedAudioSystem.h"
 #include "SimulatedBacklight.h"
 #include "SimulatedDisplayList.h"
 #include "SimulatedGammaTables.h"
+#include "SimulatedInputAccess.h"
 #include "SimulatedLightSensor.h"
+#include "SimulatedLoginItemService.h"
+#include "SimulatedProcesses.h"
 #include "VirtualClock.h"
 
 namespace Lumivane {
@@ -23,6 +27,10 @@ public:
     GammaTables& gammaTables() override { return m_gammaTables; }
     Backlight& backlight() override { return m_backlight; }
     LightSensor& lightSensor() override { return m_lightSensor; }
+    AudioSystem& audio() override { return m_audio; }
+    Processes& processes() override { return m_processes; }
+    InputAccess& inputAccess() override { return m_inputAccess; }
+    LoginItemService& loginItems() override { return m_loginItems; }
 
     VirtualClock& virtualClock() { return m_clock; }
     SimulatedAVServiceDirectory& simulatedAVServices() { return m_avServices; }
@@ -30,6 +38,10 @@ public:
     SimulatedGammaTables& simulatedGammaTables() { return m_gammaTables; }
     SimulatedBacklight& simulatedBacklight() { return m_backlight; }
     SimulatedLightSensor& simulatedLightSensor() { return m_lightSensor; }
+    SimulatedAudioSystem& simulatedAudio() { return m_audio; }
+    SimulatedProcesses& simulatedProcesses() { return m_processes; }
+    SimulatedInputAccess& simulatedInputAccess() { return m_inputAccess; }
+    SimulatedLoginItemService& simulatedLoginItems() { return m_loginItems; }
 
 private:
     VirtualClock m_clock;
@@ -38,6 +50,10 @@ private:
     SimulatedGammaTables m_gammaTables;
     SimulatedBacklight m_backlight;
     SimulatedLightSensor m_lightSensor;
+    SimulatedAudioSystem m_audio;
+    SimulatedProcesses m_processes;
+    SimulatedInputAccess m_inputAccess;
+    SimulatedLoginItemService m_loginItems;
 };
 
 } // namespace Lumivane
