@@ -7,6 +7,7 @@ namespace Lumivane {
 class AVServiceDirectory;
 class Backlight;
 class Clock;
+class DisplayList;
 class GammaTables;
 class LightSensor;
 class AudioSystem;
@@ -22,6 +23,7 @@ public:
 
     virtual Clock& clock() = 0;
     virtual AVServiceDirectory& avServices() = 0;
+    virtual DisplayList& displayList() = 0;
     virtual GammaTables& gammaTables() = 0;
     virtual Backlight& backlight() = 0;
     virtual LightSensor& lightSensor() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrmAVServiceDirectory.h"
+#include "DrmDisplayList.h"
 #include "EvdevInputAccess.h"
 #include "LinuxLightSensor.h"
 #include "Platform.h"
@@ -22,6 +23,7 @@ public:
 
     Clock& clock() override { return m_clock; }
     AVServiceDirectory& avServices() override { return m_avServices; }
+    DisplayList& displayList() override { return m_displayList; }
     GammaTables& gammaTables() override { return m_gammaTables; }
     Backlight& backlight() override { return m_backlight; }
     LightSensor& lightSensor() override { return m_lightSensor; }
@@ -33,6 +35,7 @@ public:
 private:
     SystemClock m_clock;
     DrmAVServiceDirectory m_avServices;
+    DrmDisplayList m_displayList;
     RandRGammaTables m_gammaTables;
     SysfsBacklight m_backlight;
     LinuxLightSensor m_lightSensor;

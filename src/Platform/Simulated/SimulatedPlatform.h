@@ -4,6 +4,7 @@
 #include "SimulatedAVServiceDirectory.h"
 #include "SimulatedAudioSystem.h"
 #include "SimulatedBacklight.h"
+#include "SimulatedDisplayList.h"
 #include "SimulatedGammaTables.h"
 #include "SimulatedInputAccess.h"
 #include "SimulatedLightSensor.h"
@@ -22,6 +23,7 @@ public:
 
     Clock& clock() override { return m_clock; }
     AVServiceDirectory& avServices() override { return m_avServices; }
+    DisplayList& displayList() override { return m_displayList; }
     GammaTables& gammaTables() override { return m_gammaTables; }
     Backlight& backlight() override { return m_backlight; }
     LightSensor& lightSensor() override { return m_lightSensor; }
@@ -32,6 +34,7 @@ public:
 
     VirtualClock& virtualClock() { return m_clock; }
     SimulatedAVServiceDirectory& simulatedAVServices() { return m_avServices; }
+    SimulatedDisplayList& simulatedDisplayList() { return m_displayList; }
     SimulatedGammaTables& simulatedGammaTables() { return m_gammaTables; }
     SimulatedBacklight& simulatedBacklight() { return m_backlight; }
     SimulatedLightSensor& simulatedLightSensor() { return m_lightSensor; }
@@ -43,6 +46,7 @@ public:
 private:
     VirtualClock m_clock;
     SimulatedAVServiceDirectory m_avServices;
+    SimulatedDisplayList m_displayList;
     SimulatedGammaTables m_gammaTables;
     SimulatedBacklight m_backlight;
     SimulatedLightSensor m_lightSensor;
