@@ -9,6 +9,7 @@ class Backlight;
 class Clock;
 class GammaTables;
 class LightSensor;
+class SessionEvents;
 
 // The platform services one process uses, from one backend: the Linux one or the simulated one.
 class Platform
@@ -21,6 +22,7 @@ public:
     virtual GammaTables& gammaTables() = 0;
     virtual Backlight& backlight() = 0;
     virtual LightSensor& lightSensor() = 0;
+    virtual SessionEvents& sessionEvents() = 0;
 
     // The backend named by LUMIVANE_PLATFORM: "simulated" selects the simulated one, anything else
     // the Linux one.

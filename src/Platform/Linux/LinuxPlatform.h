@@ -2,6 +2,7 @@
 
 #include "DrmAVServiceDirectory.h"
 #include "LinuxLightSensor.h"
+#include "LinuxSessionEvents.h"
 #include "Platform.h"
 #include "RandRGammaTables.h"
 #include "SysfsBacklight.h"
@@ -21,6 +22,7 @@ public:
     GammaTables& gammaTables() override { return m_gammaTables; }
     Backlight& backlight() override { return m_backlight; }
     LightSensor& lightSensor() override { return m_lightSensor; }
+    SessionEvents& sessionEvents() override { return m_sessionEvents; }
 
 private:
     SystemClock m_clock;
@@ -28,6 +30,7 @@ private:
     RandRGammaTables m_gammaTables;
     SysfsBacklight m_backlight;
     LinuxLightSensor m_lightSensor;
+    LinuxSessionEvents m_sessionEvents;
 };
 
 } // namespace Lumivane

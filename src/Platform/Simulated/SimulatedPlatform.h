@@ -5,6 +5,7 @@
 #include "SimulatedBacklight.h"
 #include "SimulatedGammaTables.h"
 #include "SimulatedLightSensor.h"
+#include "SimulatedSessionEvents.h"
 #include "VirtualClock.h"
 
 namespace Lumivane {
@@ -21,12 +22,14 @@ public:
     GammaTables& gammaTables() override { return m_gammaTables; }
     Backlight& backlight() override { return m_backlight; }
     LightSensor& lightSensor() override { return m_lightSensor; }
+    SessionEvents& sessionEvents() override { return m_sessionEvents; }
 
     VirtualClock& virtualClock() { return m_clock; }
     SimulatedAVServiceDirectory& simulatedAVServices() { return m_avServices; }
     SimulatedGammaTables& simulatedGammaTables() { return m_gammaTables; }
     SimulatedBacklight& simulatedBacklight() { return m_backlight; }
     SimulatedLightSensor& simulatedLightSensor() { return m_lightSensor; }
+    SimulatedSessionEvents& simulatedSessionEvents() { return m_sessionEvents; }
 
 private:
     VirtualClock m_clock;
@@ -34,6 +37,7 @@ private:
     SimulatedGammaTables m_gammaTables;
     SimulatedBacklight m_backlight;
     SimulatedLightSensor m_lightSensor;
+    SimulatedSessionEvents m_sessionEvents;
 };
 
 } // namespace Lumivane
