@@ -24,7 +24,7 @@ public:
     // With no password, every check ends as impossible without a prompt.
     void setNoPassword(bool noPassword) { m_noPassword = noPassword; }
     void queue(Outcome outcome) { m_queued.push_back(outcome); }
-    // Answers the checks waiting on their prompt.
+    // Answers the checks waiting on their prompt; they resume from the event loop, as after a reply.
     void answer(Outcome outcome) { Q_EMIT answered(outcome); }
 
     // Checks waiting on their prompt.
