@@ -7,8 +7,9 @@ packages=(
     build-essential cmake ninja-build pkg-config git clang-format
     qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libxcb1-dev libxcb-randr0-dev xvfb
+    libxcb1-dev libxcb-randr0-dev libdrm-dev xvfb
     dbus-daemon python3-dbusmock
+    libpulse-dev pulseaudio pulseaudio-utils
 )
 
 missing=()

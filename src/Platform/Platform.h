@@ -7,8 +7,13 @@ namespace Lumivane {
 class AVServiceDirectory;
 class Backlight;
 class Clock;
+class DisplayList;
 class GammaTables;
 class LightSensor;
+class AudioSystem;
+class InputAccess;
+class LoginItemService;
+class Processes;
 class SessionEvents;
 
 // The platform services one process uses, from one backend: the Linux one or the simulated one.
@@ -19,9 +24,14 @@ public:
 
     virtual Clock& clock() = 0;
     virtual AVServiceDirectory& avServices() = 0;
+    virtual DisplayList& displayList() = 0;
     virtual GammaTables& gammaTables() = 0;
     virtual Backlight& backlight() = 0;
     virtual LightSensor& lightSensor() = 0;
+    virtual AudioSystem& audio() = 0;
+    virtual Processes& processes() = 0;
+    virtual InputAccess& inputAccess() = 0;
+    virtual LoginItemService& loginItems() = 0;
     virtual SessionEvents& sessionEvents() = 0;
 
     // The backend named by LUMIVANE_PLATFORM: "simulated" selects the simulated one, anything else

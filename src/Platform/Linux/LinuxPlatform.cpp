@@ -15,6 +15,7 @@ constexpr std::chrono::milliseconds systemCallTimeout(2000);
 
 LinuxPlatform::LinuxPlatform()
     : m_avServices(m_clock, QStringLiteral("/"))
+    , m_displayList(QStringLiteral("/"))
     , m_gammaTables(RandRGammaTables::sessionDisplay())
     , m_backlight(QStringLiteral("/sys"), QDBusConnection::systemBus(), systemCallTimeout,
           &UeventMonitor::openKernelEvents)

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "DrmAVServiceDirectory.h"
+#include "DrmDisplayList.h"
+#include "EvdevInputAccess.h"
 #include "LinuxLightSensor.h"
 #include "LinuxSessionEvents.h"
 #include "Platform.h"
+#include "ProcProcesses.h"
+#include "PulseAudioSystem.h"
 #include "RandRGammaTables.h"
 #include "SysfsBacklight.h"
 #include "SystemClock.h"
+#include "XdgAutostart.h"
 
 namespace Lumivane {
 
@@ -19,17 +24,27 @@ public:
 
     Clock& clock() override { return m_clock; }
     AVServiceDirectory& avServices() override { return m_avServices; }
+    DisplayList& displayList() override { return m_displayList; }
     GammaTables& gammaTables() override { return m_gammaTables; }
     Backlight& backlight() override { return m_backlight; }
     LightSensor& lightSensor() override { return m_lightSensor; }
+    AudioSystem& audio() override { return m_audio; }
+    Processes& processes() override { return m_processes; }
+    InputAccess& inputAccess() override { return m_inputAccess; }
+    LoginItemService& loginItems() override { return m_loginItems; }
     SessionEvents& sessionEvents() override { return m_sessionEvents; }
 
 private:
     SystemClock m_clock;
     DrmAVServiceDirectory m_avServices;
+    DrmDisplayList m_displayList;
     RandRGammaTables m_gammaTables;
     SysfsBacklight m_backlight;
     LinuxLightSensor m_lightSensor;
+    PulseAudioSystem m_audio;
+    ProcProcesses m_processes;
+    EvdevInputAccess m_inputAccess;
+    XdgAutostart m_loginItems;
     LinuxSessionEvents m_sessionEvents;
 };
 

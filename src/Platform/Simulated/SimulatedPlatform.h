@@ -2,9 +2,14 @@
 
 #include "Platform.h"
 #include "SimulatedAVServiceDirectory.h"
+#include "SimulatedAudioSystem.h"
 #include "SimulatedBacklight.h"
+#include "SimulatedDisplayList.h"
 #include "SimulatedGammaTables.h"
+#include "SimulatedInputAccess.h"
 #include "SimulatedLightSensor.h"
+#include "SimulatedLoginItemService.h"
+#include "SimulatedProcesses.h"
 #include "SimulatedSessionEvents.h"
 #include "VirtualClock.h"
 
@@ -19,24 +24,39 @@ public:
 
     Clock& clock() override { return m_clock; }
     AVServiceDirectory& avServices() override { return m_avServices; }
+    DisplayList& displayList() override { return m_displayList; }
     GammaTables& gammaTables() override { return m_gammaTables; }
     Backlight& backlight() override { return m_backlight; }
     LightSensor& lightSensor() override { return m_lightSensor; }
+    AudioSystem& audio() override { return m_audio; }
+    Processes& processes() override { return m_processes; }
+    InputAccess& inputAccess() override { return m_inputAccess; }
+    LoginItemService& loginItems() override { return m_loginItems; }
     SessionEvents& sessionEvents() override { return m_sessionEvents; }
 
     VirtualClock& virtualClock() { return m_clock; }
     SimulatedAVServiceDirectory& simulatedAVServices() { return m_avServices; }
+    SimulatedDisplayList& simulatedDisplayList() { return m_displayList; }
     SimulatedGammaTables& simulatedGammaTables() { return m_gammaTables; }
     SimulatedBacklight& simulatedBacklight() { return m_backlight; }
     SimulatedLightSensor& simulatedLightSensor() { return m_lightSensor; }
+    SimulatedAudioSystem& simulatedAudio() { return m_audio; }
+    SimulatedProcesses& simulatedProcesses() { return m_processes; }
+    SimulatedInputAccess& simulatedInputAccess() { return m_inputAccess; }
+    SimulatedLoginItemService& simulatedLoginItems() { return m_loginItems; }
     SimulatedSessionEvents& simulatedSessionEvents() { return m_sessionEvents; }
 
 private:
     VirtualClock m_clock;
     SimulatedAVServiceDirectory m_avServices;
+    SimulatedDisplayList m_displayList;
     SimulatedGammaTables m_gammaTables;
     SimulatedBacklight m_backlight;
     SimulatedLightSensor m_lightSensor;
+    SimulatedAudioSystem m_audio;
+    SimulatedProcesses m_processes;
+    SimulatedInputAccess m_inputAccess;
+    SimulatedLoginItemService m_loginItems;
     SimulatedSessionEvents m_sessionEvents;
 };
 

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Decoded.h"
+#include "SolarTimes.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QTimeZone>
+#include <QUuid>
+#include <optional>
+#include <set>
+
+namespace Lumivane {
+
+// Applies one preset at a clock time, or at sunrise or sunset with an offset, on chosen weekdays.
+struct Schedule
+{
+    // When in the day a schedule fires.
+    class Trigger
+    {
+    public:
+        enum class Kind
+        {
+            time,
+            sunrise,
+            sunset,
+        };
+
+        // Midnight.
+        constexpr Trigger() = default;
+
+        // Minutes after local midnight, 0 to 1439.
+        static constexpr Trigger time(int minutes) { return { Kind::time, minutes }; }
+        // Minutes after the event; negative is before.
+        static constexpr Trigger sunrise(int offsetMinutes) { return { Kind::sunrise, offsetMinutes }; }
+        static constexpr Trigger sunset(int offsetMinutes) { return { Kind::sunset, offsetMinutes }; }
+
+        constexpr Kind kind() const { return m_kind; }
+        // The payload: minutes for a clock time, the offset for sunrise and sunset.
+        constexpr int minutes() const { return m_value; }
+        constexpr int offsetMinutes() const { return m_value; }
+
+        // As the schedules list shows it: "7:15 AM", "At sunrise", "20 minutes after sunset".
+        QString label() const;
+
+        // JSON: an object with exactly one member, {"time": {"minutes": n}}, {"sunrise": {"offsetMinutes":
+        // n}} or {"sunset": {"offsetMinutes": n}}.
+        QJsonObject toJson() const;
+        static Decoded<Trigger> fromJson(const QJsonValue& value);
+
+        friend constexpr bool operator==(const Trigger&, const Trigger&) = default;
+
+    private:
+        constexpr Trigger(Kind kind, int value)
+            : m_kind(kind)
+            , m_value(value)
+        { }
+
+        Kind m_kind = Kind::time;
+        int m_value = 0;
+    };
+
+    QUuid id;
+    bool enabled = true;
+    QUuid presetID;
+    Trigger trigger;
+    // Calendar weekday numbers, 1 = Sunday to 7 = Saturday; empty means every day.
+    std::set<int> weekdays;
+
+    // The next time the schedule fires strictly after `after`, looking at most a week ahead; days run
+    // in `zone`. Sunrise and sunset triggers need `solar`.
+    std::optional<QDateTime> nextFire(
+        const QDateTime& after, const QTimeZone& zone, const std::optional<SolarTimes>& solar) const;
+
+    // JSON: "id", "enabled", "presetID", "trigger" and "weekdays", all required.
+    QJsonObject toJson() const;
+    static Decoded<Schedule> fromJson(const QJsonValue& value);
+
+    friend bool operator==(const Schedule&, const Schedule&) = default;
+};
+
+} // namespace Lumivane

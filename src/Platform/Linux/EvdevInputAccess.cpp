@@ -1,0 +1,126 @@
+#include "EvdevInputAccess.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QVariantMap>
+#include <climits>
+#include <linux/input-event-codes.h>
+#include <unistd.h>
+
+namespace Lumivane {
+
+namespace {
+
+// Whether the key bitmap that sysfs shows ("capabilities/key": hexadecimal words, most significant
+// first) has the key.
+bool hasKey(const QByteArray& bitmap, int key)
+{
+    const QList<QByteArray> words = bitmap.trimmed().split(' ');
+    const int bitsPerWord = int(sizeof(unsigned long) * CHAR_BIT);
+    const qsizetype index = words.size() - 1 - key / bitsPerWord;
+    if (index < 0 || index >= words.size())
+        return false;
+    bool ok = false;
+    const qulonglong word = words.at(index).toULongLong(&ok, 16);
+    return ok && (word >> (key % bitsPerWord)) & 1U;
+}
+
+// A device the key tap has to read: a keyboard (the first keys, Escape to D, as udev tells a keyboard)
+// or anything that sends the volume or brightness keys.
+bool isKeySource(const QByteArray& bitmap)
+{
+    bool keyboard = true;
+    for (int key = KEY_ESC; key <= KEY_D && keyboard; ++key)
+        keyboard = hasKey(bitmap, key);
+    return keyboard || hasKey(bitmap, KEY_VOLUMEUP) || hasKey(bitmap, KEY_BRIGHTNESSUP);
+}
+
+} // namespace
+
+EvdevInputAccess::EvdevInputAccess()
+    : EvdevInputAccess(Roots {})
+{ }
+
+EvdevInputAccess::EvdevInputAccess(Roots roots)
+    : m_roots(std::move(roots))
+{ }
+
+QString EvdevInputAccess::ruleFileName()
+{
+    return QStringLiteral("70-lumivane-input.rules");
+}
+
+bool EvdevInputAccess::isGranted() const
+{
+    const QByteArray uinput = QFile::encodeName(m_roots.devices + QLatin1String("/uinput"));
+    if (::access(uinput.constData(), W_OK) != 0)
+        return false;
+    const QDir inputClass(m_roots.sysfs + QLatin1String("/class/input"));
+    const QStringList events
+        = inputClass.entryList({ QStringLiteral("event*") }, QDir::AllEntries | QDir::System);
+    for (const QString& event : events) {
+        QFile capabilities(inputClass.filePath(event + QLatin1String("/device/capabilities/key")));
+        if (!capabilities.open(QIODevice::ReadOnly) || !isKeySource(capabilities.readAll()))
+            continue;
+        const QByteArray node = QFile::encodeName(m_roots.devices + QLatin1String("/input/") + event);
+        if (::access(node.constData(), R_OK) != 0)
+            return false;
+    }
+    return true;
+}
+
+InputAccess::Reset EvdevInputAccess::resetStaleRecord()
+{
+    return {};
+}
+
+void EvdevInputAccess::prompt()
+{
+    if (isGranted())
+        return;
+    QString product = QCoreApplication::applicationName();
+    if (product.isEmpty())
+        product = QStringLiteral("Lumivane");
+    QDBusMessage notify = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("Notify"));
+    notify << product << uint(0) << QStringLiteral("input-keyboard")
+           << QStringLiteral("%1 needs input access").arg(product)
+           << QStringLiteral(
+                  "To see the brightness and volume keys, %1 reads the keyboard and passes keys on. "
+                  "Copy %2 to /etc/udev/rules.d, then reload udev.")
+                  .arg(product, ruleFileName())
+           << QStringList() << QVariantMap() << -1;
+    // Nobody waits for the answer: without a notification service the request is simply not shown.
+    QDBusConnection::sessionBus().asyncCall(notify);
+}
+
+QUrl EvdevInputAccess::settingsUrl() const
+{
+    const QString relative = QStringLiteral("lumivane/") + ruleFileName();
+    QString rule = QStandardPaths::locate(QStandardPaths::GenericDataLocation, relative);
+    if (rule.isEmpty()) {
+        const QFileInfo beside(
+            QCoreApplication::applicationDirPath() + QLatin1String("/../share/") + relative);
+        if (beside.isFile())
+            rule = beside.canonicalFilePath();
+    }
+    return rule.isEmpty() ? QUrl() : QUrl::fromLocalFile(rule);
+}
+
+bool EvdevInputAccess::open(const QUrl& url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return false;
+    // The address is one argument to the opener; no shell reads it.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), { url.toString(QUrl::FullyEncoded) });
+}
+
+} // namespace Lumivane

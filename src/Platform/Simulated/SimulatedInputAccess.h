@@ -1,0 +1,37 @@
+#pragma once
+
+#include "InputAccess.h"
+
+#include <QList>
+#include <mutex>
+
+namespace Lumivane {
+
+// Input access that a test grants, refuses and watches.
+class SimulatedInputAccess final : public InputAccess
+{
+public:
+    bool isGranted() const override;
+    Reset resetStaleRecord() override;
+    void prompt() override;
+    QUrl settingsUrl() const override;
+    bool open(const QUrl& url) override;
+
+    void setGranted(bool granted);
+    // What every reset answers from now on; each reset counts in resets().
+    void setResetAnswer(Reset answer);
+
+    int resets() const;
+    int prompts() const;
+    QList<QUrl> opened() const;
+
+private:
+    mutable std::mutex m_mutex;
+    bool m_granted = false;
+    Reset m_resetAnswer;
+    int m_resets = 0;
+    int m_prompts = 0;
+    QList<QUrl> m_opened;
+};
+
+} // namespace Lumivane

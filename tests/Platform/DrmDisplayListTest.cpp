@@ -1,0 +1,199 @@
+#include "Platform/Linux/DrmDisplayList.h"
+
+#include "Platform/Linux/DrmAVServiceDirectory.h"
+#include "Platform/Linux/DrmConnectorID.h"
+#include "Platform/Linux/DrmDisplayID.h"
+#include "Platform/Simulated/VirtualClock.h"
+#include "SysfsTree.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace Lumivane;
+using Lumivane::Testing::SysfsTree;
+
+namespace {
+
+const QString device = QStringLiteral("sys/devices/pci0000:00/0000:00:02.0/drm/");
+
+// A /sys tree as the kernel lays it out: connectors under their card's device, linked from class/drm.
+class DrmDisplayListTest : public testing::Test
+{
+protected:
+    struct Connector
+    {
+        const char* name;
+        const char* status;
+        const char* enabled;
+        std::optional<QByteArray> connectorID;
+        std::optional<QByteArray> edid;
+        std::optional<QByteArray> dpms;
+    };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tree.isValid());
+        tree.mkdir(device + QStringLiteral("card0"));
+        tree.link(QStringLiteral("sys/class/drm/card0"), device + QStringLiteral("card0"));
+        tree.mkdir(device + QStringLiteral("renderD128"));
+        tree.link(QStringLiteral("sys/class/drm/renderD128"), device + QStringLiteral("renderD128"));
+        tree.write(QStringLiteral("sys/class/drm/version"), "drm 1.1.0 20060810\n");
+    }
+
+    QString folder(const char* name) const
+    {
+        const QString connector = QString::fromLatin1(name);
+        return device + connector.section(QLatin1Char('-'), 0, 0) + QLatin1Char('/') + connector;
+    }
+
+    void add(const Connector& c)
+    {
+        const QString at = folder(c.name);
+        tree.mkdir(at);
+        tree.link(QStringLiteral("sys/class/drm/") + QLatin1String(c.name), at);
+        tree.write(at + QStringLiteral("/status"), QByteArray(c.status) + '\n');
+        tree.write(at + QStringLiteral("/enabled"), QByteArray(c.enabled) + '\n');
+        if (c.connectorID)
+            tree.write(at + QStringLiteral("/connector_id"), *c.connectorID + '\n');
+        if (c.edid)
+            tree.write(at + QStringLiteral("/edid"), *c.edid);
+        if (c.dpms)
+            tree.write(at + QStringLiteral("/dpms"), *c.dpms + '\n');
+    }
+
+    QString path(const char* name) const
+    {
+        return tree.path(QStringLiteral("sys/class/drm/")) + QLatin1String(name);
+    }
+
+    SysfsTree tree;
+};
+
+TEST_F(DrmDisplayListTest, ListsConnectedEnabledConnectors)
+{
+    const QByteArray dell = QByteArray(128, 'D');
+    const QByteArray panel = QByteArray(256, 'P');
+    add({ "card0-DP-1", "connected", "enabled", "95", dell, "On" });
+    add({ "card0-DP-2", "connected", "disabled", "96", QByteArray(128, 'x'), "Off" });
+    add({ "card0-HDMI-A-1", "disconnected", "disabled", "97", QByteArray(), "Off" });
+    add({ "card0-eDP-1", "connected", "enabled", "80", panel, "Off" });
+    add({ "card1-DP-3", "connected", "enabled", std::nullopt, std::nullopt, std::nullopt });
+
+    const DrmDisplayList list(tree.root());
+    const std::vector<ListedDisplay> online = list.onlineDisplays();
+    ASSERT_EQ(online.size(), 3u);
+    EXPECT_EQ(online[0].number, 95u);
+    EXPECT_EQ(online[0].unit, 0u);
+    EXPECT_FALSE(online[0].isBuiltIn);
+    EXPECT_EQ(online[0].location, path("card0-DP-1"));
+    EXPECT_EQ(online[0].edid, dell);
+    EXPECT_EQ(online[0].reportedNumbers, std::nullopt);
+
+    EXPECT_EQ(online[1].number, 80u);
+    EXPECT_TRUE(online[1].isBuiltIn);
+    EXPECT_EQ(online[1].edid, panel);
+
+    // No connector id and no DRM device in the tree: the pinned hash of the connector's name.
+    EXPECT_EQ(online[2].number, 757143261u);
+    EXPECT_EQ(online[2].unit, 1u);
+    EXPECT_TRUE(online[2].edid.isEmpty());
+
+    // The links' EDIDs: connected external connectors, enabled or not.
+    std::vector<QString> linkPaths;
+    for (const LinkEDID& entry : list.linkEDIDs())
+        linkPaths.push_back(entry.registryPath);
+    EXPECT_EQ(linkPaths, (std::vector { path("card0-DP-1"), path("card0-DP-2"), path("card1-DP-3") }));
+    EXPECT_EQ(list.linkEDIDs()[1].edid, QByteArray(128, 'x'));
+
+    EXPECT_FALSE(list.isAsleep(95));
+    EXPECT_TRUE(list.isAsleep(80));
+    EXPECT_FALSE(list.isAsleep(757143261u)) << "no dpms attribute tells nothing";
+    EXPECT_FALSE(list.isAsleep(97)) << "a disconnected connector is no display";
+    EXPECT_FALSE(list.isAsleep(12345));
+}
+
+TEST_F(DrmDisplayListTest, PowerStates)
+{
+    add({ "card0-DP-1", "connected", "enabled", "1", std::nullopt, "On" });
+    const DrmDisplayList list(tree.root());
+    for (const auto& [dpms, asleep] : { std::pair { "On", false }, { "Off", true }, { "Standby", true },
+             { "Suspend", true }, { "", false } }) {
+        SCOPED_TRACE(dpms);
+        tree.write(folder("card0-DP-1") + QStringLiteral("/dpms"), QByteArray(dpms) + '\n');
+        EXPECT_EQ(list.isAsleep(1), asleep);
+    }
+}
+
+TEST_F(DrmDisplayListTest, ItsLocationIsTheRegistryPathOfTheLinkOnTheSameConnector)
+{
+    add({ "card0-DP-1", "connected", "enabled", "95", QByteArray(128, 'D'), "On" });
+    tree.mkdir(QStringLiteral("sys/class/i2c-dev"));
+    tree.mkdir(folder("card0-DP-1") + QStringLiteral("/i2c-7"));
+
+    VirtualClock clock;
+    const DrmAVServiceDirectory links(clock, tree.root());
+    const std::vector<AVServiceEntry> services = links.externalServices();
+    ASSERT_EQ(services.size(), 1u);
+    const DrmDisplayList list(tree.root());
+    EXPECT_EQ(list.onlineDisplays().at(0).location, services.front().registryPath);
+    EXPECT_EQ(list.linkEDIDs().at(0).registryPath, services.front().registryPath);
+}
+
+TEST_F(DrmDisplayListTest, DamagedTreesNarrowTheList)
+{
+    add({ "card0-DP-1", "connected", "enabled", "1", QByteArray(128, 'a'), "On" });
+    add({ "card0-DP-2", "connected", "enabled", "2", std::nullopt, "On" });
+    add({ "card0-DP-3", "connected", "enabled", "3", std::nullopt, "On" });
+    add({ "card0-DP-4", "connected", "enabled", "4", std::nullopt, "On" });
+    add({ "card0-DP-5", "connected", "enabled", "5", std::nullopt, "On" });
+    add({ "card0-DP-6", "connected", "enabled", "not a number", std::nullopt, "On" });
+    // An EDID far beyond any real one is read only as far as the largest there is.
+    tree.write(folder("card0-DP-1") + QStringLiteral("/edid"), QByteArray(1 << 20, 'e'));
+    // An EDID that is a pipe nobody writes must not block; one that is a folder reads as none.
+    ASSERT_EQ(
+        ::mkfifo(
+            QFile::encodeName(tree.path(folder("card0-DP-2") + QStringLiteral("/edid"))).constData(), 0600),
+        0);
+    tree.mkdir(folder("card0-DP-3") + QStringLiteral("/edid"));
+    // No "enabled", and a "status" that cannot be read.
+    QFile::remove(tree.path(folder("card0-DP-4") + QStringLiteral("/enabled")));
+    QFile::remove(tree.path(folder("card0-DP-5") + QStringLiteral("/status")));
+    tree.mkdir(folder("card0-DP-5") + QStringLiteral("/status"));
+    // A link whose device is gone.
+    tree.link(QStringLiteral("sys/class/drm/card0-DP-7"), device + QStringLiteral("card0/card0-DP-7"));
+
+    const DrmDisplayList list(tree.root());
+    const std::vector<ListedDisplay> online = list.onlineDisplays();
+    ASSERT_EQ(online.size(), 4u);
+    EXPECT_EQ(online[0].edid.size(), DrmDisplayList::maximumEDIDSize);
+    EXPECT_TRUE(online[1].edid.isEmpty());
+    EXPECT_TRUE(online[2].edid.isEmpty());
+    // A connector id that is no number gives the name's hash.
+    EXPECT_EQ(online[3].number, drmDisplayID(path("card0-DP-6")));
+    EXPECT_NE(online[3].number, 0u);
+
+    EXPECT_TRUE(DrmDisplayList(tree.path(QStringLiteral("nowhere"))).onlineDisplays().empty());
+}
+
+TEST(DrmConnectorIDTest, ConnectorNamesAsTheKernelGivesThem)
+{
+    EXPECT_EQ(drmConnectorName(10, 3), QStringLiteral("DP-3"));
+    EXPECT_EQ(drmConnectorName(11, 1), QStringLiteral("HDMI-A-1"));
+    EXPECT_EQ(drmConnectorName(14, 1), QStringLiteral("eDP-1"));
+    EXPECT_EQ(drmConnectorName(3, 2), QStringLiteral("DVI-D-2"));
+    EXPECT_EQ(drmConnectorName(200, 2), QStringLiteral("Unknown-2"));
+}
+
+TEST(DrmConnectorIDTest, OnlyADeviceIsAsked)
+{
+    SysfsTree tree;
+    tree.write(QStringLiteral("dev/dri/card0"), "not a device");
+    EXPECT_EQ(drmConnectorObjectID(tree.path(QStringLiteral("dev/dri/card0")), QStringLiteral("DP-1")),
+        std::nullopt);
+    EXPECT_EQ(drmConnectorObjectID(tree.path(QStringLiteral("dev/dri/card9")), QStringLiteral("DP-1")),
+        std::nullopt);
+    // A character device that is no DRM card answers no DRM request.
+    EXPECT_EQ(drmConnectorObjectID(QStringLiteral("/dev/null"), QStringLiteral("DP-1")), std::nullopt);
+}
+
+} // namespace

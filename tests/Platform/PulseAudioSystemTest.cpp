@@ -1,0 +1,229 @@
+#include "Platform/Linux/PulseAudioSystem.h"
+
+#include "common/PrivatePulseServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Lumivane;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Two hardware-like sinks (one with a name full of quotes and shell text), one plain null sink, which
+// the server marks as abstract, and one source. Every sink brings a monitor source.
+const QString devices = QStringLiteral(
+    "load-module module-null-sink sink_name=speakers sink_properties=\"device.description='Built-in "
+    "\\\"Speakers\\\" $(touch pwned) ünï' device.class=sound device.bus=pci\"\n"
+    "load-module module-null-sink sink_name=dac sink_properties=\"device.description='USB DAC' "
+    "device.class=sound device.bus=usb device.vendor.id=1234 device.product.id=abcd\"\n"
+    "load-module module-null-sink sink_name=spare\n"
+    "load-module module-null-source source_name=mic description=Microphone\n");
+
+bool eventually(const std::function<bool()>& check)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (check())
+            return true;
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    return check();
+}
+
+std::optional<AudioDeviceInfo> named(const std::vector<AudioDeviceInfo>& list, const QString& prefix)
+{
+    for (const AudioDeviceInfo& device : list) {
+        if (device.name && device.name->startsWith(prefix))
+            return device;
+    }
+    return std::nullopt;
+}
+
+class PulseAudioSystemTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!PrivatePulseServer::installed())
+            GTEST_SKIP() << "pulseaudio is not installed";
+        // The client in this process keeps its key file with the server, not in the user's home.
+        qputenv("PULSE_COOKIE", server.cookie().toUtf8());
+        ASSERT_TRUE(server.start());
+        audio = std::make_unique<PulseAudioSystem>(PulseAudioSystem::Options { server.address(), 3s, 100ms });
+    }
+
+    void TearDown() override { qunsetenv("PULSE_COOKIE"); }
+
+    quint32 idOf(const QString& prefix)
+    {
+        const auto device = named(audio->devices(true), prefix);
+        EXPECT_TRUE(device.has_value()) << prefix.toStdString();
+        return device ? device->id : 0;
+    }
+
+    PrivatePulseServer server { devices };
+    std::unique_ptr<PulseAudioSystem> audio;
+};
+
+} // namespace
+
+TEST_F(PulseAudioSystemTest, ListsSinksAsOutputsAndSourcesWithoutMonitorsAsInputs)
+{
+    const auto outputs = audio->devices(true);
+    ASSERT_EQ(outputs.size(), 3u);
+    const auto speakers = named(outputs, QStringLiteral("Built-in"));
+    ASSERT_TRUE(speakers);
+    EXPECT_EQ(*speakers->name, QStringLiteral("Built-in \"Speakers\" $(touch pwned) ünï"));
+    EXPECT_EQ(speakers->transport, fourCharCode("bltn"));
+    EXPECT_TRUE(speakers->isOutput);
+    EXPECT_EQ(speakers->volume, 1.0);
+    EXPECT_TRUE(speakers->volumeSettable);
+    EXPECT_EQ(speakers->muted, false);
+    EXPECT_EQ(speakers->running, false);
+
+    const auto dac = named(outputs, QStringLiteral("USB DAC"));
+    ASSERT_TRUE(dac);
+    EXPECT_EQ(dac->transport, fourCharCode("usb "));
+    EXPECT_EQ(dac->modelUID, QStringLiteral("1234:abcd"));
+    const auto spare = named(outputs, QStringLiteral("Null Output"));
+    ASSERT_TRUE(spare);
+    EXPECT_EQ(spare->transport, fourCharCode("virt"));
+
+    const auto inputs = audio->devices(false);
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs.front().name, QStringLiteral("Microphone"));
+    EXPECT_FALSE(inputs.front().isOutput);
+}
+
+TEST_F(PulseAudioSystemTest, SwitchesTheDefaultAndSetsVolumeAndMute)
+{
+    const quint32 dac = idOf(QStringLiteral("USB DAC"));
+    ASSERT_TRUE(audio->setDefaultDevice(dac, true));
+    EXPECT_EQ(audio->defaultDevice(true), dac);
+
+    ASSERT_TRUE(audio->setVolume(dac, true, 0.25));
+    ASSERT_TRUE(audio->setMuted(dac, true, true));
+    const auto after = named(audio->devices(true), QStringLiteral("USB DAC"));
+    ASSERT_TRUE(after && after->volume);
+    EXPECT_NEAR(*after->volume, 0.25, 0.001);
+    EXPECT_EQ(after->muted, true);
+
+    const quint32 mic = audio->devices(false).front().id;
+    ASSERT_TRUE(audio->setDefaultDevice(mic, false));
+    EXPECT_EQ(audio->defaultDevice(false), mic);
+    EXPECT_TRUE(audio->setVolume(mic, false, 0.5));
+
+    // Requests for devices that are not there fail without touching the others.
+    EXPECT_FALSE(audio->setDefaultDevice(4242, true));
+    EXPECT_FALSE(audio->setVolume(4242, true, 0.5));
+    EXPECT_FALSE(audio->setMuted(4242, false, true));
+    EXPECT_EQ(audio->defaultDevice(true), dac);
+    EXPECT_FALSE(audio->alertDevice());
+}
+
+TEST_F(PulseAudioSystemTest, SeesAPlayerAndMovesItsStream)
+{
+    const quint32 speakers = idOf(QStringLiteral("Built-in"));
+    const quint32 dac = idOf(QStringLiteral("USB DAC"));
+    QProcess* player = server.startClient(QStringLiteral("pacat"),
+        { QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--device=speakers"),
+            QStringLiteral("/dev/zero") });
+    ASSERT_NE(player, nullptr);
+
+    std::vector<AudioStreamInfo> streams;
+    ASSERT_TRUE(eventually([&] {
+        streams = audio->streams(true);
+        return streams.size() == 1;
+    }));
+    const AudioStreamInfo stream = streams.front();
+    EXPECT_EQ(stream.device, speakers);
+    EXPECT_EQ(stream.pid, qint32(player->processId()));
+    EXPECT_FALSE(stream.applicationName.isEmpty());
+    EXPECT_TRUE(
+        eventually([&] { return named(audio->devices(true), QStringLiteral("Built-in"))->running == true; }));
+
+    ASSERT_TRUE(audio->moveStream(stream.id, dac, true));
+    ASSERT_EQ(audio->streams(true).size(), 1u);
+    EXPECT_EQ(audio->streams(true).front().device, dac);
+
+    // A stream or a device that is not there cannot be moved.
+    EXPECT_FALSE(audio->moveStream(stream.id, 4242, true));
+    EXPECT_FALSE(audio->moveStream(4242, speakers, true));
+    EXPECT_TRUE(audio->streams(false).empty());
+}
+
+TEST_F(PulseAudioSystemTest, TellsSubscribersOfListAndValueChanges)
+{
+    std::atomic<int> lists = 0;
+    std::atomic<int> values = 0;
+    auto subscription
+        = audio->subscribe([&](AudioChange change) { ++(change == AudioChange::List ? lists : values); });
+
+    const quint32 dac = idOf(QStringLiteral("USB DAC"));
+    ASSERT_TRUE(audio->setVolume(dac, true, 0.4));
+    EXPECT_TRUE(eventually([&] { return values > 0; }));
+    ASSERT_TRUE(audio->setDefaultDevice(dac, true));
+    EXPECT_TRUE(eventually([&] { return lists > 0; }));
+
+    subscription.reset();
+    const int valuesBefore = values;
+    ASSERT_TRUE(audio->setVolume(dac, true, 0.6));
+    // A request answered after the change means the change's notice has been sent by then.
+    audio->devices(true);
+    EXPECT_EQ(values, valuesBefore);
+}
+
+TEST_F(PulseAudioSystemTest, AServerThatDiesGivesFailureValuesAndIsReachedAgainWhenBack)
+{
+    std::atomic<int> lists = 0;
+    auto subscription = audio->subscribe([&](AudioChange change) {
+        if (change == AudioChange::List)
+            ++lists;
+    });
+    const quint32 dac = idOf(QStringLiteral("USB DAC"));
+
+    server.kill();
+    EXPECT_TRUE(eventually([&] { return lists > 0; }));
+    EXPECT_TRUE(audio->devices(true).empty());
+    EXPECT_FALSE(audio->defaultDevice(true));
+    EXPECT_FALSE(audio->setDefaultDevice(dac, true));
+    EXPECT_FALSE(audio->setVolume(dac, true, 0.5));
+    EXPECT_FALSE(audio->moveStream(0, dac, true));
+    EXPECT_TRUE(audio->streams(true).empty());
+
+    const int listsWhileDown = lists;
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(eventually([&] { return lists > listsWhileDown; }));
+    EXPECT_EQ(audio->devices(true).size(), 3u);
+}
+
+TEST_F(PulseAudioSystemTest, AServerThatStopsAnsweringTimesOut)
+{
+    PulseAudioSystem impatient(PulseAudioSystem::Options { server.address(), 200ms, 100ms });
+    ASSERT_EQ(impatient.devices(true).size(), 3u);
+    server.pause();
+    EXPECT_TRUE(impatient.devices(true).empty());
+    EXPECT_FALSE(impatient.setMuted(0, true, true));
+    server.resume();
+    EXPECT_TRUE(eventually([&] { return impatient.devices(true).size() == 3u; }));
+}
+
+TEST(PulseAudioSystem, WithoutAServerEveryRequestFails)
+{
+    QTemporaryDir empty;
+    qputenv("PULSE_COOKIE", empty.filePath("cookie").toUtf8());
+    PulseAudioSystem audio(
+        PulseAudioSystem::Options { QStringLiteral("unix:") + empty.filePath("none"), 1s, 1s });
+    EXPECT_TRUE(audio.devices(true).empty());
+    EXPECT_FALSE(audio.defaultDevice(false));
+    EXPECT_FALSE(audio.setDefaultDevice(0, true));
+    EXPECT_TRUE(audio.streams(true).empty());
+    auto subscription = audio.subscribe([](AudioChange) {});
+    EXPECT_NE(subscription, nullptr);
+}
