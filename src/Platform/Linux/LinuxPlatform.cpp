@@ -20,6 +20,7 @@ LinuxPlatform::LinuxPlatform()
     , m_backlight(QStringLiteral("/sys"), QDBusConnection::systemBus(), systemCallTimeout,
           &UeventMonitor::openKernelEvents)
     , m_lightSensor(QStringLiteral("/sys"), QDBusConnection::systemBus(), systemCallTimeout)
+    , m_sessionEvents(QDBusConnection::systemBus(), QDBusConnection::sessionBus(), systemCallTimeout)
 { }
 
 LinuxPlatform::~LinuxPlatform() = default;

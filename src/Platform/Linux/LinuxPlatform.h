@@ -4,6 +4,7 @@
 #include "DrmDisplayList.h"
 #include "EvdevInputAccess.h"
 #include "LinuxLightSensor.h"
+#include "LinuxSessionEvents.h"
 #include "Platform.h"
 #include "ProcProcesses.h"
 #include "PulseAudioSystem.h"
@@ -31,6 +32,7 @@ public:
     Processes& processes() override { return m_processes; }
     InputAccess& inputAccess() override { return m_inputAccess; }
     LoginItemService& loginItems() override { return m_loginItems; }
+    SessionEvents& sessionEvents() override { return m_sessionEvents; }
 
 private:
     SystemClock m_clock;
@@ -43,6 +45,7 @@ private:
     ProcProcesses m_processes;
     EvdevInputAccess m_inputAccess;
     XdgAutostart m_loginItems;
+    LinuxSessionEvents m_sessionEvents;
 };
 
 } // namespace Lumivane

@@ -10,6 +10,7 @@
 #include "SimulatedLightSensor.h"
 #include "SimulatedLoginItemService.h"
 #include "SimulatedProcesses.h"
+#include "SimulatedSessionEvents.h"
 #include "VirtualClock.h"
 
 namespace Lumivane {
@@ -31,6 +32,7 @@ public:
     Processes& processes() override { return m_processes; }
     InputAccess& inputAccess() override { return m_inputAccess; }
     LoginItemService& loginItems() override { return m_loginItems; }
+    SessionEvents& sessionEvents() override { return m_sessionEvents; }
 
     VirtualClock& virtualClock() { return m_clock; }
     SimulatedAVServiceDirectory& simulatedAVServices() { return m_avServices; }
@@ -42,6 +44,7 @@ public:
     SimulatedProcesses& simulatedProcesses() { return m_processes; }
     SimulatedInputAccess& simulatedInputAccess() { return m_inputAccess; }
     SimulatedLoginItemService& simulatedLoginItems() { return m_loginItems; }
+    SimulatedSessionEvents& simulatedSessionEvents() { return m_sessionEvents; }
 
 private:
     VirtualClock m_clock;
@@ -54,6 +57,7 @@ private:
     SimulatedProcesses m_processes;
     SimulatedInputAccess m_inputAccess;
     SimulatedLoginItemService m_loginItems;
+    SimulatedSessionEvents m_sessionEvents;
 };
 
 } // namespace Lumivane

@@ -1,0 +1,43 @@
+#include "OwnerAuthenticator.h"
+
+#include "Platform/OwnerCheck.h"
+
+namespace Lumivane {
+
+QString OwnerAuthenticator::noPassword()
+{
+    return QStringLiteral("This account has no login password, so it cannot ask who you are. Set one in "
+                          "your desktop's settings, Users, to lock the Activity Log.");
+}
+
+OwnerAuthenticator::OwnerAuthenticator(OwnerCheck& check, QHash<QString, QString> actions)
+    : m_check(check)
+    , m_actions(std::move(actions))
+{ }
+
+std::optional<QString> OwnerAuthenticator::unavailableReason()
+{
+    if (m_check.ownerHasNoPassword())
+        return noPassword();
+    return std::nullopt;
+}
+
+QCoro::Task<DeviceAuthResult> OwnerAuthenticator::authenticate(QString reason)
+{
+    const QString action = m_actions.value(reason);
+    if (action.isEmpty())
+        co_return DeviceAuthResult::failed();
+    switch (co_await m_check.confirm(action)) {
+    case OwnerCheck::Outcome::confirmed:
+        co_return DeviceAuthResult::success();
+    case OwnerCheck::Outcome::dismissed:
+        co_return DeviceAuthResult::cancelled();
+    case OwnerCheck::Outcome::impossible:
+        co_return DeviceAuthResult::unavailable(noPassword());
+    case OwnerCheck::Outcome::failed:
+        break;
+    }
+    co_return DeviceAuthResult::failed();
+}
+
+} // namespace Lumivane

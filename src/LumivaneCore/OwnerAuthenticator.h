@@ -1,0 +1,30 @@
+#pragma once
+
+#include "DeviceAuthenticating.h"
+
+#include <QHash>
+
+namespace Lumivane {
+
+class OwnerCheck;
+
+// The owner check of the machine's own account, through the platform's prompt. Each reason has an
+// action of its own, whose message is what the prompt shows; a reason without one fails unasked.
+class OwnerAuthenticator final : public DeviceAuthenticating
+{
+public:
+    // What an unavailable check tells the user.
+    static QString noPassword();
+
+    // `actions` maps each reason to the platform's action for it.
+    OwnerAuthenticator(OwnerCheck& check, QHash<QString, QString> actions);
+
+    std::optional<QString> unavailableReason() override;
+    QCoro::Task<DeviceAuthResult> authenticate(QString reason) override;
+
+private:
+    OwnerCheck& m_check;
+    const QHash<QString, QString> m_actions;
+};
+
+} // namespace Lumivane

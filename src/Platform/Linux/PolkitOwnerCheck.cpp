@@ -1,0 +1,211 @@
+#include "PolkitOwnerCheck.h"
+
+#include "DBusCall.h"
+
+#include <QCoroDBusPendingCall>
+#include <QDBusArgument>
+#include <QDBusError>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QFile>
+#include <QMap>
+#include <QMetaType>
+#include <QUuid>
+#include <unistd.h>
+
+namespace Lumivane {
+
+namespace {
+
+const QString authorityService = QStringLiteral("org.freedesktop.PolicyKit1");
+const QString authorityPath = QStringLiteral("/org/freedesktop/PolicyKit1/Authority");
+const QString authorityInterface = QStringLiteral("org.freedesktop.PolicyKit1.Authority");
+const QString accountsService = QStringLiteral("org.freedesktop.Accounts");
+const QString accountsPath = QStringLiteral("/org/freedesktop/Accounts");
+const QString accountsInterface = QStringLiteral("org.freedesktop.Accounts");
+const QString userInterface = QStringLiteral("org.freedesktop.Accounts.User");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// CheckAuthorization's AllowUserInteraction flag: the agent may show its prompt.
+constexpr quint32 allowUserInteraction = 1;
+// AccountsService's PasswordMode for an account that has no password.
+constexpr int passwordModeNone = 2;
+
+// polkit's subject: a kind and its details, marshalled as (sa{sv}).
+struct Subject
+{
+    QString kind;
+    QVariantMap details;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Subject& subject)
+{
+    argument.beginStructure();
+    argument << subject.kind << subject.details;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Subject& subject)
+{
+    argument.beginStructure();
+    argument >> subject.kind >> subject.details;
+    argument.endStructure();
+    return argument;
+}
+
+using Details = QMap<QString, QString>;
+
+void registerTypes()
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<Subject>();
+        qDBusRegisterMetaType<Details>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QDBusMessage findUserCall()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        accountsService, accountsPath, accountsInterface, QStringLiteral("FindUserById"));
+    call << static_cast<qint64>(::getuid());
+    return call;
+}
+
+QDBusMessage passwordModeCall(const QString& userPath)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        accountsService, userPath, propertiesInterface, QStringLiteral("Get"));
+    call << userInterface << QStringLiteral("PasswordMode");
+    return call;
+}
+
+std::optional<QString> userPath(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("o"))
+        return std::nullopt;
+    return reply.arguments().constFirst().value<QDBusObjectPath>().path();
+}
+
+bool isNoPassword(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("v"))
+        return false;
+    const QVariant mode = reply.arguments().constFirst().value<QDBusVariant>().variant();
+    return mode.metaType().id() == QMetaType::Int && mode.toInt() == passwordModeNone;
+}
+
+std::optional<Subject> thisProcess()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<quint64> started = PolkitOwnerCheck::startTime(stat.readAll());
+    if (!started)
+        return std::nullopt;
+    return Subject { QStringLiteral("unix-process"),
+        { { QStringLiteral("pid"), QVariant::fromValue(static_cast<quint32>(::getpid())) },
+            { QStringLiteral("start-time"), QVariant::fromValue(*started) },
+            { QStringLiteral("uid"), QVariant::fromValue(static_cast<qint32>(::getuid())) } } };
+}
+
+OwnerCheck::Outcome outcome(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("(bba{ss})"))
+        return OwnerCheck::Outcome::failed;
+    bool authorized = false;
+    bool challenge = false;
+    Details details;
+    const QDBusArgument result = reply.arguments().constFirst().value<QDBusArgument>();
+    result.beginStructure();
+    result >> authorized >> challenge >> details;
+    result.endStructure();
+    // A challenge means nobody could be asked: there is no authentication agent for the session.
+    if (authorized && !challenge)
+        return OwnerCheck::Outcome::confirmed;
+    if (!authorized && !challenge && !details.value(QStringLiteral("polkit.dismissed")).isEmpty())
+        return OwnerCheck::Outcome::dismissed;
+    return OwnerCheck::Outcome::failed;
+}
+
+} // namespace
+
+PolkitOwnerCheck::PolkitOwnerCheck(
+    QDBusConnection systemBus, std::chrono::milliseconds promptTimeout, std::chrono::milliseconds callTimeout)
+    : m_bus(std::move(systemBus))
+    , m_promptTimeout(promptTimeout)
+    , m_callTimeout(callTimeout)
+{
+    registerTypes();
+}
+
+std::optional<quint64> PolkitOwnerCheck::startTime(const QByteArray& statLine)
+{
+    // The command name in parentheses may itself hold spaces and parentheses; the fields after the
+    // last ")" start with field 3, so the start time is the 20th of them.
+    const qsizetype nameEnd = statLine.lastIndexOf(')');
+    if (nameEnd < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = statLine.mid(nameEnd + 1).simplified().split(' ');
+    constexpr qsizetype startTimeIndex = 22 - 3;
+    if (fields.size() <= startTimeIndex)
+        return std::nullopt;
+    bool ok = false;
+    const quint64 ticks = fields.at(startTimeIndex).toULongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return ticks;
+}
+
+bool PolkitOwnerCheck::ownerHasNoPassword()
+{
+    const std::optional<QDBusMessage> found
+        = callDBus(m_bus, findUserCall(), QStringLiteral("o"), m_callTimeout);
+    if (!found)
+        return false;
+    const std::optional<QString> path = userPath(*found);
+    if (!path)
+        return false;
+    const std::optional<QVariant> mode = dbusProperty(
+        m_bus, accountsService, *path, userInterface, QStringLiteral("PasswordMode"), m_callTimeout);
+    return mode && mode->metaType().id() == QMetaType::Int && mode->toInt() == passwordModeNone;
+}
+
+QCoro::Task<bool> PolkitOwnerCheck::lookUpNoPassword()
+{
+    const int timeout = static_cast<int>(m_callTimeout.count());
+    const std::optional<QString> path = userPath(co_await m_bus.asyncCall(findUserCall(), timeout));
+    if (!path)
+        co_return false;
+    co_return isNoPassword(co_await m_bus.asyncCall(passwordModeCall(*path), timeout));
+}
+
+QCoro::Task<OwnerCheck::Outcome> PolkitOwnerCheck::confirm(QString action)
+{
+    if (co_await lookUpNoPassword())
+        co_return Outcome::impossible;
+    const std::optional<Subject> subject = thisProcess();
+    if (!subject)
+        co_return Outcome::failed;
+
+    const QString cancellationID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        authorityService, authorityPath, authorityInterface, QStringLiteral("CheckAuthorization"));
+    call << QVariant::fromValue(*subject) << action << QVariant::fromValue(Details {})
+         << QVariant::fromValue(allowUserInteraction) << cancellationID;
+    const QDBusMessage reply = co_await m_bus.asyncCall(call, static_cast<int>(m_promptTimeout.count()));
+    const QDBusError::ErrorType error = QDBusError(reply).type();
+    if (error == QDBusError::NoReply || error == QDBusError::Timeout) {
+        // Nobody is left waiting for the answer: take the prompt off the screen if it is still up.
+        QDBusMessage cancel = QDBusMessage::createMethodCall(
+            authorityService, authorityPath, authorityInterface, QStringLiteral("CancelCheckAuthorization"));
+        cancel << cancellationID;
+        m_bus.send(cancel);
+    }
+    co_return outcome(reply);
+}
+
+} // namespace Lumivane

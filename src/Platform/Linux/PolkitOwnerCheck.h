@@ -1,0 +1,37 @@
+#pragma once
+
+#include "OwnerCheck.h"
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <chrono>
+#include <optional>
+
+namespace Lumivane {
+
+// The owner check through polkit on the system bus: CheckAuthorization of an action whose default is
+// authenticate-as-self, for this very process, with the user's authentication agent showing the prompt.
+// Only a plain "authorised" confirms; a missing agent, an unknown action, an error, a timeout or a reply
+// that makes no sense all fail. Whether the account has a password at all comes from AccountsService.
+class PolkitOwnerCheck final : public OwnerCheck
+{
+public:
+    // promptTimeout bounds the wait for the person at the prompt; callTimeout bounds the short look-ups.
+    PolkitOwnerCheck(QDBusConnection systemBus, std::chrono::milliseconds promptTimeout,
+        std::chrono::milliseconds callTimeout);
+
+    bool ownerHasNoPassword() override;
+    QCoro::Task<Outcome> confirm(QString action) override;
+
+    // A process's start time in clock ticks since boot, field 22 of its /proc/<pid>/stat line.
+    static std::optional<quint64> startTime(const QByteArray& statLine);
+
+private:
+    QCoro::Task<bool> lookUpNoPassword();
+
+    QDBusConnection m_bus;
+    std::chrono::milliseconds m_promptTimeout;
+    std::chrono::milliseconds m_callTimeout;
+};
+
+} // namespace Lumivane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+namespace Lumivane {
+
+// Asks the person at the machine to prove that they own the account the process runs under, through
+// the system's own prompt. Used on the main thread.
+class OwnerCheck
+{
+public:
+    enum class Outcome
+    {
+        // The owner proved who they are.
+        confirmed,
+        // The check ran and did not confirm: a wrong answer, no prompt could be shown, the system
+        // refused or could not be reached, or its reply made no sense.
+        failed,
+        // The person dismissed the prompt.
+        dismissed,
+        // The account has no password, so there is nothing the owner could prove who they are with.
+        impossible,
+    };
+
+    virtual ~OwnerCheck() = default;
+
+    // The account has no password. A short look-up that blocks; false whenever it cannot be told.
+    virtual bool ownerHasNoPassword() = 0;
+    // Asks the owner to confirm the action (an id the system knows, which names what the prompt says).
+    // Waits as long as the person takes, within a bound, without blocking the event loop.
+    virtual QCoro::Task<Outcome> confirm(QString action) = 0;
+};
+
+} // namespace Lumivane

@@ -1,0 +1,11 @@
+#include "SessionEvents.h"
+
+namespace Lumivane {
+
+SessionEvents::SessionEvents(QObject* parent)
+    : QObject(parent)
+{ }
+
+SessionEvents::~SessionEvents() = default;
+
+} // namespace Lumivane
