@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace Lumivane {
 namespace {
@@ -88,6 +89,19 @@ TEST_F(RandRGammaTablesOnXvfb, NamesTheOutputAndNumbersItByItsName)
     EXPECT_EQ(range->potentialHeadroom, 1.0);
     // Xvfb's output has no DRM connector behind it.
     EXPECT_EQ(display, RandRGammaTables::numberForOutputName(range->name.toUtf8()));
+}
+
+// Each test opens a connection of its own just after the test before closed its one, so the server
+// must take a new client at once, however short the gap.
+TEST_F(RandRGammaTablesOnXvfb, AConnectionOpenedJustAfterAnotherClosedFindsTheOutput)
+{
+    tables.reset();
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        RandRGammaTables next(server->displayName());
+        EXPECT_TRUE(next.isAvailable());
+        EXPECT_EQ(next.displayNumbers(), std::vector<std::uint32_t> { display });
+    }
 }
 
 TEST_F(RandRGammaTablesOnXvfb, SetsReadsBackAndRestoresTheTables)

@@ -22,9 +22,14 @@ PrivateXServer::PrivateXServer()
 {
     // -displayfd makes the server choose a free display number and write it to the given descriptor
     // (here its standard output) once it accepts connections.
+    // -noreset keeps the server up as it is when its last client leaves. Otherwise it resets then and
+    // closes every connection that came in meanwhile, so a test that connects just after the one before
+    // it disconnected could lose its connection at once. On a desktop the session's own clients keep
+    // the server from resetting.
     m_process.start(program,
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+            QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-noreset") });
     if (!m_process.waitForStarted(startWaitMilliseconds)) {
         m_error = m_process.errorString();
         return;

@@ -7,7 +7,8 @@
 namespace Lumivane {
 
 // A private Xvfb for tests that need a real X server: it picks a free display number itself, listens
-// only on its own local socket, asks no authorisation and is stopped when this object goes.
+// only on its own local socket, asks no authorisation, stays up between one client and the next and
+// is stopped when this object goes.
 class PrivateXServer
 {
 public:
