@@ -8,6 +8,7 @@
 #include "Platform/Simulated/SimulatedSessionEvents.h"
 #include "Platform/Simulated/VirtualClock.h"
 #include "common/PrivateBus.h"
+#include "common/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,11 +40,8 @@ const QString turnOffFailed = QStringLiteral("That did not confirm it, so the Ac
 QStringList lockEvents(FlightRecorder& recorder, const QString& folder)
 {
     recorder.flush();
-    QFile file(QDir(folder).filePath(QStringLiteral("diagnostics.jsonl")));
     QStringList events;
-    if (!file.open(QIODevice::ReadOnly))
-        return events;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : readFile(QDir(folder).filePath(QStringLiteral("diagnostics.jsonl"))).split('\n')) {
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         const QString event = object.value(QStringLiteral("event")).toString();
         if (!event.startsWith(QStringLiteral("loglock.")))
