@@ -8,17 +8,15 @@
 #include "Platform/Simulated/SimulatedSessionEvents.h"
 #include "Platform/Simulated/VirtualClock.h"
 #include "common/PrivateBus.h"
+#include "common/RunUntil.h"
 #include "common/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QXmlStreamReader>
 #include <functional>
 #include <gtest/gtest.h>
@@ -52,19 +50,6 @@ QStringList lockEvents(FlightRecorder& recorder, const QString& folder)
         }
     }
     return events;
-}
-
-// Runs the event loop until done() holds, for at most a few seconds; whether it holds.
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 5000) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
 }
 
 // An owner check that always gives the same result.
