@@ -8,7 +8,8 @@
 
 namespace Lumivane::JSONObjectFile {
 
-bool write(const QJsonObject& object, const QString& path, std::optional<QFileDevice::Permissions> permissions)
+bool write(
+    const QJsonObject& object, const QString& path, std::optional<QFileDevice::Permissions> permissions)
 {
     if (path.isEmpty())
         return false;

@@ -39,7 +39,8 @@ QStringList lockEvents(FlightRecorder& recorder, const QString& folder)
 {
     recorder.flush();
     QStringList events;
-    for (const QByteArray& line : readFile(QDir(folder).filePath(QStringLiteral("diagnostics.jsonl"))).split('\n')) {
+    for (const QByteArray& line :
+        readFile(QDir(folder).filePath(QStringLiteral("diagnostics.jsonl"))).split('\n')) {
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         const QString event = object.value(QStringLiteral("event")).toString();
         if (!event.startsWith(QStringLiteral("loglock.")))
