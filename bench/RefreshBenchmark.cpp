@@ -12,6 +12,7 @@
 #include "Platform/Simulated/SimulatedBacklight.h"
 #include "Platform/Simulated/SimulatedDisplayList.h"
 #include "Platform/Simulated/SimulatedMonitor.h"
+#include "common/MakeEDID.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -29,25 +30,6 @@ constexpr int displayCount = 8;
 // A refresh measures each display once and reads brightness, contrast and volume.
 constexpr int readsPerDisplay = 4;
 constexpr auto copyGap = 10ms;
-
-QByteArray edid(std::uint16_t vendor, std::uint16_t model, std::uint32_t serial, const QByteArray& name)
-{
-    QByteArray block(128, '\0');
-    block.replace(0, 8, QByteArray::fromHex("00FFFFFFFFFFFF00"));
-    block[8] = char(vendor >> 8);
-    block[9] = char(vendor & 0xFF);
-    block[10] = char(model & 0xFF);
-    block[11] = char(model >> 8);
-    for (int i = 0; i < 4; ++i)
-        block[12 + i] = char(serial >> (8 * i));
-    block[57] = char(0xFC);
-    block.replace(59, 13, (name + '\n').leftJustified(13, ' ', true));
-    unsigned sum = 0;
-    for (int i = 0; i < 127; ++i)
-        sum += std::uint8_t(block[i]);
-    block[127] = char((256 - sum % 256) % 256);
-    return block;
-}
 
 // The least time a run of reads on one fresh session takes: each request waits the write delay after
 // the previous one, its two copies are 10 ms apart, and its reply is read after the reply delay.
@@ -106,7 +88,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < displayCount; ++i) {
         const QString path = QStringLiteral("/sys/class/drm/card0-DP-%1").arg(i + 1);
         // Pairs of identical monitors, told apart by their connectors.
-        const QByteArray bytes = edid(0x10AC, std::uint16_t(0xD000 + i / 2), 0, "DELL P2419H");
+        const QByteArray bytes
+            = makeEDID(0x10AC, std::uint16_t(0xD000 + i / 2), 0, QStringLiteral("DELL P2419H"));
         displays.addDisplay({ std::uint32_t(100 + i), 0, false, path, bytes, std::nullopt });
         displays.setLinkEDID(path, bytes);
         auto monitor = std::make_shared<SimulatedMonitor>(clock, path);

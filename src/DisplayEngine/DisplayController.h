@@ -125,7 +125,6 @@ public:
 
     // Takes saved levels for the controls that have none yet: levels read or written in this run win.
     void restore(const QHash<VCP, double>& believed);
-    QHash<VCP, double> believedValues() const { return m_believed; }
 
     // The VCP value written for a level: clamped to 0...1 (not a number counts as 0), scaled to the
     // monitor's maximum and rounded half away from zero.

@@ -1,12 +1,11 @@
 #include "GammaOriginalsFile.h"
 
+#include "JSONObjectFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -75,38 +74,18 @@ bool write(const Originals& originals, const QString& path)
                 { QStringLiteral("blue"), toJson(ramp.blue) },
             });
     }
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
-
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Set on the temporary file, so the tables are never readable by others, not even for a moment.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Readable by the owner only, so the tables are never readable by others, not even for a moment.
+    return JSONObjectFile::write(object, path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 Originals read(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.read(maximumSize + 1);
-    if (bytes.size() > maximumSize)
-        return {};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isObject())
+    const std::optional<QJsonObject> object = JSONObjectFile::read(path, maximumSize);
+    if (!object)
         return {};
 
     Originals originals;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
+    for (auto it = object->begin(); it != object->end(); ++it) {
         const auto display = displayFrom(it.key());
         const QJsonObject channels = it.value().toObject();
         auto red = tableFrom(channels.value(QLatin1String("red")));

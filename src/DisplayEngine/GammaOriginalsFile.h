@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/GammaTables.h"
+#include "Platform/GammaRamp.h"
 
 #include <QString>
 #include <cstdint>

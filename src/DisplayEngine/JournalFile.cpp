@@ -1,11 +1,8 @@
 #include "JournalFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
+#include "JSONObjectFile.h"
+
 #include <QJsonObject>
-#include <QSaveFile>
 #include <limits>
 #include <optional>
 
@@ -45,43 +42,19 @@ std::optional<std::uint32_t> parseDisplayNumber(QStringView name)
 
 void write(const Factors& factors, const QString& path)
 {
-    if (path.isEmpty())
-        return;
     QJsonObject object;
     for (const auto& [display, factor] : factors)
         object.insert(QString::number(display), factor);
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
-
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    JSONObjectFile::write(object, path);
 }
 
 Factors read(const QString& path)
 {
-    // Only a regular file: a pipe or a device in its place must not block or flood the launch.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const std::optional<QJsonObject> object = JSONObjectFile::read(path, maximumSize);
+    if (!object)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.read(maximumSize + 1);
-    if (bytes.size() > maximumSize)
-        return {};
-
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {};
-    const QJsonObject object = document.object();
     Factors factors;
-    for (auto it = object.begin(); it != object.end(); ++it) {
+    for (auto it = object->begin(); it != object->end(); ++it) {
         // One value that is not a number makes the whole object unreadable.
         if (!it.value().isDouble())
             return {};

@@ -3,7 +3,6 @@
 #include "I2CLink.h"
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <vector>

@@ -1,29 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "GammaRamp.h"
+#include "ScreenRange.h"
+
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace Lumivane {
-
-// A display's colour transfer tables: one table per channel, of equal length, values normally 0...1.
-struct GammaRamp
-{
-    std::vector<float> red;
-    std::vector<float> green;
-    std::vector<float> blue;
-
-    bool operator==(const GammaRamp&) const = default;
-};
-
-// How far a screen can show colours above standard white.
-struct ScreenRange
-{
-    QString name;
-    // Ratio of the possible peak to standard white; 1 for a standard-range screen.
-    double potentialHeadroom = 1.0;
-};
 
 // The displays' colour transfer tables, by display number. Implementations are safe to call from any
 // thread; a display that is unknown or cannot be reached reads as nothing and refuses every change.

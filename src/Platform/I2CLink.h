@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <chrono>
 #include <cstdint>
 
@@ -25,7 +24,8 @@ public:
     virtual QString id() const = 0;
 
     // One I2C write to the device at chipAddress: the data address byte followed by the bytes.
-    virtual std::int32_t write(std::uint32_t chipAddress, std::uint8_t dataAddress, const QByteArray& bytes) = 0;
+    virtual std::int32_t write(std::uint32_t chipAddress, std::uint8_t dataAddress, const QByteArray& bytes)
+        = 0;
     // One I2C read of count bytes from the device at chipAddress.
     virtual I2CReadResult read(std::uint32_t chipAddress, int count) = 0;
 
@@ -43,8 +43,7 @@ public:
     I2CBusGuard(I2CLink& link, std::chrono::milliseconds wait)
         : m_link(link)
         , m_locked(link.lockBus(wait))
-    {
-    }
+    { }
     ~I2CBusGuard()
     {
         if (m_locked)

@@ -32,7 +32,8 @@ inline QByteArray vcpReply(std::uint8_t code, std::uint16_t current, std::uint16
 // A monitor's Capabilities Reply fragment, padded with zeros to the 38 bytes the host reads.
 inline QByteArray capabilitiesFragment(std::uint16_t offset, const QByteArray& data, int size = 38)
 {
-    QByteArray fragment = bytes({ 0x6E, 0x80 | static_cast<int>(data.size() + 3), 0xE3, offset >> 8, offset & 0xFF }) + data;
+    QByteArray fragment
+        = bytes({ 0x6E, 0x80 | static_cast<int>(data.size() + 3), 0xE3, offset >> 8, offset & 0xFF }) + data;
     std::uint8_t checksum = 0x50;
     for (const char byte : fragment)
         checksum ^= static_cast<std::uint8_t>(byte);

@@ -504,8 +504,8 @@ TEST_F(DisplayControllerTest, SavedLevelsNeverOverrideKnownOnes)
     QCoro::waitFor(controller->refreshCapability());
     EXPECT_EQ(QCoro::waitFor(controller->brightness()), 0.5);
     controller->restore({ { VCP::brightness, 0.7 }, { VCP::contrast, 0.2 } });
-    EXPECT_EQ(controller->believedValues(),
-        (QHash<VCP, double> { { VCP::brightness, 0.5 }, { VCP::contrast, 0.2 } }));
+    EXPECT_EQ(
+        controller->believed(), (QHash<VCP, double> { { VCP::brightness, 0.5 }, { VCP::contrast, 0.2 } }));
 }
 
 TEST_F(DisplayControllerTest, ASessionDroppedDuringAReadEndsQuietly)

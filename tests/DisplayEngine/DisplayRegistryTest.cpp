@@ -1,10 +1,10 @@
 #include "DisplayEngine/DisplayRegistry.h"
 
-#include "EDIDTestSupport.h"
 #include "Platform/Simulated/SimulatedAVServiceDirectory.h"
 #include "Platform/Simulated/SimulatedDisplayList.h"
 #include "Platform/Simulated/SimulatedMonitor.h"
 #include "Platform/Simulated/VirtualClock.h"
+#include "common/MakeEDID.h"
 
 #include <QMap>
 #include <algorithm>

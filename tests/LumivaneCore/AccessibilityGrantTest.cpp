@@ -2,14 +2,15 @@
 
 #include "LumivaneCore/FlightRecorder.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
+#include "common/TestFiles.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace Lumivane;
+using namespace Lumivane::Testing;
 using namespace std::chrono_literals;
 using Outcome = InputAccess::Reset::Outcome;
 
@@ -33,10 +34,8 @@ protected:
     QStringList diagnostics()
     {
         FlightRecorder::shared().flush();
-        QFile file(folder.filePath(QStringLiteral("diagnostics.jsonl")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromUtf8(readFile(folder.filePath(QStringLiteral("diagnostics.jsonl"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     QTemporaryDir folder;

@@ -1,6 +1,7 @@
 #include "LumivaneCore/ActivityLog.h"
 
 #include "LumivaneCore/ActivityAggregator.h"
+#include "common/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <utime.h>
 
 using namespace Lumivane;
+using namespace Lumivane::Testing;
 
 namespace {
 
@@ -22,19 +24,6 @@ const QDateTime start(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::UTC);
 QDateTime at(double seconds)
 {
     return start.addMSecs(qint64(seconds * 1000));
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 mode_t permissions(const QString& path)

@@ -9,6 +9,7 @@
 #include "LumivaneCore/JSONStore.h"
 #include "LumivaneCore/WindowPlaces.h"
 #include "Platform/Simulated/VirtualClock.h"
+#include "common/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <random>
 
 using namespace Lumivane;
+using namespace Lumivane::Testing;
 
 namespace {
 
@@ -128,19 +130,6 @@ private:
 QByteArray compact(const QJsonValue& value)
 {
     return JSONCoding::serialize(value, JSONCoding::Layout::compact).value_or(QByteArray());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 WindowPlaces samplePlaces()

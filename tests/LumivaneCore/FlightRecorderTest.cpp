@@ -1,6 +1,7 @@
 #include "LumivaneCore/FlightRecorder.h"
 
 #include "Platform/Simulated/VirtualClock.h"
+#include "common/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,16 +14,11 @@
 #include <thread>
 
 using namespace Lumivane;
+using namespace Lumivane::Testing;
 
 namespace {
 
 const QDateTime fixedTime(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::UTC);
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 ino_t inode(const QString& path)
 {

@@ -4,6 +4,7 @@
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/LumivanePaths.h"
 #include "Platform/Simulated/VirtualClock.h"
+#include "common/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <sys/resource.h>
 
 using namespace Lumivane;
+using namespace Lumivane::Testing;
 
 namespace {
 
@@ -45,19 +47,6 @@ struct Sample
 };
 
 const QDateTime fixedTime(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::UTC);
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 class JSONStoreTest : public testing::Test
 {

@@ -8,16 +8,15 @@
 #include "Platform/Simulated/SimulatedSessionEvents.h"
 #include "Platform/Simulated/VirtualClock.h"
 #include "common/PrivateBus.h"
+#include "common/RunUntil.h"
+#include "common/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QXmlStreamReader>
 #include <functional>
 #include <gtest/gtest.h>
@@ -39,11 +38,9 @@ const QString turnOffFailed = QStringLiteral("That did not confirm it, so the Ac
 QStringList lockEvents(FlightRecorder& recorder, const QString& folder)
 {
     recorder.flush();
-    QFile file(QDir(folder).filePath(QStringLiteral("diagnostics.jsonl")));
     QStringList events;
-    if (!file.open(QIODevice::ReadOnly))
-        return events;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line :
+        readFile(QDir(folder).filePath(QStringLiteral("diagnostics.jsonl"))).split('\n')) {
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         const QString event = object.value(QStringLiteral("event")).toString();
         if (!event.startsWith(QStringLiteral("loglock.")))
@@ -54,19 +51,6 @@ QStringList lockEvents(FlightRecorder& recorder, const QString& folder)
         }
     }
     return events;
-}
-
-// Runs the event loop until done() holds, for at most a few seconds; whether it holds.
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 5000) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
 }
 
 // An owner check that always gives the same result.

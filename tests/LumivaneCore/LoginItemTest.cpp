@@ -2,12 +2,13 @@
 
 #include "LumivaneCore/FlightRecorder.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
+#include "common/TestFiles.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Lumivane;
+using namespace Lumivane::Testing;
 using State = LoginItemService::State;
 
 namespace {
@@ -21,10 +22,8 @@ protected:
     QStringList diagnostics()
     {
         FlightRecorder::shared().flush();
-        QFile file(folder.filePath(QStringLiteral("diagnostics.jsonl")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromUtf8(readFile(folder.filePath(QStringLiteral("diagnostics.jsonl"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     QTemporaryDir folder;

@@ -1,11 +1,8 @@
 #include "Platform/Linux/LinuxSessionEvents.h"
 
 #include "common/PrivateBus.h"
+#include "common/RunUntil.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,19 +24,6 @@ const QString saverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 QString sessionPath(const QString& id)
 {
     return QStringLiteral("/org/freedesktop/login1/session/") + id;
-}
-
-// Runs the event loop until done() holds, for at most a few seconds; whether it holds.
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 5000) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
 }
 
 class LinuxSessionEventsTest : public testing::Test

@@ -1,13 +1,11 @@
 #include "Platform/Simulated/VirtualClock.h"
 
-#include <QCoreApplication>
-#include <atomic>
 #include "Platform/StartTask.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
-
+#include <atomic>
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 

@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 // Every test program runs with an application object, so that event loops, timers and coroutines work.

@@ -1,9 +1,9 @@
 #include "DrmAVServiceDirectory.h"
 
+#include "DrmDisplayID.h"
 #include "I2CDevLink.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <optional>
@@ -11,21 +11,6 @@
 namespace Lumivane {
 
 namespace {
-
-bool isConnected(const QString& connectorPath)
-{
-    QFile status(connectorPath + QStringLiteral("/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    return status.readAll().trimmed() == "connected";
-}
-
-// Built-in panels are set through the backlight, never over DDC/CI.
-bool isBuiltIn(const QString& connectorName)
-{
-    const QString type = connectorName.section(QLatin1Char('-'), 0, 0);
-    return type == QLatin1String("eDP") || type == QLatin1String("LVDS") || type == QLatin1String("DSI");
-}
 
 std::optional<int> adapterNumber(const QString& name)
 {
@@ -76,18 +61,18 @@ std::vector<AVServiceEntry> DrmAVServiceDirectory::externalServices() const
     if (!isAvailable())
         return {};
 
-    static const QRegularExpression connectorPattern(QStringLiteral("^card\\d+-(.+)$"));
+    static const QRegularExpression connectorPattern(QStringLiteral("^card\\d+-.+$"));
     const QDir drm(QDir::cleanPath(QDir(m_root).filePath(QStringLiteral("sys/class/drm"))));
     QStringList names = drm.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     names.sort();
 
     std::vector<AVServiceEntry> services;
     for (const QString& name : std::as_const(names)) {
-        const QRegularExpressionMatch match = connectorPattern.match(name);
-        if (!match.hasMatch() || isBuiltIn(match.captured(1)))
+        // Built-in panels are set through the backlight, never over DDC/CI.
+        if (!connectorPattern.match(name).hasMatch() || isBuiltInConnector(name))
             continue;
         const QString path = drm.filePath(name);
-        if (!isConnected(path))
+        if (!isConnectorConnected(path))
             continue;
         const std::optional<int> adapter = ddcAdapter(path);
         if (!adapter)

@@ -51,4 +51,9 @@ bool isBuiltInConnector(const QString& connectorName)
     return builtIn.match(connectorName).hasMatch();
 }
 
+bool isConnectorConnected(const QString& connectorPath)
+{
+    return readSysfsAttribute(connectorPath + QStringLiteral("/status")) == QByteArray("connected");
+}
+
 } // namespace Lumivane

@@ -15,4 +15,7 @@ std::uint32_t drmDisplayID(const QString& connectorPath);
 // A connector of a built-in panel (eDP, LVDS or DSI), by its sysfs folder name ("card0-eDP-1").
 bool isBuiltInConnector(const QString& connectorName);
 
+// The connector's "status" attribute says a display is plugged in, by its sysfs folder.
+bool isConnectorConnected(const QString& connectorPath);
+
 } // namespace Lumivane

@@ -19,11 +19,6 @@ bool hasAttribute(const QString& connectorPath, const char* attribute, QByteArra
     return text && *text == expected;
 }
 
-bool isConnected(const QString& connectorPath)
-{
-    return hasAttribute(connectorPath, "status", "connected");
-}
-
 // Only a regular file is read, and only up to the size of the largest EDID: a damaged tree cannot make
 // the read block or grow without bound.
 QByteArray readEDID(const QString& connectorPath)
@@ -65,7 +60,7 @@ std::vector<ListedDisplay> DrmDisplayList::onlineDisplays() const
     std::vector<ListedDisplay> displays;
     for (const Connector& connector : connectors()) {
         // A connected output the desktop has switched off is not online.
-        if (!isConnected(connector.path) || !hasAttribute(connector.path, "enabled", "enabled"))
+        if (!isConnectorConnected(connector.path) || !hasAttribute(connector.path, "enabled", "enabled"))
             continue;
         displays.push_back({ drmDisplayID(connector.path), connector.card, isBuiltInConnector(connector.name),
             connector.path, readEDID(connector.path), std::nullopt });
@@ -77,7 +72,7 @@ std::vector<LinkEDID> DrmDisplayList::linkEDIDs() const
 {
     std::vector<LinkEDID> edids;
     for (const Connector& connector : connectors()) {
-        if (isBuiltInConnector(connector.name) || !isConnected(connector.path))
+        if (isBuiltInConnector(connector.name) || !isConnectorConnected(connector.path))
             continue;
         edids.push_back({ connector.path, readEDID(connector.path) });
     }
@@ -87,7 +82,7 @@ std::vector<LinkEDID> DrmDisplayList::linkEDIDs() const
 bool DrmDisplayList::isAsleep(std::uint32_t number) const
 {
     for (const Connector& connector : connectors()) {
-        if (!isConnected(connector.path) || drmDisplayID(connector.path) != number)
+        if (!isConnectorConnected(connector.path) || drmDisplayID(connector.path) != number)
             continue;
         // "On" when driven; "Off", "Standby" and "Suspend" when powered down. Unreadable tells nothing.
         const std::optional<QByteArray> dpms = readSysfsAttribute(connector.path + QStringLiteral("/dpms"));

@@ -2,7 +2,6 @@
 
 #include <QCoroTimer>
 #include <QTimer>
-
 #include <ctime>
 #include <thread>
 
@@ -19,11 +18,20 @@ Clock::Duration readClock(clockid_t id)
 
 } // namespace
 
-Clock::Duration SystemClock::monotonic() const { return readClock(CLOCK_MONOTONIC); }
+Clock::Duration SystemClock::monotonic() const
+{
+    return readClock(CLOCK_MONOTONIC);
+}
 
-Clock::Duration SystemClock::bootTime() const { return readClock(CLOCK_BOOTTIME); }
+Clock::Duration SystemClock::bootTime() const
+{
+    return readClock(CLOCK_BOOTTIME);
+}
 
-QDateTime SystemClock::wallTime() const { return QDateTime::currentDateTimeUtc(); }
+QDateTime SystemClock::wallTime() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
 
 void SystemClock::sleepFor(Duration duration)
 {

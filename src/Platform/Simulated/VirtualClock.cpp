@@ -1,7 +1,6 @@
 #include "VirtualClock.h"
 
 #include <QMetaObject>
-
 #include <algorithm>
 
 namespace Lumivane {
@@ -19,8 +18,7 @@ struct VirtualClock::SleepAwaiter
 VirtualClock::VirtualClock(QDateTime wallStart, QObject* parent)
     : QObject(parent)
     , m_wallStart(std::move(wallStart))
-{
-}
+{ }
 
 VirtualClock::~VirtualClock() = default;
 
@@ -94,8 +92,8 @@ void VirtualClock::advance(Duration duration)
         std::coroutine_handle<> next;
         {
             std::lock_guard lock(m_mutex);
-            const auto earliest = std::min_element(m_sleepers.begin(), m_sleepers.end(),
-                [](const Sleeper& a, const Sleeper& b) {
+            const auto earliest = std::min_element(
+                m_sleepers.begin(), m_sleepers.end(), [](const Sleeper& a, const Sleeper& b) {
                     return a.wakeAt != b.wakeAt ? a.wakeAt < b.wakeAt : a.order < b.order;
                 });
             if (earliest == m_sleepers.end() || earliest->wakeAt > target) {

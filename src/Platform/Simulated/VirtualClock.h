@@ -3,7 +3,6 @@
 #include "Clock.h"
 
 #include <QObject>
-
 #include <condition_variable>
 #include <coroutine>
 #include <cstdint>
@@ -23,8 +22,8 @@ class VirtualClock final : public QObject, public Clock
     Q_OBJECT
 
 public:
-    explicit VirtualClock(QDateTime wallStart = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC),
-        QObject* parent = nullptr);
+    explicit VirtualClock(
+        QDateTime wallStart = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC), QObject* parent = nullptr);
     ~VirtualClock() override;
 
     Duration monotonic() const override;
