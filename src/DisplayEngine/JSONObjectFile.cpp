@@ -17,7 +17,9 @@ bool write(
 
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write shows in write()'s count: a buffered one can be cut short on
+    // flush and still be committed over the good file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if ((permissions && !file.setPermissions(*permissions)) || file.write(bytes) != bytes.size()) {
         file.cancelWriting();

@@ -180,7 +180,9 @@ std::optional<QString> XdgAutostart::write(const QByteArray& contents) const
     if (!QDir().mkpath(folder))
         return QStringLiteral("Cannot create the folder %1.").arg(folder);
     QSaveFile file(QDir(folder).filePath(m_options.fileName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
+    // Unbuffered, so that a short write is seen before the entry is committed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(contents) != contents.size()
+        || !file.commit())
         return file.errorString();
     return std::nullopt;
 }
