@@ -2,14 +2,22 @@
 
 #include "common/PrivateXServer.h"
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace Lumivane {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(RandRGammaTables, WithoutAnXServerReadsNothingAndRefusesChanges)
 {
@@ -161,6 +169,99 @@ TEST_F(RandRGammaTablesOnXvfb, RefusesTablesOfAnotherSizeAndUnknownDisplays)
 
     // The connection survives the refusals.
     EXPECT_TRUE(tables->write(display, good));
+}
+
+// Keeps the server from answering anyone else while it lives: another client holds it with a grab,
+// or the server's process is stopped.
+class Unresponsive
+{
+public:
+    enum class Way
+    {
+        grab,
+        stop,
+    };
+
+    Unresponsive(const PrivateXServer& server, Way way)
+        : m_way(way)
+        , m_pid(static_cast<pid_t>(server.processId()))
+    {
+        if (m_way == Way::stop) {
+            ::kill(m_pid, SIGSTOP);
+            return;
+        }
+        m_holder = xcb_connect(server.displayName().constData(), nullptr);
+        xcb_grab_server(m_holder);
+        // Once the reply is here, the grab is in force.
+        std::free(xcb_get_input_focus_reply(m_holder, xcb_get_input_focus(m_holder), nullptr));
+    }
+    ~Unresponsive() { release(); }
+
+    Unresponsive(const Unresponsive&) = delete;
+    Unresponsive& operator=(const Unresponsive&) = delete;
+
+    void release()
+    {
+        if (m_way == Way::stop && m_pid > 0) {
+            ::kill(m_pid, SIGCONT);
+            m_pid = 0;
+        }
+        if (m_holder) {
+            xcb_ungrab_server(m_holder);
+            std::free(xcb_get_input_focus_reply(m_holder, xcb_get_input_focus(m_holder), nullptr));
+            xcb_disconnect(m_holder);
+            m_holder = nullptr;
+        }
+    }
+
+private:
+    Way m_way;
+    pid_t m_pid = 0;
+    xcb_connection_t* m_holder = nullptr;
+};
+
+TEST_F(RandRGammaTablesOnXvfb, AServerThatDoesNotAnswerReadsAsNothing)
+{
+    const GammaRamp good = rampOf(256, 1.0, 1.0, 1.0);
+    for (const auto way : { Unresponsive::Way::grab, Unresponsive::Way::stop }) {
+        SCOPED_TRACE(way == Unresponsive::Way::grab ? "grabbed by another client" : "stopped");
+        // One set of tables per call, each connected with its outputs and table size known, so that
+        // every call really waits on the server.
+        RandRGammaTables reading(server->displayName(), 200ms);
+        RandRGammaTables writing(server->displayName(), 200ms);
+        for (RandRGammaTables* connected : { &reading, &writing })
+            ASSERT_EQ(connected->capacity(display), 256);
+
+        Unresponsive unresponsive(*server, way);
+        struct Outcome
+        {
+            std::optional<GammaRamp> read;
+            bool written = true;
+            bool connected = true;
+        };
+        auto outcome = std::async(std::launch::async, [&] {
+            RandRGammaTables unconnected(server->displayName(), 200ms);
+            return Outcome { reading.read(display, 256), writing.write(display, good),
+                unconnected.isAvailable() };
+        });
+        // Only a guard against a hang; the calls come back long before.
+        const bool returned = outcome.wait_for(20s) == std::future_status::ready;
+        unresponsive.release();
+        EXPECT_TRUE(returned) << "the calls waited on the server without bound";
+        const Outcome got = outcome.get();
+        EXPECT_FALSE(got.read);
+        EXPECT_FALSE(got.written);
+        EXPECT_FALSE(got.connected);
+
+        // Once the server answers again, a later call connects anew.
+        bool recovered = false;
+        for (int attempt = 0; attempt < 200 && !recovered; ++attempt) {
+            recovered = writing.write(display, good);
+            if (!recovered)
+                std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_TRUE(recovered);
+    }
 }
 
 } // namespace
