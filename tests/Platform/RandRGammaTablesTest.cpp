@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 namespace Lumivane {
@@ -169,6 +170,63 @@ TEST_F(RandRGammaTablesOnXvfb, RefusesTablesOfAnotherSizeAndUnknownDisplays)
 
     // The connection survives the refusals.
     EXPECT_TRUE(tables->write(display, good));
+}
+
+// What another client changes in the outputs is seen at the next call, though the outputs are kept
+// between calls.
+TEST_F(RandRGammaTablesOnXvfb, FollowsChangesOfTheOutputs)
+{
+    ASSERT_EQ(tables->capacity(display), 256);
+    xcb_connection_t* other = xcb_connect(server->displayName().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    using Resources = xcb_randr_get_screen_resources_current_reply_t;
+    const std::unique_ptr<Resources, decltype(&std::free)> resources(
+        xcb_randr_get_screen_resources_current_reply(
+            other, xcb_randr_get_screen_resources_current(other, root), nullptr),
+        &std::free);
+    ASSERT_TRUE(resources);
+    ASSERT_GT(xcb_randr_get_screen_resources_current_crtcs_length(resources.get()), 0);
+    const xcb_randr_crtc_t crtc = xcb_randr_get_screen_resources_current_crtcs(resources.get())[0];
+    const std::unique_ptr<xcb_randr_get_crtc_info_reply_t, decltype(&std::free)> info(
+        xcb_randr_get_crtc_info_reply(
+            other, xcb_randr_get_crtc_info(other, crtc, resources->config_timestamp), nullptr),
+        &std::free);
+    ASSERT_TRUE(info);
+    const std::vector<xcb_randr_output_t> outputs(xcb_randr_get_crtc_info_outputs(info.get()),
+        xcb_randr_get_crtc_info_outputs(info.get()) + xcb_randr_get_crtc_info_outputs_length(info.get()));
+
+    const auto setCrtc = [&](xcb_randr_mode_t mode, const std::vector<xcb_randr_output_t>& driven) {
+        const std::unique_ptr<xcb_randr_set_crtc_config_reply_t, decltype(&std::free)> set(
+            xcb_randr_set_crtc_config_reply(other,
+                xcb_randr_set_crtc_config(other, crtc, XCB_CURRENT_TIME, XCB_CURRENT_TIME, info->x, info->y,
+                    mode, info->rotation, static_cast<std::uint32_t>(driven.size()), driven.data()),
+                nullptr),
+            &std::free);
+        return set && set->status == XCB_RANDR_SET_CONFIG_SUCCESS;
+    };
+    // The change event reaches the tables' connection a moment after the other client's reply.
+    const auto eventually = [](const auto& condition) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    };
+
+    if (!setCrtc(XCB_NONE, {})) {
+        xcb_disconnect(other);
+        GTEST_SKIP() << "this server cannot switch its CRTC off";
+    }
+    EXPECT_TRUE(eventually([this] { return tables->displayNumbers().empty(); }));
+    EXPECT_EQ(tables->capacity(display), 0);
+
+    ASSERT_TRUE(setCrtc(info->mode, outputs));
+    EXPECT_TRUE(
+        eventually([this] { return tables->displayNumbers() == std::vector<std::uint32_t> { display }; }));
+    EXPECT_TRUE(tables->write(display, rampOf(256, 1.0, 1.0, 1.0)));
+    xcb_disconnect(other);
 }
 
 // Keeps the server from answering anyone else while it lives: another client holds it with a grab,
