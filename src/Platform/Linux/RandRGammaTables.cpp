@@ -313,6 +313,12 @@ std::uint32_t RandRGammaTables::numberForOutputName(QByteArrayView name)
     return hashedDisplayID(name);
 }
 
+std::chrono::milliseconds RandRGammaTables::retryInterval() const
+{
+    // Long enough that a server that stopped answering costs a wait now and then, not at every call.
+    return 4 * m_replyTimeout;
+}
+
 RandRGammaTables::Deadline RandRGammaTables::deadline() const
 {
     return std::chrono::steady_clock::now() + m_replyTimeout;
@@ -326,7 +332,7 @@ RandRGammaTables::Session* RandRGammaTables::session(Deadline deadline) const
             return m_session.get();
         }
         if (m_session->timedOut)
-            m_retryAfter = m_session->timedOutAt + m_replyTimeout;
+            m_retryAfter = m_session->timedOutAt + retryInterval();
         m_session.reset();
     }
     if (m_displayName.isEmpty() || std::chrono::steady_clock::now() < m_retryAfter)
@@ -354,12 +360,14 @@ RandRGammaTables::Session* RandRGammaTables::session(Deadline deadline) const
     const std::shared_ptr<Connecting> connecting = m_connecting;
     std::unique_lock lock(connecting->mutex);
     if (!connecting->finished.wait_until(lock, deadline, [&connecting] { return connecting->done; })) {
-        m_retryAfter = std::chrono::steady_clock::now() + m_replyTimeout;
+        m_retryAfter = std::chrono::steady_clock::now() + retryInterval();
         return nullptr;
     }
     m_session = std::move(connecting->session);
     lock.unlock();
     m_connecting.reset();
+    if (!m_session)
+        m_retryAfter = std::chrono::steady_clock::now() + retryInterval();
     return m_session.get();
 }
 

@@ -18,8 +18,9 @@ namespace Lumivane {
 // nothing and refuses changes.
 //
 // No call waits on the server longer than the reply timeout: a stopped or grabbed server, or a dead
-// forwarded display, reads as nothing and refuses changes. After such a timeout the connection is
-// dropped and a new one is tried once the timeout has passed again. The outputs and their CRTCs are
+// forwarded display, reads as nothing and refuses changes. After such a timeout, or a failed
+// connection, the connection is dropped and, for four times the timeout, every call reads as nothing
+// at once; then a new connection is tried. The outputs and their CRTCs are
 // kept between calls and read again only when the server reports a RandR change.
 class RandRGammaTables final : public GammaTables
 {
@@ -65,6 +66,7 @@ private:
     const Output* findOutput(Session& session, std::uint32_t display, Deadline deadline) const;
     int gammaSize(Session& session, std::uint32_t display, Deadline deadline) const;
     Deadline deadline() const;
+    std::chrono::milliseconds retryInterval() const;
 
     const QByteArray m_displayName;
     const std::chrono::milliseconds m_replyTimeout;
@@ -73,7 +75,7 @@ private:
     mutable std::unique_ptr<Session> m_session;
     // A connection being set up on a thread of its own, as xcb's setup cannot be bounded.
     mutable std::shared_ptr<Connecting> m_connecting;
-    // No new connection is tried before then after the server failed to answer in time.
+    // No new connection is tried before then, after the server failed to answer in time or to connect.
     mutable Deadline m_retryAfter {};
 };
 
