@@ -67,25 +67,17 @@ bool GammaState::apply(double factor, std::uint32_t display, double ceiling)
     // The first change captures the originals; later ones reuse them, so factors never compound.
     const auto [original, isNewCapture] = capture(display);
 
-    Factors applied;
-    QString journal;
-    std::optional<GammaOriginalsFile::Originals> unsavedOriginals;
+    std::optional<double> previous;
     {
         const std::lock_guard lock(m_lock);
+        if (const auto it = m_applied.find(display); it != m_applied.end())
+            previous = it->second;
         m_applied.insert_or_assign(display, factor);
-        applied = m_applied;
-        journal = m_journal;
-        if (!journal.isEmpty() && !m_originalsSaved)
-            unsavedOriginals = m_originals;
     }
     // The originals reach the disk before the journal names the display, so that a recovery always
     // has them.
-    if (unsavedOriginals
-        && GammaOriginalsFile::write(*unsavedOriginals, GammaOriginalsFile::pathBeside(journal))) {
-        const std::lock_guard lock(m_lock);
-        m_originalsSaved = true;
-    }
-    writeJournal(applied, journal);
+    saveOriginals();
+    updateJournal();
 
     const Ramp scaled {
         SoftwareDimmer::scale(original.red, factor, ceiling),
@@ -97,15 +89,21 @@ bool GammaState::apply(double factor, std::uint32_t display, double ceiling)
 
     {
         const std::lock_guard lock(m_lock);
-        m_applied.erase(display);
-        // Nothing of ours reached the tables, so the next try reads them afresh: a display that could
-        // not be reached now (an output without a CRTC) would otherwise keep a stand-in ramp for good.
-        if (isNewCapture)
-            m_originals.erase(display);
-        applied = m_applied;
-        journal = m_journal;
+        if (previous) {
+            // The tables of the earlier change are still in place.
+            m_applied.insert_or_assign(display, *previous);
+        } else {
+            m_applied.erase(display);
+            // Nothing of ours reached the tables, so the next try reads them afresh: a display that
+            // could not be reached now (an output without a CRTC) would otherwise keep a stand-in ramp
+            // for good.
+            if (isNewCapture) {
+                m_originals.erase(display);
+                m_originalsOnDisk.erase(display);
+            }
+        }
     }
-    writeJournal(applied, journal);
+    updateJournal();
     return false;
 }
 
@@ -114,43 +112,51 @@ void GammaState::reset(std::uint32_t display)
     const std::lock_guard sequence(m_sequence);
     std::optional<Ramp> original;
     bool wasApplied = false;
-    Factors applied;
-    QString journal;
     {
         const std::lock_guard lock(m_lock);
         if (const auto it = m_originals.find(display); it != m_originals.end())
             original = it->second;
-        wasApplied = m_applied.erase(display) > 0;
-        applied = m_applied;
-        journal = m_journal;
+        wasApplied = m_applied.contains(display);
     }
     if (!wasApplied && !original)
         return;
+    bool isBack = true;
     if (original)
-        tables().write(display, *original);
+        isBack = tables().write(display, *original);
     else
         tables().restoreSystemColours();
-    writeJournal(applied, journal);
+    if (isBack) {
+        const std::lock_guard lock(m_lock);
+        m_applied.erase(display);
+    }
+    updateJournal();
 }
 
 void GammaState::resetAll()
 {
     const std::lock_guard sequence(m_sequence);
     std::vector<std::pair<std::uint32_t, Ramp>> putBack;
-    QString journal;
+    std::vector<std::uint32_t> back;
     {
         const std::lock_guard lock(m_lock);
         for (const auto& [display, factor] : m_applied) {
             if (const auto it = m_originals.find(display); it != m_originals.end())
                 putBack.emplace_back(display, it->second);
+            else
+                back.push_back(display);
         }
-        m_applied.clear();
-        journal = m_journal;
     }
-    for (const auto& [display, original] : putBack)
-        tables().write(display, original);
+    for (const auto& [display, original] : putBack) {
+        if (tables().write(display, original))
+            back.push_back(display);
+    }
     tables().restoreSystemColours();
-    writeJournal({}, journal);
+    {
+        const std::lock_guard lock(m_lock);
+        for (const std::uint32_t display : back)
+            m_applied.erase(display);
+    }
+    updateJournal();
 }
 
 GammaState::Factors GammaState::configure(const QString& journal)
@@ -159,7 +165,8 @@ GammaState::Factors GammaState::configure(const QString& journal)
     {
         const std::lock_guard lock(m_lock);
         m_journal = journal;
-        m_originalsSaved = false;
+        // Whatever the file beside this journal holds is another run's.
+        m_originalsOnDisk.clear();
     }
     const Factors recovered = JournalFile::read(journal);
     if (recovered.empty())
@@ -168,9 +175,15 @@ GammaState::Factors GammaState::configure(const QString& journal)
     // The previous run ended with these displays changed.
     tables().restoreSystemColours();
     const auto saved = GammaOriginalsFile::read(GammaOriginalsFile::pathBeside(journal));
-    for (const auto& [display, factor] : recovered)
-        recover(display, saved);
-    writeJournal({}, journal);
+    for (const auto& [display, factor] : recovered) {
+        if (!recover(display, saved)) {
+            // Still dimmed: it stays in the journal, and the next reset tries again.
+            const std::lock_guard lock(m_lock);
+            m_applied.insert_or_assign(display, factor);
+        }
+    }
+    saveOriginals();
+    updateJournal();
     return recovered;
 }
 
@@ -209,12 +222,12 @@ GammaState::Capture GammaState::capture(std::uint32_t display)
     }
 
     const std::lock_guard lock(m_lock);
-    m_originalsSaved = false;
+    m_originalsOnDisk.erase(display);
     m_originals.insert_or_assign(display, original);
     return { std::move(original), true };
 }
 
-void GammaState::recover(std::uint32_t display, const std::map<std::uint32_t, Ramp>& saved)
+bool GammaState::recover(std::uint32_t display, const std::map<std::uint32_t, Ramp>& saved)
 {
     std::optional<Ramp> original;
     {
@@ -222,25 +235,66 @@ void GammaState::recover(std::uint32_t display, const std::map<std::uint32_t, Ra
         if (const auto it = m_originals.find(display); it != m_originals.end()) {
             original = it->second;
         } else if (const auto it = saved.find(display); it != saved.end()) {
-            // The tables in the system are still ours, so the saved ones stay this display's originals.
+            // The tables in the system are still ours, so the saved ones stay this display's originals;
+            // the file on disk holds them.
             original = it->second;
             m_originals.emplace(display, it->second);
-            m_originalsSaved = false;
+            m_originalsOnDisk.insert(display);
         }
     }
     if (!original) {
         // Journalled but without saved tables (the file was lost): a linear ramp beats staying dimmed.
-        // Only for a display that is there; nothing else is touched.
+        // Only for a display that is there; nothing else is touched, and with nothing to put back
+        // there is nothing to keep in the journal either.
         const int reported = tables().capacity(display);
         if (reported < 2)
-            return;
-        original = identityRamp(std::min(reported, maximumCapacity));
+            return true;
+        tables().write(display, identityRamp(std::min(reported, maximumCapacity)));
+        return true;
     }
-    tables().write(display, *original);
+    return tables().write(display, *original);
 }
 
-void GammaState::writeJournal(const Factors& factors, const QString& journal) const
+void GammaState::saveOriginals()
 {
+    std::optional<GammaOriginalsFile::Originals> unsaved;
+    QString journal;
+    {
+        const std::lock_guard lock(m_lock);
+        journal = m_journal;
+        const bool complete = std::all_of(m_originals.begin(), m_originals.end(),
+            [this](const auto& entry) { return m_originalsOnDisk.contains(entry.first); });
+        if (journal.isEmpty() || complete)
+            return;
+        unsaved = m_originals;
+    }
+    if (!GammaOriginalsFile::write(*unsaved, GammaOriginalsFile::pathBeside(journal)))
+        return;
+    const std::lock_guard lock(m_lock);
+    // Changes are sequenced, so m_originals still holds what was written.
+    for (const auto& [display, ramp] : *unsaved)
+        m_originalsOnDisk.insert(display);
+}
+
+GammaState::Factors GammaState::journaledLocked() const
+{
+    Factors journaled;
+    for (const auto& [display, factor] : m_applied) {
+        if (m_originalsOnDisk.contains(display))
+            journaled.emplace(display, factor);
+    }
+    return journaled;
+}
+
+void GammaState::updateJournal() const
+{
+    Factors factors;
+    QString journal;
+    {
+        const std::lock_guard lock(m_lock);
+        factors = journaledLocked();
+        journal = m_journal;
+    }
     if (!journal.isEmpty())
         JournalFile::write(factors, journal);
 }

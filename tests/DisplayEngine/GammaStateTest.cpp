@@ -5,6 +5,7 @@
 #include "DisplayEngine/SoftwareDimmer.h"
 #include "Simulated/SimulatedGammaTables.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -254,6 +255,72 @@ TEST_F(GammaStateTest, ARefusedFirstChangeKeepsNoStandInOriginals)
     tables.setRefusing(9, false);
     state.reset(9);
     EXPECT_EQ(ramp(9), own);
+}
+
+TEST_F(GammaStateTest, ADisplayStaysJournalledUntilItsOriginalsAreBack)
+{
+    const GammaRamp own = ramp(2);
+    state.configure(journal);
+    ASSERT_TRUE(state.apply(0.5, 2, 1.0));
+    tables.setRefusing(2, true);
+
+    // The tables of 0.5 are still in place after each refusal.
+    EXPECT_FALSE(state.apply(0.8, 2, 1.0));
+    EXPECT_EQ(state.appliedFactor(2), 0.5);
+    EXPECT_EQ(JournalFile::read(journal), (Factors { { 2, 0.5 } }));
+    state.reset(2);
+    EXPECT_EQ(state.appliedFactor(2), 0.5);
+    EXPECT_EQ(JournalFile::read(journal), (Factors { { 2, 0.5 } }));
+    state.resetAll();
+    EXPECT_EQ(state.appliedFactor(2), 0.5);
+    EXPECT_EQ(JournalFile::read(journal), (Factors { { 2, 0.5 } }));
+    EXPECT_EQ(ramp(2), scaled(own, 0.5));
+
+    // The next launch finds the display in the journal and puts it back once the tables are taken.
+    tables.setRefusing(2, false);
+    GammaState next(tables);
+    EXPECT_EQ(next.configure(journal), (Factors { { 2, 0.5 } }));
+    EXPECT_EQ(ramp(2), own);
+    EXPECT_EQ(contents(journal), "{}");
+}
+
+TEST_F(GammaStateTest, ARecoveryThatIsRefusedKeepsTheDisplayJournalled)
+{
+    const GammaRamp own = ramp(2);
+    {
+        GammaState crashed(tables);
+        crashed.configure(journal);
+        ASSERT_TRUE(crashed.apply(0.4, 2, 1.0));
+    }
+    tables.setRefusing(2, true);
+    GammaState next(tables);
+    next.configure(journal);
+    EXPECT_EQ(next.appliedFactor(2), 0.4);
+    EXPECT_EQ(JournalFile::read(journal), (Factors { { 2, 0.4 } }));
+
+    tables.setRefusing(2, false);
+    next.resetAll();
+    EXPECT_EQ(ramp(2), own);
+    EXPECT_EQ(contents(journal), "{}");
+}
+
+TEST_F(GammaStateTest, NoDisplayIsJournalledWithoutItsOriginalsOnDisk)
+{
+    // A folder in the way: the originals file cannot be written.
+    ASSERT_TRUE(QDir().mkpath(originals));
+    state.configure(journal);
+    const GammaRamp own = ramp(2);
+
+    // The dimming goes ahead, but a crash now must not put back tables that are not this display's.
+    ASSERT_TRUE(state.apply(0.5, 2, 1.0));
+    EXPECT_EQ(ramp(2), scaled(own, 0.5));
+    EXPECT_TRUE(JournalFile::read(journal).empty());
+
+    // Once the originals can be saved, the journal names the display again.
+    ASSERT_TRUE(QDir(originals).removeRecursively());
+    ASSERT_TRUE(state.apply(0.6, 2, 1.0));
+    EXPECT_EQ(JournalFile::read(journal), (Factors { { 2, 0.6 } }));
+    EXPECT_EQ(GammaOriginalsFile::read(originals).at(2), own);
 }
 
 TEST_F(GammaStateTest, NothingIsWrittenBeforeTheJournalIsConfigured)

@@ -6,8 +6,12 @@
 #include "Platform/Simulated/VirtualClock.h"
 #include "SysfsTree.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace Lumivane;
 using Lumivane::Testing::SysfsTree;
@@ -173,6 +177,110 @@ TEST_F(DrmDisplayListTest, DamagedTreesNarrowTheList)
     EXPECT_NE(online[3].number, 0u);
 
     EXPECT_TRUE(DrmDisplayList(tree.path(QStringLiteral("nowhere"))).onlineDisplays().empty());
+}
+
+TEST_F(DrmDisplayListTest, ConnectorsOfTwoCardsNeverShareANumber)
+{
+    // Connector ids are per card: both cards have a connector 77.
+    add({ "card1-DP-1", "connected", "enabled", "77", std::nullopt, std::nullopt });
+    add({ "card1-HDMI-A-1", "connected", "enabled", "78", std::nullopt, std::nullopt });
+    add({ "card2-DP-1", "connected", "enabled", "77", std::nullopt, std::nullopt });
+
+    const std::vector<ListedDisplay> online = DrmDisplayList(tree.root()).onlineDisplays();
+    ASSERT_EQ(online.size(), 3u);
+    // The first card keeps its bare ids, as on a machine with one card.
+    EXPECT_EQ(online[0].number, 77u);
+    EXPECT_EQ(online[1].number, 78u);
+    EXPECT_EQ(online[2].number, 2u << 24 | 77u);
+    EXPECT_EQ(drmDisplayID(path("card2-DP-1")), online[2].number);
+}
+
+// The outputs of an X server numbered as the connectors behind them are.
+TEST_F(DrmDisplayListTest, RandROutputsAreNumberedAsTheirConnectors)
+{
+    add({ "card0-DP-1", "connected", "enabled", "77", std::nullopt, std::nullopt });
+    add({ "card0-HDMI-A-1", "connected", "enabled", "80", std::nullopt, std::nullopt });
+    add({ "card0-DP-3", "connected", "enabled", std::nullopt, std::nullopt, std::nullopt });
+    add({ "card1-DP-1", "connected", "enabled", "77", std::nullopt, std::nullopt });
+    add({ "card1-eDP-1", "connected", "enabled", std::nullopt, std::nullopt, std::nullopt });
+    const QString drm = tree.path(QStringLiteral("sys/class/drm"));
+    const auto hash = [](const char* name) { return hashedDisplayID(QByteArrayView(name)); };
+    const std::uint32_t secondDP1 = drmDisplayID(path("card1-DP-1"));
+    ASSERT_NE(secondDP1, 77u);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<RandROutput> outputs;
+        std::vector<std::uint32_t> numbers;
+    };
+    const Case cases[] = {
+        { "by connector id", { { "HDMI-1", 80u, true } }, { 80u } },
+        { "a secondary GPU's output by its id and name", { { "DP-1-1", 77u, true } }, { secondDP1 } },
+        { "an id two cards share, the name not telling which", { { "DP-1", 77u, true } }, { hash("DP-1") } },
+        { "an id that sysfs does not show", { { "VGA-1", 5u, true } }, { 5u } },
+        // Without ids, the names spell the connectors, hashed connectors included: both sides hash
+        // "card0-DP-3".
+        { "by name",
+            { { "HDMI-1", std::nullopt, true }, { "DP-3", std::nullopt, true },
+                { "eDP-1-1", std::nullopt, true } },
+            { 80u, drmDisplayID(path("card0-DP-3")), drmDisplayID(path("card1-eDP-1")) } },
+        { "a name on two cards", { { "HDMI-1", std::nullopt, true }, { "DP-1", std::nullopt, false } },
+            { 80u, hash("DP-1") } },
+        // A driver that names outputs its own way ("HDMI-A-0" is the kernel's HDMI-A-1): none is
+        // taken for the connector its name happens to spell.
+        { "names of another scheme", { { "HDMI-A-0", std::nullopt, true }, { "DP-3", std::nullopt, true } },
+            { hash("HDMI-A-0"), hash("DP-3") } },
+        { "an output no connector has", { { "screen", std::nullopt, true } }, { hash("screen") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(randrDisplayIDs(c.outputs, drm), c.numbers);
+    }
+    EXPECT_EQ(drmDisplayID(path("card0-DP-3")), hash("card0-DP-3"));
+    EXPECT_EQ(randrDisplayIDs({ { "DP-1", 77u, true } }, tree.path(QStringLiteral("nowhere"))),
+        std::vector<std::uint32_t> { 77u });
+}
+
+// Without connector_id in sysfs the card's device is asked, opened read-only and once per connector:
+// an opener of a card without a master becomes its master while it holds it open.
+TEST_F(DrmDisplayListTest, TheCardIsOpenedReadOnlyOncePerConnector)
+{
+    tree.mkdir(QStringLiteral("dev/dri"));
+    const QByteArray node = QFile::encodeName(tree.path(QStringLiteral("dev/dri/card0")));
+    // A character device that answers no DRM request (as /dev/null).
+    if (::mknod(node.constData(), S_IFCHR | 0600, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device node here";
+    add({ "card0-DP-1", "connected", "enabled", std::nullopt, std::nullopt, std::nullopt });
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, node.constData(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+
+    const std::uint32_t number = drmDisplayID(path("card0-DP-1"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(drmDisplayID(path("card0-DP-1")), number);
+    const std::vector<ListedDisplay> online = DrmDisplayList(tree.root()).onlineDisplays();
+    ASSERT_EQ(online.size(), 1u);
+    EXPECT_EQ(online[0].number, number);
+
+    int opened = 0;
+    int closedAfterWriting = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t length = ::read(watch, buffer, sizeof buffer);
+        if (length <= 0)
+            break;
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            opened += (event->mask & IN_OPEN) ? 1 : 0;
+            closedAfterWriting += (event->mask & IN_CLOSE_WRITE) ? 1 : 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closedAfterWriting, 0);
 }
 
 TEST(DrmConnectorIDTest, ConnectorNamesAsTheKernelGivesThem)

@@ -2,14 +2,23 @@
 
 #include "common/PrivateXServer.h"
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
 
 namespace Lumivane {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(RandRGammaTables, WithoutAnXServerReadsNothingAndRefusesChanges)
 {
@@ -161,6 +170,156 @@ TEST_F(RandRGammaTablesOnXvfb, RefusesTablesOfAnotherSizeAndUnknownDisplays)
 
     // The connection survives the refusals.
     EXPECT_TRUE(tables->write(display, good));
+}
+
+// What another client changes in the outputs is seen at the next call, though the outputs are kept
+// between calls.
+TEST_F(RandRGammaTablesOnXvfb, FollowsChangesOfTheOutputs)
+{
+    ASSERT_EQ(tables->capacity(display), 256);
+    xcb_connection_t* other = xcb_connect(server->displayName().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    using Resources = xcb_randr_get_screen_resources_current_reply_t;
+    const std::unique_ptr<Resources, decltype(&std::free)> resources(
+        xcb_randr_get_screen_resources_current_reply(
+            other, xcb_randr_get_screen_resources_current(other, root), nullptr),
+        &std::free);
+    ASSERT_TRUE(resources);
+    ASSERT_GT(xcb_randr_get_screen_resources_current_crtcs_length(resources.get()), 0);
+    const xcb_randr_crtc_t crtc = xcb_randr_get_screen_resources_current_crtcs(resources.get())[0];
+    const std::unique_ptr<xcb_randr_get_crtc_info_reply_t, decltype(&std::free)> info(
+        xcb_randr_get_crtc_info_reply(
+            other, xcb_randr_get_crtc_info(other, crtc, resources->config_timestamp), nullptr),
+        &std::free);
+    ASSERT_TRUE(info);
+    const std::vector<xcb_randr_output_t> outputs(xcb_randr_get_crtc_info_outputs(info.get()),
+        xcb_randr_get_crtc_info_outputs(info.get()) + xcb_randr_get_crtc_info_outputs_length(info.get()));
+
+    const auto setCrtc = [&](xcb_randr_mode_t mode, const std::vector<xcb_randr_output_t>& driven) {
+        const std::unique_ptr<xcb_randr_set_crtc_config_reply_t, decltype(&std::free)> set(
+            xcb_randr_set_crtc_config_reply(other,
+                xcb_randr_set_crtc_config(other, crtc, XCB_CURRENT_TIME, XCB_CURRENT_TIME, info->x, info->y,
+                    mode, info->rotation, static_cast<std::uint32_t>(driven.size()), driven.data()),
+                nullptr),
+            &std::free);
+        return set && set->status == XCB_RANDR_SET_CONFIG_SUCCESS;
+    };
+    // The change event reaches the tables' connection a moment after the other client's reply.
+    const auto eventually = [](const auto& condition) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    };
+
+    if (!setCrtc(XCB_NONE, {})) {
+        xcb_disconnect(other);
+        GTEST_SKIP() << "this server cannot switch its CRTC off";
+    }
+    EXPECT_TRUE(eventually([this] { return tables->displayNumbers().empty(); }));
+    EXPECT_EQ(tables->capacity(display), 0);
+
+    ASSERT_TRUE(setCrtc(info->mode, outputs));
+    EXPECT_TRUE(
+        eventually([this] { return tables->displayNumbers() == std::vector<std::uint32_t> { display }; }));
+    EXPECT_TRUE(tables->write(display, rampOf(256, 1.0, 1.0, 1.0)));
+    xcb_disconnect(other);
+}
+
+// Keeps the server from answering anyone else while it lives: another client holds it with a grab,
+// or the server's process is stopped.
+class Unresponsive
+{
+public:
+    enum class Way
+    {
+        grab,
+        stop,
+    };
+
+    Unresponsive(const PrivateXServer& server, Way way)
+        : m_way(way)
+        , m_pid(static_cast<pid_t>(server.processId()))
+    {
+        if (m_way == Way::stop) {
+            ::kill(m_pid, SIGSTOP);
+            return;
+        }
+        m_holder = xcb_connect(server.displayName().constData(), nullptr);
+        xcb_grab_server(m_holder);
+        // Once the reply is here, the grab is in force.
+        std::free(xcb_get_input_focus_reply(m_holder, xcb_get_input_focus(m_holder), nullptr));
+    }
+    ~Unresponsive() { release(); }
+
+    Unresponsive(const Unresponsive&) = delete;
+    Unresponsive& operator=(const Unresponsive&) = delete;
+
+    void release()
+    {
+        if (m_way == Way::stop && m_pid > 0) {
+            ::kill(m_pid, SIGCONT);
+            m_pid = 0;
+        }
+        if (m_holder) {
+            xcb_ungrab_server(m_holder);
+            std::free(xcb_get_input_focus_reply(m_holder, xcb_get_input_focus(m_holder), nullptr));
+            xcb_disconnect(m_holder);
+            m_holder = nullptr;
+        }
+    }
+
+private:
+    Way m_way;
+    pid_t m_pid = 0;
+    xcb_connection_t* m_holder = nullptr;
+};
+
+TEST_F(RandRGammaTablesOnXvfb, AServerThatDoesNotAnswerReadsAsNothing)
+{
+    const GammaRamp good = rampOf(256, 1.0, 1.0, 1.0);
+    for (const auto way : { Unresponsive::Way::grab, Unresponsive::Way::stop }) {
+        SCOPED_TRACE(way == Unresponsive::Way::grab ? "grabbed by another client" : "stopped");
+        // One set of tables per call, each connected with its outputs and table size known, so that
+        // every call really waits on the server.
+        RandRGammaTables reading(server->displayName(), 200ms);
+        RandRGammaTables writing(server->displayName(), 200ms);
+        for (RandRGammaTables* connected : { &reading, &writing })
+            ASSERT_EQ(connected->capacity(display), 256);
+
+        Unresponsive unresponsive(*server, way);
+        struct Outcome
+        {
+            std::optional<GammaRamp> read;
+            bool written = true;
+            bool connected = true;
+        };
+        auto outcome = std::async(std::launch::async, [&] {
+            RandRGammaTables unconnected(server->displayName(), 200ms);
+            return Outcome { reading.read(display, 256), writing.write(display, good),
+                unconnected.isAvailable() };
+        });
+        // Only a guard against a hang; the calls come back long before.
+        const bool returned = outcome.wait_for(20s) == std::future_status::ready;
+        unresponsive.release();
+        EXPECT_TRUE(returned) << "the calls waited on the server without bound";
+        const Outcome got = outcome.get();
+        EXPECT_FALSE(got.read);
+        EXPECT_FALSE(got.written);
+        EXPECT_FALSE(got.connected);
+
+        // Once the server answers again, a later call connects anew.
+        bool recovered = false;
+        for (int attempt = 0; attempt < 200 && !recovered; ++attempt) {
+            recovered = writing.write(display, good);
+            if (!recovered)
+                std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_TRUE(recovered);
+    }
 }
 
 } // namespace

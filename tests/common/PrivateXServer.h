@@ -24,6 +24,8 @@ public:
     bool isRunning() const { return !m_displayName.isEmpty(); }
     // The display to connect to (":N"); empty when the server did not start.
     QByteArray displayName() const { return m_displayName; }
+    // The server's process id, for tests that stop it; 0 when it did not start.
+    qint64 processId() const { return m_process.processId(); }
     // What went wrong when the server did not start.
     QString errorString() const { return m_error; }
 

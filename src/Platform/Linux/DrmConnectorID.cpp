@@ -63,10 +63,11 @@ QString drmConnectorName(std::uint32_t type, std::uint32_t typeIndex)
     return typeName + QLatin1Char('-') + QString::number(typeIndex);
 }
 
-std::optional<std::uint32_t> drmConnectorObjectID(const QString& deviceNode, const QString& connectorName)
+std::optional<std::map<QString, std::uint32_t>> drmConnectorObjectIDs(const QString& deviceNode)
 {
     const QByteArray path = QFile::encodeName(deviceNode);
-    const UniqueFd fd(::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+    // Reading the connectors needs no write access, and a reader never sets modes by mistake.
+    const UniqueFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!fd.isValid())
         return std::nullopt;
     struct stat status
@@ -75,6 +76,7 @@ std::optional<std::uint32_t> drmConnectorObjectID(const QString& deviceNode, con
     if (::fstat(fd.get(), &status) != 0 || !S_ISCHR(status.st_mode))
         return std::nullopt;
 
+    std::map<QString, std::uint32_t> ids;
     for (const std::uint32_t id : connectorIDs(fd.get())) {
         // One mode slot and no other arrays: the kernel then reports the connector as it is, without
         // the forced probe that a mode count of 0 asks for.
@@ -85,10 +87,20 @@ std::optional<std::uint32_t> drmConnectorObjectID(const QString& deviceNode, con
         connector.count_modes = 1;
         if (retryingIoctl(fd.get(), DRM_IOCTL_MODE_GETCONNECTOR, &connector) != 0)
             continue;
-        if (drmConnectorName(connector.connector_type, connector.connector_type_id) == connectorName)
-            return id;
+        ids.emplace(drmConnectorName(connector.connector_type, connector.connector_type_id), id);
     }
-    return std::nullopt;
+    return ids;
+}
+
+std::optional<std::uint32_t> drmConnectorObjectID(const QString& deviceNode, const QString& connectorName)
+{
+    const auto ids = drmConnectorObjectIDs(deviceNode);
+    if (!ids)
+        return std::nullopt;
+    const auto it = ids->find(connectorName);
+    if (it == ids->end())
+        return std::nullopt;
+    return it->second;
 }
 
 } // namespace Lumivane
