@@ -27,7 +27,8 @@ class DDCSession
 public:
     // The transport must not be null.
     DDCSession(std::shared_ptr<DisplayTransport> transport, Clock& clock, DDC config = DDC());
-    // Waits for the transactions already queued.
+    // Waits for the transactions already queued; a setAndVerify still running keeps what it needs and
+    // finishes on its own.
     ~DDCSession();
 
     DDCSession(const DDCSession&) = delete;

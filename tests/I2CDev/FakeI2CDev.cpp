@@ -135,6 +135,26 @@ FakeI2CDev::Stats FakeI2CDev::stats(const QByteArray& path)
 
 using namespace Lumivane::Testing;
 
+namespace {
+
+// A descriptor opened on a served node is an adapter from now on.
+int openNode(const char* path, int flags, mode_t mode)
+{
+    const int fd = realOpen(path, flags, mode);
+    if (fd < 0)
+        return fd;
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    const auto node = s.nodes.find(QByteArray(path));
+    if (node != s.nodes.end()) {
+        s.descriptors[fd] = Descriptor { node->first, std::nullopt };
+        ++node->second.stats.opens;
+    }
+    return fd;
+}
+
+} // namespace
+
 #define LUMIVANE_FAKE_I2C_DEV_HIDDEN __attribute__((visibility("hidden")))
 
 extern "C" {
@@ -148,17 +168,20 @@ LUMIVANE_FAKE_I2C_DEV_HIDDEN int open(const char* path, int flags, ...)
         mode = va_arg(arguments, mode_t);
         va_end(arguments);
     }
-    const int fd = realOpen(path, flags, mode);
-    if (fd < 0)
-        return fd;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    const auto node = s.nodes.find(QByteArray(path));
-    if (node != s.nodes.end()) {
-        s.descriptors[fd] = Descriptor { node->first, std::nullopt };
-        ++node->second.stats.opens;
+    return openNode(path, flags, mode);
+}
+
+// What open() is called as where off_t is made 64 bits wide on request.
+LUMIVANE_FAKE_I2C_DEV_HIDDEN int open64(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
     }
-    return fd;
+    return openNode(path, flags, mode);
 }
 
 LUMIVANE_FAKE_I2C_DEV_HIDDEN int ioctl(int fd, unsigned long request, ...) noexcept
