@@ -73,13 +73,14 @@ bool isLocked(const QByteArray& path)
     return locked;
 }
 
-// The node and chip address of a served descriptor, with its figures counted; nothing for any other.
 struct Message
 {
     std::shared_ptr<I2CLink> responder;
     std::uint32_t chipAddress = 0;
 };
 
+// The responder and chip address of one message on a served descriptor, counted in the node's figures;
+// nothing for any other descriptor.
 std::optional<Message> message(int fd, bool isWrite)
 {
     State& s = state();
