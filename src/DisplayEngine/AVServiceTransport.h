@@ -20,6 +20,7 @@ public:
     static std::vector<AVServiceTransport> all(const AVServiceDirectory& directory);
 
     QString id() const override { return m_id; }
+    QString busID() const override { return m_link ? m_link->busID() : m_id; }
     DDCRoute route() const override { return m_route; }
 
     using DisplayTransport::write;

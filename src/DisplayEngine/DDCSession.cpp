@@ -123,10 +123,12 @@ class DDCSession::Private
 {
 public:
     // What one transaction works with, taken when it starts. A transaction stays on the link it
-    // started on; what it learns is dropped when the link was replaced meanwhile.
+    // started on; what it learns is dropped when the link was replaced meanwhile, except that its
+    // writes still pace a new link on the same bus.
     struct Turn
     {
         std::shared_ptr<DisplayTransport> transport;
+        QString bus;
         DDC config;
         std::uint64_t generation;
         std::optional<Clock::Duration> lastWrite;
@@ -135,6 +137,7 @@ public:
     Private(std::shared_ptr<DisplayTransport> transport, Clock& clock, DDC config)
         : clock(clock)
         , transport(std::move(transport))
+        , bus(this->transport->busID())
         , config(config)
     { }
 
@@ -154,7 +157,13 @@ public:
     Turn begin() const
     {
         std::lock_guard lock(mutex);
-        return { transport, config, generation, lastWrite };
+        return { transport, bus, config, generation, lastWrite };
+    }
+
+    std::optional<bool> answered() const
+    {
+        std::lock_guard lock(mutex);
+        return readsAreAnswered;
     }
 
     DDC currentConfig() const
@@ -176,7 +185,7 @@ public:
     {
         turn.lastWrite = clock.bootTime();
         std::lock_guard lock(mutex);
-        if (generation == turn.generation)
+        if (bus == turn.bus)
             lastWrite = turn.lastWrite;
     }
 
@@ -300,8 +309,10 @@ public:
     Clock& clock;
     mutable std::mutex mutex;
     std::shared_ptr<DisplayTransport> transport;
+    QString bus;
     DDC config;
-    // Boot time of the last request written; boot time keeps running while the machine sleeps.
+    // Boot time of the last request written on the bus; boot time keeps running while the machine
+    // sleeps.
     std::optional<Clock::Duration> lastWrite;
     std::optional<bool> readsAreAnswered;
     // Counts link replacements.
@@ -311,7 +322,7 @@ public:
 };
 
 DDCSession::DDCSession(std::shared_ptr<DisplayTransport> transport, Clock& clock, DDC config)
-    : d(std::make_unique<Private>(std::move(transport), clock, config))
+    : d(std::make_shared<Private>(std::move(transport), clock, config))
 {
     Q_ASSERT(d->transport);
 }
@@ -339,10 +350,14 @@ void DDCSession::tune(const DDC& config)
 void DDCSession::replaceTransport(std::shared_ptr<DisplayTransport> transport)
 {
     Q_ASSERT(transport);
+    const QString bus = transport->busID();
     std::lock_guard lock(d->mutex);
     d->transport = std::move(transport);
     d->readsAreAnswered.reset();
-    d->lastWrite.reset();
+    // The gap between requests is the bus's: a new link to the same adapter keeps it.
+    if (bus != d->bus)
+        d->lastWrite.reset();
+    d->bus = bus;
     ++d->generation;
 }
 
@@ -378,18 +393,22 @@ QCoro::Task<std::optional<QString>> DDCSession::capabilities(int maxFragments)
 
 QCoro::Task<std::optional<bool>> DDCSession::setAndVerify(VCP code, std::uint16_t value)
 {
-    Private* const p = d.get();
-    const std::int32_t status = co_await p->queue<std::int32_t>(
-        [p, code, value] { return p->runSet(rawValue(code), value, DDC::sourceAddress); });
+    // The session may be dropped while this runs: everything after the first wait goes through p,
+    // which the task keeps alive.
+    const std::shared_ptr<Private> p = d;
+    Private* const raw = p.get();
+    const std::uint8_t rawCode = rawValue(code);
+    const std::int32_t status = co_await raw->queue<std::int32_t>(
+        [raw, rawCode, value] { return raw->runSet(rawCode, value, DDC::sourceAddress); });
     if (status != 0)
         co_return false;
-    const std::optional<bool> answered = readsAreAnswered();
+    const std::optional<bool> answered = p->answered();
     if (answered.has_value() && !*answered)
         co_return std::nullopt;
 
     // Give the monitor time to settle without holding up other transactions.
     co_await p->clock.sleep(p->currentConfig().replyDelay);
-    const DDCReply reply = co_await get(code);
+    const DDCReply reply = co_await raw->queue<DDCReply>([raw, rawCode] { return raw->runGet(rawCode); });
     if (!reply.isValue())
         co_return std::nullopt;
     co_return std::abs(int(reply.current()) - int(value)) <= 2;

@@ -27,7 +27,8 @@ class DDCSession
 public:
     // The transport must not be null.
     DDCSession(std::shared_ptr<DisplayTransport> transport, Clock& clock, DDC config = DDC());
-    // Waits for the transactions already queued.
+    // Waits for the transactions already queued; a setAndVerify still running keeps what it needs and
+    // finishes on its own.
     ~DDCSession();
 
     DDCSession(const DDCSession&) = delete;
@@ -38,7 +39,8 @@ public:
     std::optional<bool> readsAreAnswered() const;
 
     void tune(const DDC& config);
-    // Moves the session to another link; what was learned about the old one is forgotten.
+    // Moves the session to another link; what was learned about the old one is forgotten, but for the
+    // pacing of requests when the new link is on the same bus.
     void replaceTransport(std::shared_ptr<DisplayTransport> transport);
 
     QCoro::Task<DDCReply> get(VCP code);
@@ -50,12 +52,12 @@ public:
     QCoro::Task<std::optional<QString>> capabilities(int maxFragments);
     // Writes, then reads back: true when the monitor reports the value within 2, false when it reports
     // another or the write failed, nothing when it cannot tell. Other transactions may run between the
-    // write and the read; the session must outlive the returned task.
+    // write and the read; the task finishes even when the session is dropped meanwhile.
     QCoro::Task<std::optional<bool>> setAndVerify(VCP code, std::uint16_t value);
 
 private:
     class Private;
-    std::unique_ptr<Private> d;
+    std::shared_ptr<Private> d;
 };
 
 } // namespace Lumivane

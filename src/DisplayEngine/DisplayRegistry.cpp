@@ -109,6 +109,19 @@ const OnlineDisplay* byConnector(const QString& linkID, const std::vector<const 
     return nullptr;
 }
 
+// A link and a display that both tell their connector belong together only when it is the same one:
+// the link of a connected monitor the desktop switched off must not take the place of the online twin's.
+bool sameConnectorIfKnown(
+    const QString& linkID, const OnlineDisplay& display, const QHash<std::uint32_t, QString>& locations)
+{
+    const std::optional<QString> linkConnector = connectorIn(linkID);
+    const auto location = locations.constFind(display.displayID);
+    if (!linkConnector || location == locations.cend())
+        return true;
+    const std::optional<QString> displayConnector = connectorIn(*location);
+    return !displayConnector || displayConnector == linkConnector;
+}
+
 } // namespace
 
 QString orderKey(const QString& location, std::uint32_t unit, std::uint32_t displayID)
@@ -190,12 +203,13 @@ std::unordered_map<DisplayIdentity, AVServiceTransport> transports(
         const OnlineDisplay* display = matching.size() == 1
             ? matching.front()
             : byConnector(candidate.id(), matching, online.locations);
-        if (display)
+        if (display && sameConnectorIfKnown(candidate.id(), *display, online.locations))
             paired.insert_or_assign(display->identity, candidate);
     }
 
     // One display and one link that told nothing about each other still belong together.
-    if (paired.empty() && externals.size() == 1 && candidates.size() == 1)
+    if (paired.empty() && externals.size() == 1 && candidates.size() == 1
+        && sameConnectorIfKnown(candidates.front().id(), *externals.front(), online.locations))
         paired.insert_or_assign(externals.front()->identity, candidates.front());
     return paired;
 }

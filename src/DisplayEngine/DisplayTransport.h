@@ -20,6 +20,9 @@ public:
 
     // A stable identifier of the link.
     virtual QString id() const = 0;
+    // The bus the link reaches, which two links to the same adapter share; the id unless a link knows
+    // better.
+    virtual QString busID() const { return id(); }
     virtual DDCRoute route() const = 0;
 
     // One I2C write of the bytes at the data address; 0 on success, else the platform's status.

@@ -26,9 +26,9 @@ bool isDescriptorWithTag(QByteArrayView block, int offset, std::uint8_t tag)
         && byteAt(block, offset + 3) == tag;
 }
 
-// The text ends at a line feed and is padded with spaces; anything outside printable ASCII is dropped
-// rather than trusted.
-std::optional<QString> descriptorText(QByteArrayView block, int offset)
+// One descriptor's part of the name: it ends at a line feed and is padded with spaces; anything outside
+// printable ASCII is dropped rather than trusted.
+QString descriptorText(QByteArrayView block, int offset)
 {
     QString text;
     for (int i = 0; i < descriptorTextLength; ++i) {
@@ -38,9 +38,6 @@ std::optional<QString> descriptorText(QByteArrayView block, int offset)
         if (byte >= 0x20 && byte <= 0x7E)
             text.append(QChar(byte));
     }
-    text = text.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
     return text;
 }
 
@@ -65,12 +62,15 @@ std::optional<EDID> EDID::parse(QByteArrayView bytes)
     edid.model = std::uint32_t(byteAt(block, 10)) | std::uint32_t(byteAt(block, 11)) << 8;
     edid.serial = std::uint32_t(byteAt(block, 12)) | std::uint32_t(byteAt(block, 13)) << 8
         | std::uint32_t(byteAt(block, 14)) << 16 | std::uint32_t(byteAt(block, 15)) << 24;
+    // A name longer than one descriptor holds goes on in the next ones, in order.
+    QString name;
     for (const int offset : descriptorOffsets) {
-        if (!isDescriptorWithTag(block, offset, monitorNameTag))
-            continue;
-        if ((edid.productName = descriptorText(block, offset)))
-            break;
+        if (isDescriptorWithTag(block, offset, monitorNameTag))
+            name += descriptorText(block, offset);
     }
+    name = name.trimmed();
+    if (!name.isEmpty())
+        edid.productName = name;
     return edid;
 }
 

@@ -7,8 +7,8 @@
 
 namespace Lumivane {
 
-// What a display's EDID says about who it is: the numbers of its base block and the name of its monitor
-// name descriptor.
+// What a display's EDID says about who it is: the numbers of its base block and the name in its monitor
+// name descriptors.
 struct EDID
 {
     // The manufacturer id as the block holds it (three letters packed into 16 bits, "DEL" is 0x10AC).
@@ -17,7 +17,8 @@ struct EDID
     std::uint32_t model = 0;
     // The numeric serial number; 0 when the display reports none.
     std::uint32_t serial = 0;
-    // The monitor name descriptor's text; nothing when there is none or it holds no printable text.
+    // The monitor name, joined from every name descriptor in order; nothing when there is none or they
+    // hold no printable text.
     std::optional<QString> productName;
 
     friend bool operator==(const EDID&, const EDID&) = default;

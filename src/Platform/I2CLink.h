@@ -22,6 +22,9 @@ public:
 
     // A stable identifier of the link (the connector's sysfs path on Linux).
     virtual QString id() const = 0;
+    // The bus the link reaches, which two links to the same adapter share; the id unless a link knows
+    // better.
+    virtual QString busID() const { return id(); }
 
     // One I2C write to the device at chipAddress: the data address byte followed by the bytes.
     virtual std::int32_t write(std::uint32_t chipAddress, std::uint8_t dataAddress, const QByteArray& bytes)

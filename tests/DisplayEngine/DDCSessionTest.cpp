@@ -297,6 +297,45 @@ TEST_F(DDCSessionTest, ALinkReplacedMidTransactionKeepsNothingFromIt)
     EXPECT_TRUE(link->timeline().startsWith(QStringLiteral("L0 w0 w10 r100 U100 L110 w110 w120 r210")));
 }
 
+TEST_F(DDCSessionTest, PacingBelongsToTheBus)
+{
+    struct Case
+    {
+        const char* name;
+        bool midTransaction;
+    };
+    for (const Case c : { Case { "replaced while a set is on the wire", true },
+             Case { "replaced between transactions", false } }) {
+        SCOPED_TRACE(c.name);
+        script({});
+        // A new link to the same adapter, as a rescan after a hotplug gives.
+        auto sameBus = std::make_shared<StampedTransport>(
+            std::make_shared<ScriptedTransport>(link->id(), QList<QByteArray> { brightness50 }), *clock);
+        if (c.midTransaction)
+            link->onNextStep([&] { session->replaceTransport(sameBus); });
+        EXPECT_TRUE(QCoro::waitFor(session->set(VCP::brightness, 10)));
+        if (!c.midTransaction)
+            session->replaceTransport(sameBus);
+        EXPECT_EQ(link->timeline(), QStringLiteral("L0 w0 w10 U10"));
+
+        // The second copy of the set went out at 10: the next request waits until 65.
+        EXPECT_EQ(QCoro::waitFor(session->get(VCP::brightness)), DDCReply::value(50, 100));
+        EXPECT_EQ(sameBus->timeline(), QStringLiteral("L10 w65 w75 r165 U165"));
+        EXPECT_EQ(session->readsAreAnswered(), true);
+    }
+}
+
+TEST_F(DDCSessionTest, SetAndVerifyOutlivesItsSession)
+{
+    script({ vcpReply(0x10, 51, 100) });
+    auto verify = session->setAndVerify(VCP::brightness, 50);
+    // Dropped while the set is queued: the read-back still runs, on the link the set went to.
+    session.reset();
+    EXPECT_EQ(QCoro::waitFor(verify), true);
+    EXPECT_EQ(scripted->written().size(), 4);
+    EXPECT_EQ(link->timeline(), QStringLiteral("L0 w0 w10 U10 L100 w100 w110 r200 U200"));
+}
+
 TEST_F(DDCSessionTest, CapabilitiesString)
 {
     const QByteArray first(32, 'a');

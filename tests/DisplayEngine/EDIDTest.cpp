@@ -80,6 +80,39 @@ TEST(EDIDTest, NameDescriptorText)
     }
 }
 
+TEST(EDIDTest, ANameSplitOverSeveralDescriptorsIsJoinedInOrder)
+{
+    // The Dell block: a timing at 54, the serial text at 72, the name at 90, range limits at 108.
+    const QByteArray dell = fixture("edid-dell-p2419h.bin");
+    const auto nameDescriptor = [](const QByteArray& text) {
+        return QByteArray::fromHex("000000FC00") + text.leftJustified(13, ' ');
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray at90;
+        QByteArray at108;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        { "thirteen characters, then the rest", "Vista Cinema ", "HD Display\n",
+            QStringLiteral("Vista Cinema HD Display") },
+        { "each part ends at its line feed", "Wide\nXX", " Screen 34\nYY", QStringLiteral("Wide Screen 34") },
+        { "a part of padding only adds nothing", "U2720Q\n", "\n", QStringLiteral("U2720Q") },
+        { "spaces at the end of the whole trimmed", "Studio Pro ", "   \n", QStringLiteral("Studio Pro") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray block = dell;
+        block.replace(90, 18, nameDescriptor(c.at90));
+        block.replace(108, 18, nameDescriptor(c.at108));
+        ASSERT_EQ(block.size(), dell.size());
+        const std::optional<EDID> edid = EDID::parse(withChecksum(block));
+        ASSERT_TRUE(edid);
+        EXPECT_EQ(edid->productName, c.expected);
+    }
+}
+
 TEST(EDIDTest, ATimingDescriptorIsNeverTakenForAName)
 {
     // A detailed timing whose fourth byte happens to be 0xFC is no name descriptor.
@@ -136,7 +169,7 @@ TEST(EDIDTest, AnyBytesAtAllAreSafe)
             bytes = withChecksum(bytes);
         const std::optional<EDID> edid = EDID::parse(bytes);
         if (edid && edid->productName) {
-            EXPECT_LE(edid->productName->size(), 13);
+            EXPECT_LE(edid->productName->size(), 4 * 13);
         }
     }
 }

@@ -152,7 +152,7 @@ TEST_F(DrmAVServiceDirectoryTest, AMissingTreeGivesNothing)
     EXPECT_TRUE(directory.externalServices().empty());
 }
 
-TEST_F(DrmAVServiceDirectoryTest, LinksOfAnAdapterWithoutNodeReportCallsMissing)
+TEST_F(DrmAVServiceDirectoryTest, LinksOfAnAdapterWithoutNodeSayTheAdapterIsGone)
 {
     // i2c-dev is loaded but udev has not made the node yet.
     sysfs.loadI2CDev();
@@ -160,9 +160,10 @@ TEST_F(DrmAVServiceDirectoryTest, LinksOfAnAdapterWithoutNodeReportCallsMissing)
     DrmAVServiceDirectory directory(clock, sysfs.root());
     const auto services = directory.externalServices();
     ASSERT_EQ(services.size(), 1u);
-    EXPECT_EQ(services[0].link->write(0x37, 0x51, QByteArray("\x82\x01\x10\xAC", 4)), 5);
+    EXPECT_EQ(
+        services[0].link->write(0x37, 0x51, QByteArray("\x82\x01\x10\xAC", 4)), I2CDevLink::adapterGone);
     const I2CReadResult read = services[0].link->read(0x37, 11);
-    EXPECT_EQ(read.status, 5);
+    EXPECT_EQ(read.status, I2CDevLink::adapterGone);
     EXPECT_TRUE(read.bytes.isEmpty());
 }
 

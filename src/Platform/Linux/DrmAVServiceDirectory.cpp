@@ -1,45 +1,13 @@
 #include "DrmAVServiceDirectory.h"
 
+#include "DrmDDCAdapter.h"
 #include "DrmDisplayID.h"
 #include "I2CDevLink.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <optional>
 
 namespace Lumivane {
-
-namespace {
-
-std::optional<int> adapterNumber(const QString& name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^i2c-(\\d{1,6})$"));
-    const QRegularExpressionMatch match = pattern.match(name);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toInt();
-}
-
-// The connector's DDC adapter: the one its "ddc" link names, or else an i2c-N child, which DisplayPort
-// connectors have for their AUX channel. Only the adapter's number is taken from sysfs, so the node
-// opened is always <root>/dev/i2c-N.
-std::optional<int> ddcAdapter(const QString& connectorPath)
-{
-    const QFileInfo ddc(connectorPath + QStringLiteral("/ddc"));
-    if (ddc.isSymLink())
-        return adapterNumber(QFileInfo(ddc.symLinkTarget()).fileName());
-    const QStringList children
-        = QDir(connectorPath)
-              .entryList({ QStringLiteral("i2c-*") }, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& child : children) {
-        if (const auto number = adapterNumber(child))
-            return number;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 DrmAVServiceDirectory::DrmAVServiceDirectory(Clock& clock, QString root)
     : m_clock(clock)
@@ -48,7 +16,7 @@ DrmAVServiceDirectory::DrmAVServiceDirectory(Clock& clock, QString root)
 
 bool DrmAVServiceDirectory::isAvailable() const
 {
-    return QFileInfo(QDir(m_root).filePath(QStringLiteral("sys/class/i2c-dev"))).isDir();
+    return isI2CDevLoaded(m_root);
 }
 
 bool DrmAVServiceDirectory::canReachMonitorBuses() const
@@ -74,7 +42,8 @@ std::vector<AVServiceEntry> DrmAVServiceDirectory::externalServices() const
         const QString path = drm.filePath(name);
         if (!isConnectorConnected(path))
             continue;
-        const std::optional<int> adapter = ddcAdapter(path);
+        // Only the adapter's number is taken from sysfs, so the node opened is always <root>/dev/i2c-N.
+        const std::optional<int> adapter = drmDDCAdapter(path);
         if (!adapter)
             continue;
         services.push_back(

@@ -1,5 +1,7 @@
 #include "I2CDevLink.h"
 
+#include "DrmDDCAdapter.h"
+
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -30,6 +32,8 @@ auto retryOnInterrupt(Call call)
 
 I2CDevLink::I2CDevLink(QString id, const QString& root, int adapter, Clock& clock)
     : m_id(std::move(id))
+    , m_root(root)
+    , m_adapter(adapter)
     , m_devicePath(QFile::encodeName(QDir(root).filePath(QStringLiteral("dev/i2c-%1").arg(adapter))))
     , m_clock(clock)
 { }
@@ -39,6 +43,11 @@ I2CDevLink::~I2CDevLink() = default;
 QString I2CDevLink::id() const
 {
     return m_id;
+}
+
+QString I2CDevLink::busID() const
+{
+    return devicePath();
 }
 
 QString I2CDevLink::devicePath() const
@@ -51,8 +60,18 @@ I2CDevLink::Opened I2CDevLink::openDevice() const
     Opened opened;
     opened.fd
         = UniqueFd(retryOnInterrupt([&] { return ::open(m_devicePath.constData(), O_RDWR | O_CLOEXEC); }));
-    if (!opened.fd.isValid())
-        opened.status = errno == ENOENT ? callsMissing : errno;
+    if (!opened.fd.isValid()) {
+        if (errno != ENOENT)
+            opened.status = errno;
+        else
+            opened.status = isI2CDevLoaded(m_root) ? adapterGone : driverMissing;
+        return opened;
+    }
+    // Held open, adapter N stays registered: if the connector names it now, it is the connector's.
+    if (drmDDCAdapter(m_id) != m_adapter) {
+        opened.status = adapterReplaced;
+        opened.fd.reset();
+    }
     return opened;
 }
 
