@@ -5,13 +5,15 @@
 # Produces <folder>/build-stamp.json (commit, subject, commit time, branch, build time) and
 # <folder>/stamp.qrc, the resource description that packs it. It runs at every build but rewrites a file
 # only when its content changes; the build time stays as long as the commit, the branch and the
-# cleanliness of the tree do, so that an unchanged tree rebuilds nothing. Outside a git checkout (or
-# without git) the resource holds no stamp and the application shows its "unknown" values.
+# uncommitted changes (their content, kept as a digest in <folder>/tree-changes) do, so that an
+# unchanged tree rebuilds nothing. Outside a git checkout (or without git) the resource holds no stamp
+# and the application shows its "unknown" values.
 
 cmake_minimum_required(VERSION 3.25)
 
 set(stamp_file "${OUTPUT_DIR}/build-stamp.json")
 set(qrc_file "${OUTPUT_DIR}/stamp.qrc")
+set(changes_file "${OUTPUT_DIR}/tree-changes")
 
 function(write_if_changed path content)
     if(EXISTS "${path}")
@@ -72,8 +74,30 @@ if(git_failed)
     return()
 endif()
 
+# A digest of what the working tree holds beyond the commit: the changes to tracked files, staged or
+# not, and the names and content of untracked files. Git reads the files and hashes them without
+# storing anything in the repository. Empty for a clean tree; "unknown" when git could not tell.
+set(tree_changes "")
 if(NOT changes STREQUAL "")
     string(APPEND sha "+")
+    execute_process(
+        COMMAND "${git_command}" -C "${SOURCE_DIR}" diff HEAD --binary --no-ext-diff --no-textconv --no-color
+        COMMAND "${git_command}" -C "${SOURCE_DIR}" hash-object --stdin
+        RESULTS_VARIABLE tracked_results OUTPUT_VARIABLE tracked ERROR_QUIET)
+    execute_process(
+        COMMAND "${git_command}" -C "${SOURCE_DIR}" -c core.quotePath=false ls-files --others --exclude-standard
+        RESULT_VARIABLE untracked_result OUTPUT_VARIABLE untracked ERROR_QUIET)
+    # A name that git has to quote cannot be hashed, and leaves the digest unknown.
+    execute_process(
+        COMMAND "${git_command}" -C "${SOURCE_DIR}" -c core.quotePath=false ls-files --others --exclude-standard
+        COMMAND "${git_command}" -C "${SOURCE_DIR}" hash-object --stdin-paths
+        RESULTS_VARIABLE untracked_results OUTPUT_VARIABLE untracked_content ERROR_QUIET)
+    string(REGEX MATCH "[^0;]" failed "${tracked_results};${untracked_result};${untracked_results}")
+    if(failed STREQUAL "")
+        string(SHA256 tree_changes "${changes}\n${tracked}\n${untracked}\n${untracked_content}")
+    else()
+        set(tree_changes "unknown")
+    endif()
 endif()
 
 json_string(sha_json "${sha}")
@@ -90,8 +114,13 @@ if(EXISTS "${stamp_file}")
     string(JSON old_committed ERROR_VARIABLE error GET "${existing}" committed)
     string(JSON old_branch ERROR_VARIABLE error GET "${existing}" branch)
     string(JSON old_built_at ERROR_VARIABLE error GET "${existing}" built_at)
+    set(old_tree_changes "")
+    if(EXISTS "${changes_file}")
+        file(READ "${changes_file}" old_tree_changes)
+    endif()
     if(old_sha STREQUAL sha AND old_subject STREQUAL subject AND old_committed STREQUAL committed
-            AND old_branch STREQUAL branch AND NOT old_built_at MATCHES "NOTFOUND$")
+            AND old_branch STREQUAL branch AND old_tree_changes STREQUAL tree_changes
+            AND NOT tree_changes STREQUAL "unknown" AND NOT old_built_at MATCHES "NOTFOUND$")
         set(built_at "${old_built_at}")
     endif()
 endif()
@@ -108,6 +137,7 @@ write_if_changed("${stamp_file}" "{
     \"subject\": ${subject_json}
 }
 ")
+write_if_changed("${changes_file}" "${tree_changes}")
 write_if_changed("${qrc_file}" "<!DOCTYPE RCC>
 <RCC version=\"1.0\">
     <qresource prefix=\"/Stamp\">

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariant>
+#include <algorithm>
+#include <vector>
 
 // The resource lives in this static library; naming its initialiser keeps it linked in.
 static void initStampResource()
@@ -31,15 +33,126 @@ Stamp readStamp()
     return Stamp::unknown();
 }
 
-// Month and day in the order the locale writes dates, such as "Mar 4" or "4. März".
+// A date or time format of QLocale cut down to some of its fields, keeping the locale's order and
+// the text between the fields that stay.
+class FormatFields
+{
+public:
+    // Unquoted letters right after a field belong to it, as in "d日", and so do dots when `dotsToo`
+    // (the "d." of German dates); they go where the field goes.
+    explicit FormatFields(const QString& format, bool dotsToo)
+    {
+        qsizetype at = 0;
+        QString* literal = &m_leading;
+        while (at < format.size()) {
+            const QChar c = format.at(at);
+            if (isFieldLetter(c)) {
+                qsizetype end = at;
+                while (end < format.size() && format.at(end) == c)
+                    ++end;
+                m_fields.push_back({ format.mid(at, end - at), {}, {} });
+                at = end;
+                // The suffix: the unquoted letters (or dots) that follow at once.
+                while (at < format.size() && !isFieldLetter(format.at(at))
+                    && (format.at(at).isLetter() || (dotsToo && format.at(at) == u'.'))) {
+                    m_fields.back().suffix.append(format.at(at));
+                    ++at;
+                }
+                literal = &m_fields.back().separator;
+            } else if (c == u'\'') {
+                // Quoted text up to the closing quote; two quotes stand for one.
+                qsizetype end = at + 1;
+                while (end < format.size()) {
+                    if (format.at(end) == u'\'') {
+                        if (end + 1 < format.size() && format.at(end + 1) == u'\'') {
+                            end += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    ++end;
+                }
+                end = std::min(end + 1, format.size());
+                literal->append(format.mid(at, end - at));
+                at = end;
+            } else {
+                literal->append(c);
+                ++at;
+            }
+        }
+    }
+
+    // The fields for which `keep` holds, each with the text that stood before it.
+    template<typename Keep>
+    QString kept(Keep keep) const
+    {
+        QString result;
+        bool any = false;
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            const Field& field = m_fields[i];
+            if (!keep(field.text))
+                continue;
+            if (any)
+                result += m_fields[i - 1].separator;
+            else if (i == 0)
+                result += m_leading;
+            result += field.text + field.suffix;
+            any = true;
+            if (i + 1 == m_fields.size())
+                result += field.separator;
+        }
+        return result;
+    }
+
+    bool has(QChar letter) const
+    {
+        return std::any_of(m_fields.begin(), m_fields.end(),
+            [letter](const Field& field) { return field.text.front() == letter; });
+    }
+
+    static bool isFieldLetter(QChar c) { return QStringView(u"dMyhHmszaApPt").contains(c); }
+
+private:
+    struct Field
+    {
+        QString text;
+        QString suffix;
+        QString separator; // the text after the suffix, up to the next field
+    };
+
+    QString m_leading;
+    std::vector<Field> m_fields;
+};
+
+bool hasField(const QString& format, QChar letter)
+{
+    return FormatFields(format, false).has(letter);
+}
+
+// Month and day from the locale's long date, in its order and words ("MMM d", "d. MMM", "M月d日"),
+// without the weekday or the year; the month in its short form.
 QString monthDayFormat(const QLocale& locale)
 {
-    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-    const qsizetype day = shortDate.indexOf(u'd');
-    const qsizetype month = shortDate.indexOf(u'M');
-    if (day < 0 || month < 0 || month < day)
+    QString format
+        = FormatFields(locale.dateFormat(QLocale::LongFormat), true).kept([](const QString& field) {
+              return field.front() == u'M' || (field.front() == u'd' && field.size() <= 2);
+          });
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    if (!hasField(format, u'M') || !hasField(format, u'd'))
         return QStringLiteral("MMM d");
-    return shortDate.contains(QStringLiteral("d.")) ? QStringLiteral("d. MMM") : QStringLiteral("d MMM");
+    return format;
+}
+
+// The locale's short time without seconds, fractions or zone: "h:mm AP", "HH:mm".
+QString hourMinuteFormat(const QLocale& locale)
+{
+    const QString format
+        = FormatFields(locale.timeFormat(QLocale::ShortFormat), false).kept([](const QString& field) {
+              return !QStringView(u"szt").contains(field.front());
+          });
+    if ((!hasField(format, u'h') && !hasField(format, u'H')) || !hasField(format, u'm'))
+        return QStringLiteral("HH:mm");
+    return format;
 }
 
 } // namespace
@@ -161,8 +274,7 @@ QString when(const std::optional<QDateTime>& date, const QLocale& locale, const 
 {
     if (!date)
         return QStringLiteral("unknown");
-    const QString format
-        = monthDayFormat(locale) + QStringLiteral(", ") + locale.timeFormat(QLocale::ShortFormat);
+    const QString format = monthDayFormat(locale) + QStringLiteral(", ") + hourMinuteFormat(locale);
     return locale.toString(date->toTimeZone(zone), format);
 }
 

@@ -15,14 +15,26 @@ struct DecodeError
     QString reason;
 
     // The same error seen from the enclosing object, whose member `outer` held the failing value.
-    DecodeError inside(const QString& outer) const
+    DecodeError inside(const QString& outer) const { return { outer + path(), reason }; }
+    // The same error seen from the enclosing array, whose element `index` held the failing value:
+    // "[2].createdAt".
+    DecodeError inElement(qsizetype index) const
     {
-        return { key.isEmpty() ? outer : outer + QLatin1Char('.') + key, reason };
+        return { QLatin1Char('[') + QString::number(index) + QLatin1Char(']') + path(), reason };
     }
 
     QString description() const { return key.isEmpty() ? reason : key + QLatin1String(": ") + reason; }
 
     friend bool operator==(const DecodeError&, const DecodeError&) = default;
+
+private:
+    // The key as it follows an enclosing one: ".name", "[2]", or nothing.
+    QString path() const
+    {
+        if (key.isEmpty() || key.startsWith(QLatin1Char('[')))
+            return key;
+        return QLatin1Char('.') + key;
+    }
 };
 
 // A decoded value, or the reason why there is none.
@@ -47,7 +59,7 @@ public:
 
     const DecodeError& error() const { return std::get<DecodeError>(m_state); }
 
-    // The value alone, for callers that need not know why there is none (the JSON store's codec).
+    // The value alone, for callers that need not know why there is none.
     operator std::optional<T>() const&
     {
         if (!ok())

@@ -1,27 +1,47 @@
 #pragma once
 
+#include "Decoded.h"
 #include "JSONCoding.h"
+#include "JSONRead.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Lumivane {
 
+namespace Detail {
+template<typename T>
+Decoded<T> withReason(Decoded<T> decoded)
+{
+    return decoded;
+}
+// A decoder that gives no reason.
+template<typename T>
+Decoded<T> withReason(std::optional<T> decoded)
+{
+    if (!decoded)
+        return DecodeError { {}, QStringLiteral("The data is not in the expected format.") };
+    return std::move(*decoded);
+}
+} // namespace Detail
+
 // How a value type becomes JSON and back. By default the type does it itself:
 //
 //     QJsonValue toJson() const;
-//     static std::optional<T> fromJson(const QJsonValue& json);
+//     static Decoded<T> fromJson(const QJsonValue& json);
 //
-// Types that cannot carry these members (dates, lists) get a specialisation here.
+// (a fromJson that gives std::optional<T> tells no reason). Types that cannot carry these members
+// (dates, lists) get a specialisation here.
 template<typename T>
 struct JSONCodec
 {
     static QJsonValue encode(const T& value) { return value.toJson(); }
-    static std::optional<T> decode(const QJsonValue& json) { return T::fromJson(json); }
+    static Decoded<T> decode(const QJsonValue& json) { return Detail::withReason(T::fromJson(json)); }
 };
 
 // A single date, as the whole file's content.
@@ -29,7 +49,12 @@ template<>
 struct JSONCodec<QDateTime>
 {
     static QJsonValue encode(const QDateTime& value) { return JSONCoding::encodeDate(value); }
-    static std::optional<QDateTime> decode(const QJsonValue& json) { return JSONCoding::decodeDate(json); }
+    static Decoded<QDateTime> decode(const QJsonValue& json)
+    {
+        if (std::optional<QDateTime> date = JSONCoding::decodeDate(json))
+            return *date;
+        return DecodeError { {}, QStringLiteral("unexpected value ") + JSONRead::excerpt(json) };
+    }
 };
 
 // A list is an array; one element that does not decode makes the whole list unreadable.
@@ -46,18 +71,18 @@ struct JSONListCodec
         return array;
     }
 
-    static std::optional<List> decode(const QJsonValue& json)
+    static Decoded<List> decode(const QJsonValue& json)
     {
         if (!json.isArray())
-            return std::nullopt;
+            return DecodeError { {}, QStringLiteral("expected an array") };
         const QJsonArray array = json.toArray();
         List values;
         values.reserve(array.size());
-        for (const QJsonValue& element : array) {
-            std::optional<Element> value = JSONCodec<Element>::decode(element);
+        for (qsizetype index = 0; index < array.size(); ++index) {
+            Decoded<Element> value = JSONCodec<Element>::decode(array.at(index));
             if (!value)
-                return std::nullopt;
-            values.push_back(std::move(*value));
+                return value.error().inElement(index);
+            values.push_back(std::move(value).value());
         }
         return values;
     }

@@ -5,8 +5,12 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QTimeZone>
+#include <QUuid>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace Lumivane::JSONCoding {
 
@@ -42,6 +46,180 @@ bool isFinite(const QJsonValue& value)
         return true;
     }
 }
+
+// Some editors begin a UTF-8 file with a byte-order mark; it is no part of the JSON.
+constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+
+// At most this many numbers beyond a double's range are read in one text; more make it unreadable.
+constexpr int outOfRangeLimit = 64;
+
+bool isNumberByte(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// Whether `token` is a number as JSON writes it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJSONNumber(QByteArrayView token)
+{
+    qsizetype at = 0;
+    const auto digitsFrom = [&token, &at] {
+        const qsizetype start = at;
+        while (at < token.size() && token[at] >= '0' && token[at] <= '9')
+            ++at;
+        return at - start;
+    };
+    if (at < token.size() && token[at] == '-')
+        ++at;
+    const qsizetype start = at;
+    const qsizetype whole = digitsFrom();
+    if (whole == 0 || (whole > 1 && token[start] == '0'))
+        return false;
+    if (at < token.size() && token[at] == '.') {
+        ++at;
+        if (digitsFrom() == 0)
+            return false;
+    }
+    if (at < token.size() && (token[at] == 'e' || token[at] == 'E')) {
+        ++at;
+        if (at < token.size() && (token[at] == '+' || token[at] == '-'))
+            ++at;
+        if (digitsFrom() == 0)
+            return false;
+    }
+    return at == token.size();
+}
+
+// Whether a JSON number too large or too small for a double is above its range (rather than too
+// close to zero): the power of ten of its first significant digit is positive.
+bool isAboveRange(QByteArrayView token)
+{
+    const qsizetype exponentAt = std::max(token.indexOf('e'), token.indexOf('E'));
+    const QByteArrayView mantissa = exponentAt < 0 ? token : token.first(exponentAt);
+    qint64 exponent = 0;
+    if (exponentAt >= 0) {
+        const QByteArrayView digits = token.sliced(exponentAt + 1);
+        const bool negative = digits.startsWith('-');
+        for (const char c : digits) {
+            if (c >= '0' && c <= '9')
+                exponent = std::min<qint64>(exponent * 10 + (c - '0'), 1'000'000'000);
+        }
+        if (negative)
+            exponent = -exponent;
+    }
+    const qsizetype point = mantissa.indexOf('.');
+    const qsizetype wholeEnd = point < 0 ? mantissa.size() : point;
+    const qsizetype wholeStart = mantissa.startsWith('-') ? 1 : 0;
+    qint64 power = wholeEnd - wholeStart - 1;
+    for (qsizetype i = wholeStart; i < mantissa.size(); ++i) {
+        if (mantissa[i] == '.')
+            continue;
+        if (mantissa[i] != '0')
+            return power + exponent > 0;
+        --power;
+    }
+    return false;
+}
+
+// Qt's parser rejects a whole text for one number that a double cannot hold. Such a number is read
+// as the double nearest to it instead: zero for one too close to zero, and an infinity for one too
+// large, which every reader of a number then turns down as it does any bad value. The infinity goes
+// through the parser as a string no file holds, and is put in place afterwards.
+class OutOfRangeNumbers
+{
+public:
+    // Parses `text`, mending each number beyond range that the parser stops at.
+    QJsonDocument parse(QByteArray& text, QJsonParseError& error)
+    {
+        for (int mended = 0;; ++mended) {
+            QJsonDocument document = QJsonDocument::fromJson(text, &error);
+            if (error.error != QJsonParseError::IllegalNumber || mended == outOfRangeLimit
+                || !mend(text, error.offset))
+                return document;
+        }
+    }
+
+    // An offset in the mended text as an offset in the text before.
+    qsizetype originalOffset(qsizetype offset) const
+    {
+        for (auto edit = m_edits.rbegin(); edit != m_edits.rend(); ++edit) {
+            if (offset >= edit->at + edit->newLength)
+                offset -= edit->newLength - edit->oldLength;
+            else if (offset > edit->at)
+                offset = edit->at;
+        }
+        return offset;
+    }
+
+    // The parsed value with the infinities in place.
+    QJsonValue restore(const QJsonValue& value) const
+    {
+        if (m_positiveInfinity.isEmpty())
+            return value;
+        switch (value.type()) {
+        case QJsonValue::String:
+            if (value.toString() == m_positiveInfinity)
+                return std::numeric_limits<double>::infinity();
+            if (value.toString() == m_negativeInfinity)
+                return -std::numeric_limits<double>::infinity();
+            return value;
+        case QJsonValue::Array: {
+            QJsonArray array = value.toArray();
+            for (auto element = array.begin(); element != array.end(); ++element)
+                *element = restore(*element);
+            return array;
+        }
+        case QJsonValue::Object: {
+            QJsonObject object = value.toObject();
+            for (auto member = object.begin(); member != object.end(); ++member)
+                *member = restore(*member);
+            return object;
+        }
+        default:
+            return value;
+        }
+    }
+
+private:
+    // Replaces the number that ends at `end` when it lies beyond a double's range.
+    bool mend(QByteArray& text, qsizetype end)
+    {
+        if (end <= 0 || end > text.size() || (end < text.size() && isNumberByte(text[end])))
+            return false;
+        qsizetype start = end;
+        while (start > 0 && isNumberByte(text[start - 1]))
+            --start;
+        const QByteArrayView token = QByteArrayView(text).sliced(start, end - start);
+        double value = 0;
+        if (!isJSONNumber(token)
+            || std::from_chars(token.begin(), token.end(), value).ec != std::errc::result_out_of_range)
+            return false;
+
+        QByteArray replacement("0");
+        if (isAboveRange(token)) {
+            if (m_positiveInfinity.isEmpty()) {
+                const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                m_positiveInfinity = QStringLiteral("out-of-range:+") + unique;
+                m_negativeInfinity = QStringLiteral("out-of-range:-") + unique;
+            }
+            replacement
+                = '"' + (token.startsWith('-') ? m_negativeInfinity : m_positiveInfinity).toLatin1() + '"';
+        }
+        text.replace(start, end - start, replacement);
+        m_edits.push_back({ start, end - start, replacement.size() });
+        return true;
+    }
+
+    struct Edit
+    {
+        qsizetype at;
+        qsizetype oldLength;
+        qsizetype newLength;
+    };
+
+    QString m_positiveInfinity;
+    QString m_negativeInfinity;
+    std::vector<Edit> m_edits;
+};
 
 } // namespace
 
@@ -109,7 +287,8 @@ std::optional<QString> decodeString(const QJsonValue& value)
 
 std::optional<double> decodeNumber(const QJsonValue& value)
 {
-    if (!value.isDouble())
+    // An infinity stands for a number too large for a double, which is no number it can read.
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
         return std::nullopt;
     return value.toDouble();
 }
@@ -146,37 +325,46 @@ std::optional<QByteArray> serialize(const QJsonValue& value, Layout layout)
 
 std::optional<QJsonValue> parse(QByteArrayView bytes, QString* error)
 {
+    // Added to an offset in the text parsed, it gives the offset in `bytes`.
+    qsizetype shift = 0;
+    if (bytes.startsWith(byteOrderMark)) {
+        bytes = bytes.sliced(byteOrderMark.size());
+        shift = byteOrderMark.size();
+    }
     qsizetype first = 0;
     while (first < bytes.size() && QChar::isSpace(uchar(bytes[first])))
         ++first;
     const bool container = first < bytes.size() && (bytes[first] == '{' || bytes[first] == '[');
 
-    QJsonParseError parseError {};
-    QJsonDocument document;
+    // Other roots go inside a one-element array, which must then hold exactly one value.
+    QByteArray text;
     if (container) {
-        document = QJsonDocument::fromJson(bytes.toByteArray(), &parseError);
+        text = bytes.toByteArray();
     } else {
-        // Other roots go inside a one-element array, which must then hold exactly one value.
-        QByteArray wrapped;
-        wrapped.reserve(bytes.size() + 2);
-        wrapped.append('[').append(bytes.data(), bytes.size()).append(']');
-        document = QJsonDocument::fromJson(wrapped, &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            parseError.offset = std::max(0, parseError.offset - 1);
-        else if (document.array().size() != 1) {
-            if (error)
-                *error = QStringLiteral("the file holds no single JSON value");
-            return std::nullopt;
-        }
+        text.reserve(bytes.size() + 2);
+        text.append('[').append(bytes.data(), bytes.size()).append(']');
+        shift -= 1;
     }
+    OutOfRangeNumbers numbers;
+    QJsonParseError parseError {};
+    const QJsonDocument document = numbers.parse(text, parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        if (error)
-            *error = QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+        if (error) {
+            const qsizetype offset
+                = std::max<qsizetype>(0, numbers.originalOffset(parseError.offset) + shift);
+            *error = QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(offset);
+        }
         return std::nullopt;
     }
-    if (container)
-        return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-    return document.array().first();
+    if (!container && document.array().size() != 1) {
+        if (error)
+            *error = QStringLiteral("the file holds no single JSON value");
+        return std::nullopt;
+    }
+    if (!container)
+        return numbers.restore(document.array().first());
+    return numbers.restore(
+        document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
 }
 
 } // namespace Lumivane::JSONCoding

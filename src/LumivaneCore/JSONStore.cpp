@@ -108,8 +108,7 @@ void JSONStoreFile::rescue(const QString& error) const
     }
 }
 
-void JSONStoreFile::write(
-    const QJsonValue& json, const std::function<bool(const QJsonValue&)>& readable) const
+void JSONStoreFile::write(const QJsonValue& json, const Check& check) const
 {
     const QFileInfo info(m_path);
     LumivanePaths::ensure(info.absolutePath());
@@ -118,6 +117,14 @@ void JSONStoreFile::write(
     if (!bytes)
         throw FileError(
             QStringLiteral("The value for %1 could not be written as JSON.").arg(info.fileName()));
+    // Read back as the next load will: a value that would not decode (an invalid date is written as
+    // no date) would have the whole file moved aside then.
+    QString parseError;
+    const std::optional<QJsonValue> written = JSONCoding::parse(*bytes, &parseError);
+    const std::optional<QString> unreadable = written ? check(*written) : parseError;
+    if (unreadable)
+        throw FileError(QStringLiteral("The value for %1 could not be written as JSON that reads back: %2")
+                            .arg(info.fileName(), *unreadable));
 
     {
         // An unreadable file that could not be moved aside at load gets another try now; while it
@@ -126,7 +133,7 @@ void JSONStoreFile::write(
         const auto mended = [&] {
             const auto content = read();
             const auto* value = std::get_if<QJsonValue>(&content);
-            return value && readable(*value);
+            return value && !check(*value);
         };
         if (m_kept->error && taken(m_path) && !mended()) {
             const Move move = moveAside();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Decoded.h"
 #include "FlightRecorder.h"
 #include "JSONCodec.h"
 #include "JSONCoding.h"
@@ -40,9 +41,13 @@ public:
     // cannot be moved stays where it is, and saving will not replace it until it can be moved.
     void rescue(const QString& error) const;
 
-    // Writes the whole value atomically. Throws FileError. `readable` tells whether a file kept in place
-    // earlier has since been mended, and may be replaced.
-    void write(const QJsonValue& json, const std::function<bool(const QJsonValue&)>& readable) const;
+    // Why a file's JSON would not load, or nothing when it would.
+    using Check = std::function<std::optional<QString>(const QJsonValue&)>;
+
+    // Writes the whole value atomically. Throws FileError, also when what would be written fails
+    // `check` (a file that the next load would move aside is never written). `check` also tells
+    // whether a file kept in place earlier has since been mended, and may be replaced.
+    void write(const QJsonValue& json, const Check& check) const;
 
     // "settings.broken-2025-03-04T05-06-07Z.json" for "settings.json" at that time.
     static QString rescueName(const QString& fileName, const QDateTime& at);
@@ -70,7 +75,8 @@ private:
 };
 
 // One value kept whole in one JSON file. Loading never fails: a missing file gives the fallback, and an
-// unreadable one is moved aside, reported, and replaced by the fallback. Saving throws FileError.
+// unreadable one is moved aside, reported with the reason, and replaced by the fallback. Saving throws
+// FileError, also for a value whose file would not load again (an invalid date, say).
 //
 // T is coded through JSONCodec<T>. The store holds no copy of the value: every load reads the file and
 // every save writes it whole, pretty-printed with keys in ascending order.
@@ -94,9 +100,10 @@ public:
         if (std::holds_alternative<JSONStoreFile::Missing>(content))
             return m_fallback();
         if (const auto* json = std::get_if<QJsonValue>(&content)) {
-            if (std::optional<T> value = JSONCodec<T>::decode(*json))
-                return std::move(*value);
-            m_file.rescue(QStringLiteral("The data is not in the expected format."));
+            Decoded<T> value = JSONCodec<T>::decode(*json);
+            if (value)
+                return std::move(value).value();
+            m_file.rescue(value.error().description());
         } else {
             m_file.rescue(std::get<JSONStoreFile::Unreadable>(content).error);
         }
@@ -105,8 +112,12 @@ public:
 
     void save(const T& value) const
     {
-        m_file.write(JSONCodec<T>::encode(value),
-            [](const QJsonValue& json) { return JSONCodec<T>::decode(json).has_value(); });
+        m_file.write(JSONCodec<T>::encode(value), [](const QJsonValue& json) -> std::optional<QString> {
+            const Decoded<T> decoded = JSONCodec<T>::decode(json);
+            if (decoded)
+                return std::nullopt;
+            return decoded.error().description();
+        });
     }
 
 private:

@@ -10,7 +10,8 @@ namespace Lumivane {
 namespace {
 
 constexpr qint64 secondsPerDay = 86400;
-constexpr int daysSearched = 8;
+constexpr qint64 minutesPerDay = 24 * 60;
+constexpr qint64 daysSearched = 8;
 
 QDateTime utcInstant(qint64 secondsSinceEpoch)
 {
@@ -174,7 +175,18 @@ std::optional<QDateTime> Schedule::nextFire(
     if (!enabled || !after.isValid() || !zone.isValid())
         return std::nullopt;
     const QDate today = after.toTimeZone(zone).date();
-    for (int offset = 0; offset < daysSearched; ++offset) {
+    // The days whose sunrise or sunset, moved by the offset, can fall within the week ahead: whole days
+    // of offset shift them, and the rest can carry the day before's event past midnight.
+    qint64 first = 0;
+    qint64 last = daysSearched - 1;
+    if (trigger.kind() != Trigger::Kind::time) {
+        const qint64 minutes = trigger.offsetMinutes();
+        const qint64 wholeDays
+            = minutes >= 0 ? minutes / minutesPerDay : -((-minutes - 1) / minutesPerDay) - 1;
+        first = -wholeDays - 1;
+        last -= wholeDays;
+    }
+    for (qint64 offset = first; offset <= last; ++offset) {
         const QDate day = today.addDays(offset);
         if (!day.isValid())
             continue;

@@ -70,7 +70,8 @@ struct Schedule
     std::set<int> weekdays;
 
     // The next time the schedule fires strictly after `after`, looking at most a week ahead; days run
-    // in `zone`. Sunrise and sunset triggers need `solar`.
+    // in `zone`. Sunrise and sunset triggers need `solar`; their weekdays are those of the event's day,
+    // also when the offset carries the firing into another day.
     std::optional<QDateTime> nextFire(
         const QDateTime& after, const QTimeZone& zone, const std::optional<SolarTimes>& solar) const;
 

@@ -1,9 +1,17 @@
 #include "LumivaneCore/Build.h"
 
 #include "LumivaneCore/Branding.h"
+#include "LumivaneCore/JSONCoding.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Lumivane;
@@ -66,11 +74,28 @@ TEST(BuildStamp, WhenShowsMonthDayAndTimeInTheLocaleAndZone)
 {
     const QDateTime date(QDate(2025, 3, 4), QTime(17, 6, 59), Qt::UTC);
     const QTimeZone utc = QTimeZone::utc();
-    EXPECT_EQ(Build::when(date, QLocale(QLocale::English, QLocale::UnitedStates), utc), "Mar 4, 5:06 PM");
     EXPECT_EQ(Build::when(date, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("Asia/Tokyo")),
         "Mar 5, 2:06 AM");
-    EXPECT_EQ(Build::when(date, QLocale(QLocale::German, QLocale::Germany), utc), "4. März, 17:06");
     EXPECT_EQ(Build::when(std::nullopt, QLocale(QLocale::English, QLocale::UnitedStates), utc), "unknown");
+
+    // Neither seconds nor the year, and month and day in the locale's own order and words.
+    const std::pair<const char*, const char*> cases[] = {
+        { "en_US", "Mar 4, 5:06 PM" },
+        { "C", "4 Mar, 17:06" },
+        { "de_DE", "4. März, 17:06" },
+        { "ja_JP", "3月4日, 17:06" },
+        { "ko_KR", "3월 4일, 오후 5:06" },
+        { "hu_HU", "márc. 4., 17:06" },
+        { "pt_BR", "4 de mar., 17:06" },
+        { "sv_SE", "4 mars, 17:06" },
+        { "bg_BG", "4 март, 17:06 ч." },
+        { "fi_FI", "4. maalisk., 17.06" },
+    };
+    for (const auto& [name, shown] : cases) {
+        const QLocale locale
+            = QString::fromLatin1(name) == "C" ? QLocale::c() : QLocale(QString::fromLatin1(name));
+        EXPECT_EQ(Build::when(date, locale, utc), QString::fromUtf8(shown)) << name;
+    }
 }
 
 TEST(BuildStamp, ThisBuildCarriesAStampWhenBuiltFromACheckout)
@@ -82,6 +107,107 @@ TEST(BuildStamp, ThisBuildCarriesAStampWhenBuiltFromACheckout)
         EXPECT_EQ(Build::dirty(), Build::sha().endsWith('+'));
     } else {
         EXPECT_EQ(Build::stamp(), Build::Stamp::unknown());
+    }
+}
+
+// Runs the stamp script of the build on a small repository of its own.
+class StampScript : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cmake = QStandardPaths::findExecutable("cmake");
+        git = QStandardPaths::findExecutable("git");
+        if (cmake.isEmpty() || git.isEmpty())
+            GTEST_SKIP() << "needs cmake and git";
+        ASSERT_TRUE(QFile::exists(script));
+        ASSERT_TRUE(tree.isValid() && output.isValid());
+        runGit({ "init", "-q" });
+        write("a.txt", "one\n");
+        runGit({ "add", "a.txt" });
+        runGit(
+            { "-c", "user.name=Test", "-c", "user.email=test@example.org", "commit", "-q", "-m", "First" });
+    }
+
+    void runGit(const QStringList& arguments) const
+    {
+        QProcess process;
+        process.start(git, QStringList { "-C", tree.path() } + arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    void write(const QString& name, const QByteArray& content) const
+    {
+        QFile file(tree.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    // Stamps the tree as a build would, and gives the stamp.
+    QJsonObject stamp() const
+    {
+        QProcess process;
+        process.start(
+            cmake, { "-DSOURCE_DIR=" + tree.path(), "-DOUTPUT_DIR=" + output.path(), "-P", script });
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        QFile file(output.filePath("build-stamp.json"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    // Turns the stamp's build time back, as if the last build had been long ago.
+    void age() const
+    {
+        QJsonObject object = stamp();
+        object.insert("built_at", old);
+        QFile file(output.filePath("build-stamp.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(object).toJson());
+    }
+
+    const QString old = QStringLiteral("2000-01-01T00:00:00Z");
+    const QString script
+        = QDir::cleanPath(QStringLiteral(LUMIVANE_TEST_DATA_DIR "/../../../cmake/BuildStamp.cmake"));
+    QString cmake;
+    QString git;
+    QTemporaryDir tree;
+    QTemporaryDir output;
+};
+
+TEST_F(StampScript, AnUnchangedTreeKeepsItsBuildTime)
+{
+    age();
+    EXPECT_EQ(stamp().value("built_at"), old);
+    EXPECT_FALSE(stamp().value("sha").toString().endsWith('+'));
+
+    write("a.txt", "two\n");
+    age();
+    EXPECT_TRUE(stamp().value("sha").toString().endsWith('+'));
+    EXPECT_EQ(stamp().value("built_at"), old);
+}
+
+TEST_F(StampScript, ADirtyTreeGetsANewBuildTimeWhenItsChangesChange)
+{
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        { "a tracked file changed", [this] { write("a.txt", "two\n"); } },
+        { "the same file changed again", [this] { write("a.txt", "three\n"); } },
+        { "a new file", [this] { write("b.txt", "new\n"); } },
+        { "the new file changed", [this] { write("b.txt", "newer\n"); } },
+        { "the change staged and changed",
+            [this] {
+                runGit({ "add", "a.txt" });
+                write("a.txt", "four\n");
+            } },
+    };
+    for (const auto& [label, change] : changes) {
+        age();
+        change();
+        const QJsonObject changed = stamp();
+        EXPECT_TRUE(changed.value("sha").toString().endsWith('+')) << label;
+        EXPECT_NE(changed.value("built_at"), old) << label;
+        EXPECT_TRUE(JSONCoding::parseDate(changed.value("built_at").toString())) << label;
     }
 }
 

@@ -8,11 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace Lumivane;
@@ -277,6 +279,83 @@ TEST_F(JSONStoreTest, DamagedFileThatCannotBeMovedIsNeverOverwritten)
     QFile::rename(path(longName), path("kept-by-hand.json"));
     EXPECT_NO_THROW(damaged.save(Sample { "new", fixedTime, 1 }));
     EXPECT_EQ(damaged.load().name, "new");
+}
+
+TEST_F(JSONStoreTest, SavingAnInvalidDateFailsAndKeepsTheFileThatWasThere)
+{
+    // Written as it stood, the date would be read back as damage and the whole file moved aside.
+    const auto checked = store<QDateTime>("schedules-checked.json");
+    checked.save(fixedTime);
+    const QByteArray before = readFile(path("schedules-checked.json"));
+    EXPECT_THROW(checked.save(QDateTime()), FileError);
+    EXPECT_EQ(readFile(path("schedules-checked.json")), before);
+    EXPECT_EQ(checked.load(), fixedTime);
+
+    const auto many = store<QList<Sample>>("presets.json");
+    const QList<Sample> kept { { "kept", fixedTime, 1 } };
+    many.save(kept);
+    EXPECT_THROW(many.save({ { "kept", fixedTime, 1 }, { "undated", {}, 0 } }), FileError);
+    EXPECT_EQ(many.load(), kept);
+
+    EXPECT_TRUE(events().isEmpty());
+    EXPECT_EQ(files(), (QStringList { "presets.json", "schedules-checked.json" }));
+}
+
+TEST_F(JSONStoreTest, AByteOrderMarkBeforeTheJSONIsRead)
+{
+    writeFile(path("settings.json"),
+        "\xEF\xBB\xBF"
+        R"({"name": "marked", "when": "2025-03-04T05:06:07Z", "level": 1})");
+    EXPECT_EQ(store<Sample>("settings.json").load(), (Sample { "marked", fixedTime, 1 }));
+    writeFile(path("schedules-checked.json"), "\xEF\xBB\xBF\"2025-03-04T05:06:07Z\"\n");
+    EXPECT_EQ(store<QDateTime>("schedules-checked.json").load(), fixedTime);
+    EXPECT_TRUE(events().isEmpty());
+}
+
+TEST(JSONCoding, NumbersBeyondADoublesRangeReadAsTheNearestDouble)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        QByteArray text;
+        QJsonValue value;
+    } cases[] = {
+        { "[1e400, -1E+400, 1e-400, 2]", QJsonArray { infinity, -infinity, 0, 2 } },
+        { R"({"a": {"b": [1e999]}, "c": "1e400"})",
+            QJsonObject { { "a", QJsonObject { { "b", QJsonArray { infinity } } } }, { "c", "1e400" } } },
+        { "\xEF\xBB\xBF 1e400", infinity },
+        { "1.7976931348623157e308", 1.7976931348623157e308 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JSONCoding::parse(c.text), c.value) << c.text.toStdString();
+
+    // Still unreadable, and the error still points into the file as it is.
+    const std::pair<QByteArray, const char*> broken[] = {
+        { "[1e400, 1e400x]", "at offset 14" },
+        { "[1e400, 01]", "at offset 10" },
+        { "\xEF\xBB\xBF[1e400, }", "at offset 12" },
+    };
+    for (const auto& [text, where] : broken) {
+        QString error;
+        EXPECT_EQ(JSONCoding::parse(text, &error), std::nullopt) << text.toStdString();
+        EXPECT_TRUE(error.endsWith(QString::fromUtf8(where))) << error.toStdString();
+    }
+}
+
+TEST_F(JSONStoreTest, TheRescueRecordSaysWhichKeyWasWrongAndHow)
+{
+    const std::pair<QByteArray, const char*> cases[] = {
+        { R"(["2025-03-04T05:06:07Z", "yesterday"])", "[1]: unexpected value \"yesterday\"" },
+        { R"({"a": "2025-03-04T05:06:07Z"})", "expected an array" },
+    };
+    for (const auto& [content, error] : cases) {
+        writeFile(path("dates.json"), content);
+        EXPECT_TRUE(store<QList<QDateTime>>("dates.json").load().isEmpty());
+        const auto recorded = events();
+        ASSERT_FALSE(recorded.isEmpty());
+        EXPECT_EQ(recorded.last().value("error").toString(), QString::fromUtf8(error))
+            << content.toStdString();
+    }
 }
 
 TEST_F(JSONStoreTest, SaveRecreatesADeletedFolder)

@@ -1,11 +1,14 @@
 #include "LumivaneCore/Preset.h"
 
+#include "LumivaneCore/FileError.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/JSONStore.h"
 #include "LumivaneCore/PresetLevel.h"
 #include "Platform/Simulated/VirtualClock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QTemporaryDir>
@@ -218,4 +221,50 @@ TEST(Preset, FileRoundTripThroughTheStore)
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains(R"("createdAt": "2025-03-04T05:06:07Z")")) << text.toStdString();
     EXPECT_TRUE(text.contains(R"("starter": true)"));
+}
+
+TEST(Preset, AnUndatedPresetIsNotSavedOverTheListOnDisk)
+{
+    QTemporaryDir folder;
+    VirtualClock clock(created);
+    FlightRecorder recorder(clock, folder.path());
+    const JSONStore<std::vector<Preset>> store(
+        folder.filePath("presets.json"), [] { return std::vector<Preset> {}; }, recorder, clock);
+    qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
+
+    const std::vector<Preset> saved = Preset::starters({ display }, created);
+    store.save(saved);
+    std::vector<Preset> withUndated = saved;
+    withUndated.push_back(preset({ { display, brightness(0.5) } }));
+    withUndated.back().createdAt = QDateTime();
+    EXPECT_THROW(store.save(withUndated), FileError);
+    qunsetenv("LUMIVANE_SUPPORT_DIR");
+
+    EXPECT_EQ(store.load(), saved);
+    EXPECT_EQ(QDir(folder.path()).entryList({ "presets.broken-*" }, QDir::Files), QStringList {});
+}
+
+TEST(Preset, TheRescueRecordNamesThePresetAndKeyThatFailed)
+{
+    QTemporaryDir folder;
+    VirtualClock clock(created);
+    FlightRecorder recorder(clock, folder.path());
+    const JSONStore<std::vector<Preset>> store(
+        folder.filePath("presets.json"), [] { return std::vector<Preset> {}; }, recorder, clock);
+    QJsonArray presets { preset({}).toJson(), preset({}).toJson() };
+    QJsonObject second = presets[1].toObject();
+    second.insert("createdAt", "");
+    presets[1] = second;
+    QFile file(folder.filePath("presets.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(presets).toJson());
+    file.close();
+
+    EXPECT_TRUE(store.load().empty());
+    recorder.flush();
+    QFile diagnostics(folder.filePath("diagnostics.jsonl"));
+    ASSERT_TRUE(diagnostics.open(QIODevice::ReadOnly));
+    const QJsonObject event = QJsonDocument::fromJson(diagnostics.readLine()).object();
+    EXPECT_EQ(event.value("event"), "settings-unreadable");
+    EXPECT_EQ(event.value("error").toString(), QStringLiteral(R"([1].createdAt: unexpected value "")"));
 }

@@ -99,6 +99,38 @@ TEST(Schedule, NextFireTable)
     }
 }
 
+TEST(Schedule, ASolarFiringCarriedPastMidnightIsFoundAfterMidnight)
+{
+    // 21 June's sunset in Berlin is at 21:33; five hours later it is 02:33 on 22 June.
+    const SolarTimes berlinPlace(52.52, 13.405);
+    const std::optional<QDateTime> saturdaySunset = berlinPlace.sunset(QDate(2024, 6, 22), berlin);
+    ASSERT_TRUE(saturdaySunset);
+    using T = Schedule::Trigger;
+    const struct
+    {
+        const char* name;
+        Schedule schedule;
+        QDateTime after;
+        std::optional<QDateTime> expected;
+    } cases[] = {
+        { "between midnight and the firing", schedule(T::sunset(300)), local(2024, 6, 22, 1, 0),
+            local(2024, 6, 22, 2, 33) },
+        { "just after the firing", schedule(T::sunset(300)), local(2024, 6, 22, 2, 33),
+            saturdaySunset->addSecs(300 * 60) },
+        { "on the event's weekday only: Friday's sunset, Saturday night", schedule(T::sunset(300), { 6 }),
+            local(2024, 6, 22, 1, 0), local(2024, 6, 22, 2, 33) },
+        { "on the firing's weekday only: the event day counts", schedule(T::sunset(300), { saturday }),
+            local(2024, 6, 22, 1, 0), saturdaySunset->addSecs(300 * 60) },
+        { "sunrise carried a day on", schedule(T::sunrise(24 * 60)), local(2024, 6, 22, 1, 0),
+            berlinPlace.sunrise(QDate(2024, 6, 21), berlin)->addSecs(24 * 3600) },
+    };
+    for (const auto& c : cases) {
+        const std::optional<QDateTime> fire = c.schedule.nextFire(c.after, berlin, berlinPlace);
+        EXPECT_EQ(fire, c.expected) << c.name << ": got "
+                                    << (fire ? fire->toUTC().toString(Qt::ISODate).toStdString() : "nothing");
+    }
+}
+
 TEST(Schedule, SkipsDaysWithoutTheEventUntilTheSunComesBack)
 {
     // Polar night in Tromsø ends in mid-January: the first sunrise found is the first day that has one.

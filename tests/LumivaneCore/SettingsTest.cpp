@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -329,4 +330,62 @@ TEST_F(StoredSettings, AFileWithABadStrictValueIsMovedAsideForTheDefaults)
     EXPECT_EQ(store.load(), LumivaneSettings());
     EXPECT_FALSE(QFile::exists(folder.filePath("settings.json")));
     EXPECT_EQ(QDir(folder.path()).entryList({ "settings.broken-*.json" }, QDir::Files).size(), 1);
+}
+
+TEST_F(StoredSettings, AByteOrderMarkBeforeTheSettingsIsRead)
+{
+    writeFile("\xEF\xBB\xBF"
+              R"({"launchAtLogin": true, "keyStep": 0.125})");
+    const LumivaneSettings loaded = store.load();
+    EXPECT_TRUE(loaded.launchAtLogin);
+    EXPECT_EQ(loaded.keyStep, 0.125);
+    EXPECT_TRUE(QFile::exists(folder.filePath("settings.json")));
+}
+
+TEST_F(StoredSettings, ANumberBeyondRangeFailsOnlyWhereABadValueWould)
+{
+    // A tolerant key takes its default and the rest of the file stays.
+    for (const char* number : { "1e400", "-1e400", "1E+999" }) {
+        writeFile(QByteArray(R"({"launchAtLogin": true, "roomLightDark": )") + number + "}");
+        const LumivaneSettings loaded = store.load();
+        EXPECT_TRUE(loaded.launchAtLogin) << number;
+        EXPECT_EQ(loaded.roomLightDark, LumivaneSettings().roomLightDark) << number;
+        EXPECT_TRUE(QFile::exists(folder.filePath("settings.json"))) << number;
+    }
+    // A number too small to tell from zero is zero.
+    writeFile(R"({"roomLightDark": 1e-400, "displays": {"K": {"brightness": -1e-999}}})");
+    const LumivaneSettings tiny = store.load();
+    EXPECT_EQ(tiny.roomLightDark, 0.0);
+    EXPECT_EQ(tiny.settings("K").brightness, 0.0);
+
+    // A strict key, or a text key, fails the whole file as any bad value does.
+    for (const char* json : { R"({"launchAtLogin": true, "keyStep": 1e400})",
+             R"({"launchAtLogin": true, "pinnedDisplay": 1e400})",
+             R"({"launchAtLogin": true, "displays": {"K": {"name": -1e400}}})" }) {
+        writeFile(json);
+        EXPECT_EQ(store.load(), LumivaneSettings()) << json;
+        EXPECT_FALSE(QFile::exists(folder.filePath("settings.json"))) << json;
+    }
+}
+
+TEST_F(StoredSettings, TheRescueRecordSaysWhichKeyWasWrong)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { R"({"keyTarget": "purple"})", R"(keyTarget: unexpected value "purple")" },
+        { R"({"displays": {"K": {"brightness": "bright"}}})",
+            R"(displays.K.brightness: unexpected value "bright")" },
+        { R"({"solarLocation": {"latitude": 52.5}})", "solarLocation.longitude: missing" },
+        { "[]", "expected an object" },
+    };
+    for (const auto& [json, error] : cases) {
+        writeFile(json);
+        EXPECT_EQ(store.load(), LumivaneSettings());
+        recorder.flush();
+        QFile diagnostics(folder.filePath("diagnostics.jsonl"));
+        ASSERT_TRUE(diagnostics.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = diagnostics.readAll().trimmed().split('\n');
+        const QJsonObject event = QJsonDocument::fromJson(lines.last()).object();
+        EXPECT_EQ(event.value("event"), "settings-unreadable");
+        EXPECT_EQ(event.value("error").toString(), QString::fromUtf8(error)) << json;
+    }
 }
