@@ -53,7 +53,10 @@ void AccessibilityGrant::openSettings(Platform& platform)
 {
     if (!isGranted(platform))
         request(platform);
-    platform.inputAccess().open(settingsURL(platform));
+    InputAccess& access = platform.inputAccess();
+    // Opening nothing must not say nothing: the user still learns where the rule is.
+    if (!access.open(settingsURL(platform)))
+        access.showWhereToGrant();
 }
 
 QUrl AccessibilityGrant::settingsURL(Platform& platform)

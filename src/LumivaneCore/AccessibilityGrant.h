@@ -19,7 +19,8 @@ void request(Platform& platform);
 // When the right is missing, resets the system's record of it and waits for the reset to end; records
 // "accessibility-row-cleared" when a reset ran or could not be started.
 void clearStaleRow(Platform& platform);
-// When the right is missing first request(); then opens settingsURL().
+// When the right is missing first request(); then opens settingsURL(), or, when that cannot be opened,
+// tells the user where to find what gives the right.
 void openSettings(Platform& platform);
 // What shows the user how to give the right.
 QUrl settingsURL(Platform& platform);

@@ -10,6 +10,12 @@ QString OwnerAuthenticator::noPassword()
                           "your desktop's settings, Users, to lock the Activity Log.");
 }
 
+QString OwnerAuthenticator::runsAsRoot()
+{
+    return QStringLiteral("This app runs as root, so it cannot ask who you are. Run it from your own "
+                          "account to unlock the Activity Log.");
+}
+
 OwnerAuthenticator::OwnerAuthenticator(OwnerCheck& check, QHash<QString, QString> actions)
     : m_check(check)
     , m_actions(std::move(actions))
@@ -17,6 +23,8 @@ OwnerAuthenticator::OwnerAuthenticator(OwnerCheck& check, QHash<QString, QString
 
 std::optional<QString> OwnerAuthenticator::unavailableReason()
 {
+    if (m_check.runsAsSuperuser())
+        return runsAsRoot();
     if (m_check.ownerHasNoPassword())
         return noPassword();
     return std::nullopt;
@@ -25,7 +33,8 @@ std::optional<QString> OwnerAuthenticator::unavailableReason()
 QCoro::Task<DeviceAuthResult> OwnerAuthenticator::authenticate(QString reason)
 {
     const QString action = m_actions.value(reason);
-    if (action.isEmpty())
+    // The system lets root through without asking anyone, so a check would prove nothing.
+    if (action.isEmpty() || m_check.runsAsSuperuser())
         co_return DeviceAuthResult::failed();
     switch (co_await m_check.confirm(action)) {
     case OwnerCheck::Outcome::confirmed:

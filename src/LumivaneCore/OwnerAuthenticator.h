@@ -15,6 +15,8 @@ class OwnerAuthenticator final : public DeviceAuthenticating
 public:
     // What an unavailable check tells the user.
     static QString noPassword();
+    // Why no check can be made by a process that runs as root; such a check fails, the lock stays shut.
+    static QString runsAsRoot();
 
     // `actions` maps each reason to the platform's action for it.
     OwnerAuthenticator(OwnerCheck& check, QHash<QString, QString> actions);

@@ -7,6 +7,7 @@
 
 #include <QCollator>
 #include <QCoreApplication>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +44,19 @@ QCollator nameCollator()
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
+}
+
+// The processes that record what an output plays. A sound-effects program records its own sink's
+// monitor and plays the result to the hardware: that playback is where it belongs, and moving it into
+// the sink it records would feed it back into itself.
+QSet<qint32> outputRecorders(AudioSystem& audio)
+{
+    QSet<qint32> recorders;
+    for (const AudioStreamInfo& stream : audio.streams(false)) {
+        if (stream.recordsOutput && stream.pid > 0)
+            recorders.insert(stream.pid);
+    }
+    return recorders;
 }
 
 } // namespace
@@ -105,8 +119,9 @@ QMap<quint32, QList<AudioPlayer>> SystemAudio::players(Platform& platform, bool 
 {
     QMap<quint32, QList<AudioPlayer>> players;
     const qint64 ownProcess = QCoreApplication::applicationPid();
+    const QSet<qint32> recorders = output ? outputRecorders(platform.audio()) : QSet<qint32>();
     for (const AudioStreamInfo& stream : platform.audio().streams(output)) {
-        if (!stream.running || stream.pid <= 0 || stream.pid == ownProcess)
+        if (!stream.running || stream.pid <= 0 || stream.pid == ownProcess || recorders.contains(stream.pid))
             continue;
         const auto app = AppNames::app(platform, stream.pid, stream.applicationID, stream.applicationName);
         if (!app)
@@ -146,8 +161,9 @@ QCoro::Task<bool> SystemAudio::nudge(Platform& platform, quint32 back, quint32 v
     // The sound system moves streams between outputs directly, so the default output never has to
     // leave `back` for the players on `via` to follow it. A move refused here shows in the caller's
     // watch of the player.
+    const QSet<qint32> recorders = outputRecorders(audio);
     for (const AudioStreamInfo& stream : audio.streams(true)) {
-        if (stream.device == via)
+        if (stream.device == via && !recorders.contains(stream.pid))
             audio.moveStream(stream.id, back, true);
     }
     co_await platform.clock().sleep(nudgePause);
@@ -178,7 +194,9 @@ bool SystemAudio::setVolume(Platform& platform, double volume, quint32 device, b
     const auto info = findDevice(platform, device, output);
     if (!info || !info->volume || !info->volumeSettable)
         return false;
-    const double level = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
+    // A level the user set above 1 on the system's own controls is kept: a step up never writes it lower.
+    const double ceiling = std::max(1.0, *info->volume);
+    const double level = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, ceiling);
     const bool written = platform.audio().setVolume(device, output, level);
     if (volume > 0 && info->muted == true)
         setMuted(platform, false, device, output);

@@ -32,7 +32,7 @@ struct AudioDeviceInfo
     std::optional<bool> canBeDefault;
     // Whether the device may carry alert sounds; absent where the system has no alert device.
     std::optional<bool> canBeAlertDevice;
-    // The main volume, 0 to 1, when the device has one.
+    // The main volume, 0 to 1 and above where the system amplifies, when the device has one.
     std::optional<double> volume;
     bool volumeSettable = false;
     std::optional<bool> muted;
@@ -57,6 +57,9 @@ struct AudioStreamInfo
     QString applicationName;
     // Playing or recording now, as opposed to paused.
     bool running = true;
+    // A recording of what an output plays (a monitor), not of an input device, as sound-effects
+    // programs make: its process's playback is their processed sound, not a program left behind.
+    bool recordsOutput = false;
 
     bool operator==(const AudioStreamInfo&) const = default;
 };

@@ -33,6 +33,8 @@ public:
     virtual QUrl settingsUrl() const = 0;
     // Opens the address with the desktop's handler for it; false when that could not be started.
     virtual bool open(const QUrl& url) = 0;
+    // Tells the user where to find what gives the right, when nothing could be opened to show it.
+    virtual void showWhereToGrant() = 0;
 };
 
 } // namespace Lumivane

@@ -27,6 +27,9 @@ public:
 
     // The account has no password. A short look-up that blocks; false whenever it cannot be told.
     virtual bool ownerHasNoPassword() = 0;
+    // The process runs as the superuser, whom the system lets through without asking anyone: no check
+    // can prove who sits at the machine.
+    virtual bool runsAsSuperuser() const = 0;
     // Asks the owner to confirm the action (an id the system knows, which names what the prompt says).
     // Waits as long as the person takes, within a bound, without blocking the event loop.
     virtual QCoro::Task<Outcome> confirm(QString action) = 0;

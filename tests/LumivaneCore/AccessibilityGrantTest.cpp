@@ -100,6 +100,18 @@ TEST_F(AccessibilityGrantTest, OpenSettingsWithoutTheRightAlsoRequestsIt)
     EXPECT_EQ(access().opened().size(), 1);
 }
 
+TEST_F(AccessibilityGrantTest, SettingsThatCannotBeOpenedAreExplainedInstead)
+{
+    access().setGranted(true);
+    AccessibilityGrant::openSettings(platform);
+    EXPECT_EQ(access().placesShown(), 0);
+
+    access().setOpens(false);
+    AccessibilityGrant::openSettings(platform);
+    EXPECT_EQ(access().opened().size(), 2);
+    EXPECT_EQ(access().placesShown(), 1);
+}
+
 TEST_F(AccessibilityGrantTest, RelaunchStartsTheProgramItselfAfterThisOneAndQuits)
 {
     AccessibilityGrant::relaunch(platform);

@@ -434,6 +434,20 @@ TEST(OwnerAuthenticator, SaysWhyNoCheckIsPossibleAndAsksOnlyForKnownReasons)
     EXPECT_EQ(check.actions(), QStringList { showAction }) << "no prompt for an unknown reason";
 }
 
+TEST(OwnerAuthenticator, RootCannotConfirmAndSaysWhy)
+{
+    // The system lets root through without a prompt: that proves nothing about who sits at the machine,
+    // and the lock stays shut even where an account without password would open it.
+    Rig rig;
+    rig.check.setSuperuser(true);
+    rig.check.setNoPassword(true);
+    EXPECT_EQ(rig.lock.unavailableReason(), OwnerAuthenticator::runsAsRoot());
+    EXPECT_FALSE(rig.unlockWith(Outcome::confirmed));
+    EXPECT_FALSE(rig.lock.isUnlocked());
+    EXPECT_FALSE(rig.turnOffWith(Outcome::confirmed));
+    EXPECT_TRUE(rig.check.actions().isEmpty()) << "nobody is asked";
+}
+
 TEST(LogLockPolicy, ShipsAnActionForEachReasonThatAsksEveryTime)
 {
     QFile file(QDir::cleanPath(
@@ -483,7 +497,8 @@ protected:
             QStringLiteral("GetSessionByPID"), QStringLiteral("u"), QStringLiteral("o"),
             QStringLiteral("ret = '%1'").arg(session)));
 
-        check = std::make_unique<PolkitOwnerCheck>(bus.connection(), 500ms, 2s);
+        // An ordinary account, whoever runs the tests.
+        check = std::make_unique<PolkitOwnerCheck>(bus.connection(), 500ms, 2s, 1000);
         events = std::make_unique<LinuxSessionEvents>(bus.connection(), bus.connection(), 2s);
         lock = std::make_unique<LogLock>(
             std::make_unique<OwnerAuthenticator>(*check, LogLock::ownerActions()), clock, recorder);

@@ -29,7 +29,7 @@ AudioDeviceInfo output(quint32 id, const QString& name, const char (&transport)[
 
 AudioStreamInfo stream(quint32 id, quint32 device, qint32 pid, const QString& app, bool running = true)
 {
-    return AudioStreamInfo { id, device, pid, QStringLiteral("org.example.") + app, app, running };
+    return AudioStreamInfo { id, device, pid, QStringLiteral("org.example.") + app, app, running, false };
 }
 
 QStringList names(const QList<AudioDevice>& devices)
@@ -257,6 +257,33 @@ TEST_F(SystemAudioTest, VolumeIsClampedAndAVolumeAboveZeroUnmutes)
     EXPECT_FALSE(SystemAudio::setMuted(platform, false, 1, true));
 }
 
+TEST_F(SystemAudioTest, AVolumeAboveFullIsNeverLoweredByAStepUp)
+{
+    AudioDeviceInfo loud = output(1, QStringLiteral("Speakers"));
+    loud.volume = 1.5;
+    audio().putDevice(loud);
+    audio().putDefault(1, true);
+    ASSERT_EQ(SystemAudio::current(platform)->volume, 1.5);
+
+    const struct
+    {
+        const char* name;
+        double requested;
+        double volume;
+    } steps[] = {
+        { "a step up keeps the level", 1.5625, 1.5 },
+        { "a step down goes from the true level", 1.4375, 1.4375 },
+        { "a step up then stops at that level", 1.6, 1.4375 },
+        { "at full", 1.0, 1.0 },
+        { "above full once below it", 1.0625, 1.0 },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_TRUE(SystemAudio::setVolume(platform, step.requested));
+        EXPECT_EQ(audio().device(1, true)->volume, step.volume);
+    }
+}
+
 TEST_F(SystemAudioTest, NudgeBringsStraysBackToTheActiveOutput)
 {
     audio().putDevice(output(1, QStringLiteral("Speakers")));
@@ -273,6 +300,32 @@ TEST_F(SystemAudioTest, NudgeBringsStraysBackToTheActiveOutput)
     EXPECT_EQ(platform.clock().monotonic() - before, 200ms);
     for (const AudioStreamInfo& s : audio().streams(true))
         EXPECT_EQ(s.device, 1u);
+}
+
+TEST_F(SystemAudioTest, ASoundEffectsProgramIsNoStrayAndStaysWhereItPlays)
+{
+    // The effects program records the monitor of its own sink, the default output, and plays the
+    // processed sound to the speakers. Moved into its sink, it would record itself and leave the
+    // speakers silent.
+    AudioDeviceInfo effects = output(1, QStringLiteral("Effects"), "virt");
+    audio().putDevice(effects);
+    audio().putDevice(output(2, QStringLiteral("Speakers"), "bltn"));
+    audio().putDefault(1, true);
+    audio().putStream(stream(5, 1, 40, QStringLiteral("Music")), true);
+    audio().putStream(stream(6, 2, 50, QStringLiteral("Effects")), true);
+    audio().putStream(stream(7, 2, 41, QStringLiteral("Left behind")), true);
+    AudioStreamInfo monitor = stream(8, 100, 50, QStringLiteral("Effects"));
+    monitor.recordsOutput = true;
+    audio().putStream(monitor, false);
+
+    const QList<StrayPlayback> strays = StrayPlayback::find(
+        SystemAudio::devices(platform, true), SystemAudio::players(platform, true), std::nullopt);
+    ASSERT_EQ(strays.size(), 1);
+    EXPECT_EQ(strays.front().player.pid, 41);
+
+    EXPECT_TRUE(QCoro::waitFor(SystemAudio::nudge(platform, 1, 2)));
+    for (const AudioStreamInfo& s : audio().streams(true))
+        EXPECT_EQ(s.device, s.pid == 50 ? 2u : 1u) << s.applicationName.toStdString();
 }
 
 TEST_F(SystemAudioTest, NudgeRetriesTheOutputAndGivesUpWhenItGoes)

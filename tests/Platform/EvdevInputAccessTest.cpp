@@ -67,6 +67,50 @@ TEST_F(EvdevInputAccessTest, NeedsUinputAndEveryKeySource)
     EXPECT_TRUE(granted());
 }
 
+TEST(EvdevInputAccess, FindsTheRuleInstalledOrInTheSourcesOfABuildTreeRun)
+{
+    QTemporaryDir folder;
+    const QDir root(folder.path());
+    struct Restore
+    {
+        QByteArray home = qgetenv("XDG_DATA_HOME");
+        QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+        ~Restore()
+        {
+            qputenv("XDG_DATA_HOME", home);
+            qputenv("XDG_DATA_DIRS", dirs);
+        }
+    } restore;
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("home")).toUtf8());
+    qputenv("XDG_DATA_DIRS",
+        (root.filePath(QStringLiteral("local")) + QLatin1Char(':') + root.filePath(QStringLiteral("usr")))
+            .toUtf8());
+
+    const QStringList folders = EvdevInputAccess::ruleFolders();
+    ASSERT_GE(folders.size(), 4);
+    EXPECT_EQ(folders.mid(0, 3),
+        (QStringList { root.filePath(QStringLiteral("home/lumivane")),
+            root.filePath(QStringLiteral("local/lumivane")),
+            root.filePath(QStringLiteral("usr/lumivane")) }));
+    // These tests run from the build tree: the sources' packaging folder comes last.
+    const QString packaging = QDir::cleanPath(QStringLiteral(LUMIVANE_TEST_DATA_DIR "/../../../packaging"));
+    EXPECT_EQ(folders.last(), packaging);
+    EXPECT_EQ(EvdevInputAccess().settingsUrl(),
+        QUrl::fromLocalFile(
+            QFileInfo(packaging + QLatin1Char('/') + EvdevInputAccess::ruleFileName()).canonicalFilePath()));
+
+    // An installed rule comes before the sources', the first folder that has one before the others.
+    for (const char* installed : { "usr/lumivane", "local/lumivane" }) {
+        root.mkpath(QLatin1String(installed));
+        QFile rule(
+            root.filePath(QLatin1String(installed) + QLatin1Char('/') + EvdevInputAccess::ruleFileName()));
+        ASSERT_TRUE(rule.open(QIODevice::WriteOnly));
+        rule.close();
+        EXPECT_EQ(EvdevInputAccess().settingsUrl(), QUrl::fromLocalFile(QFileInfo(rule).canonicalFilePath()));
+    }
+    EXPECT_TRUE(EvdevInputAccess::findRule({ root.filePath(QStringLiteral("home/lumivane")) }).isEmpty());
+}
+
 TEST(EvdevInputAccess, ResetsNothingAndOpensNothingEmpty)
 {
     EvdevInputAccess access;

@@ -6,6 +6,7 @@
 #include "common/PrivateBus.h"
 
 #include <QDBusArgument>
+#include <QDBusVariant>
 #include <gtest/gtest.h>
 
 using namespace Lumivane;
@@ -114,6 +115,7 @@ TEST_F(SensorProxyTest, ClaimsTheSensorAndReadsLux)
     const std::unique_ptr<LightSensorClient> client = sensor.connect(0);
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->sensors(), std::vector<QString> { proxy });
+    client->lux(proxy);
     EXPECT_EQ(client->lux(proxy), 250.0);
     EXPECT_EQ(lightClaimants(), QStringList { bus.connection().baseService() });
 }
@@ -130,6 +132,28 @@ TEST_F(SensorProxyTest, AClaimIsRenewedWhenTheProxyRestarts)
     startProxy(parameters);
     EXPECT_FALSE(client.sensors().empty());
     EXPECT_EQ(lightClaimants(), QStringList { bus.connection().baseService() });
+}
+
+TEST_F(SensorProxyTest, TheLevelReadWithAClaimIsNotTakenAsTheRoomsLight)
+{
+    // The proxy has not measured for us when the claim is made: what it shows then is stale.
+    const QString parameters = QStringLiteral(R"({"has_ambient_light": true, "light_level": 250.0})");
+    startProxy(parameters);
+    SensorProxyLightClient client(bus.connection(), 2s);
+    EXPECT_EQ(client.lux(proxy), std::nullopt);
+    EXPECT_EQ(client.lux(proxy), 250.0);
+
+    bus.stopMock(proxy);
+    EXPECT_EQ(client.lux(proxy), std::nullopt);
+    startProxy(QStringLiteral(R"({"has_ambient_light": true, "light_level": 0.0})"));
+    // Claimed again while the sensors are listed, as the room-light reader does before each read.
+    EXPECT_EQ(client.sensors(), std::vector<QString> { proxy });
+    EXPECT_EQ(client.lux(proxy), std::nullopt);
+    const QDBusMessage measured = bus.mockCall(proxy, proxyPath, QStringLiteral("SetInternalProperty"),
+        { QStringLiteral("net.hadess.SensorProxy"), QStringLiteral("LightLevel"),
+            QVariant::fromValue(QDBusVariant(300.0)) });
+    ASSERT_EQ(measured.type(), QDBusMessage::ReplyMessage) << measured.errorMessage().toStdString();
+    EXPECT_EQ(client.lux(proxy), 300.0);
 }
 
 TEST_F(SensorProxyTest, OnlyLevelsInLuxCount)

@@ -32,6 +32,8 @@ const QString authorityInterface = QStringLiteral("org.freedesktop.PolicyKit1.Au
 const QString accounts = QStringLiteral("org.freedesktop.Accounts");
 const QString accountsPath = QStringLiteral("/org/freedesktop/Accounts");
 const QString action = QStringLiteral("org.lumivane.activity-log.show");
+// The checks are for an ordinary account, whoever runs the tests.
+constexpr uid_t user = 1000;
 
 TEST(PolkitOwnerCheck, ReadsTheStartTimeFromAStatLine)
 {
@@ -88,7 +90,7 @@ protected:
 
     Outcome confirm(std::chrono::milliseconds promptTimeout = 5s)
     {
-        PolkitOwnerCheck check(bus.connection(), promptTimeout, 2s);
+        PolkitOwnerCheck check(bus.connection(), promptTimeout, 2s, user);
         return QCoro::waitFor(check.confirm(action));
     }
 
@@ -118,7 +120,7 @@ TEST_F(PolkitOwnerCheckTest, AsksForThisProcessWithThePromptAllowed)
     EXPECT_EQ(details.value(QStringLiteral("pid")), QVariant::fromValue(static_cast<quint32>(::getpid())));
     EXPECT_EQ(details.value(QStringLiteral("start-time")),
         QVariant::fromValue(*PolkitOwnerCheck::startTime(stat.readAll())));
-    EXPECT_EQ(details.value(QStringLiteral("uid")), QVariant::fromValue(static_cast<qint32>(::getuid())));
+    EXPECT_EQ(details.value(QStringLiteral("uid")), QVariant::fromValue(static_cast<qint32>(user)));
 
     EXPECT_EQ(arguments.at(1).toString(), action);
     EXPECT_EQ(arguments.at(3), QVariant::fromValue(1u)) << "the agent may prompt";
@@ -166,7 +168,7 @@ TEST_F(PolkitOwnerCheckTest, WithoutPolkitOrABusItFails)
 {
     EXPECT_EQ(confirm(), Outcome::failed);
 
-    PolkitOwnerCheck unconnected(QDBusConnection(QStringLiteral("lumivane-no-bus")), 1s, 1s);
+    PolkitOwnerCheck unconnected(QDBusConnection(QStringLiteral("lumivane-no-bus")), 1s, 1s, user);
     EXPECT_EQ(QCoro::waitFor(unconnected.confirm(action)), Outcome::failed);
     EXPECT_FALSE(unconnected.ownerHasNoPassword());
 }
@@ -185,7 +187,7 @@ TEST_F(PolkitOwnerCheckTest, APromptWithoutAnswerTimesOutWithoutBlockingTheEvent
     bus.mockCall(polkit, authorityPath, QStringLiteral("SetAllowed"), { QStringList { action } });
     bus.mockCall(polkit, authorityPath, QStringLiteral("SimulateHang"), { true });
 
-    PolkitOwnerCheck check(bus.connection(), 300ms, 2s);
+    PolkitOwnerCheck check(bus.connection(), 300ms, 2s, user);
     bool finished = false;
     bool tickedWhileWaiting = false;
     QTimer::singleShot(0, [&] { tickedWhileWaiting = !finished; });
@@ -229,7 +231,7 @@ TEST_F(PolkitOwnerCheckTest, AnAccountWithoutPasswordCannotBeAsked)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         startAccounts(c.passwordMode);
-        PolkitOwnerCheck check(bus.connection(), 5s, 2s);
+        PolkitOwnerCheck check(bus.connection(), 5s, 2s, user);
         EXPECT_EQ(check.ownerHasNoPassword(), c.noPassword);
         EXPECT_EQ(
             QCoro::waitFor(check.confirm(action)), c.noPassword ? Outcome::impossible : Outcome::confirmed);
@@ -239,10 +241,21 @@ TEST_F(PolkitOwnerCheckTest, AnAccountWithoutPasswordCannotBeAsked)
         << "no prompt for an account without password";
 }
 
+TEST_F(PolkitOwnerCheckTest, RootIsNeverTakenAsTheOwner)
+{
+    // polkit authorises root at once, without a prompt: nobody at the machine would have been asked.
+    startAuthority(QStringLiteral("ret = (True, False, {})"));
+    PolkitOwnerCheck check(bus.connection(), 5s, 2s, 0);
+    EXPECT_TRUE(check.runsAsSuperuser());
+    EXPECT_EQ(QCoro::waitFor(check.confirm(action)), Outcome::failed);
+    EXPECT_TRUE(bus.methodCalls(polkit, authorityPath, QStringLiteral("CheckAuthorization")).empty());
+    EXPECT_FALSE(PolkitOwnerCheck(bus.connection(), 5s, 2s, user).runsAsSuperuser());
+}
+
 TEST_F(PolkitOwnerCheckTest, WithoutAccountsServiceTheAccountCountsAsHavingAPassword)
 {
     startAuthority(QStringLiteral("ret = (False, False, {})"));
-    PolkitOwnerCheck check(bus.connection(), 5s, 2s);
+    PolkitOwnerCheck check(bus.connection(), 5s, 2s, user);
     EXPECT_FALSE(check.ownerHasNoPassword());
     EXPECT_EQ(QCoro::waitFor(check.confirm(action)), Outcome::failed);
 }

@@ -8,7 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 using namespace Lumivane;
 using namespace std::chrono_literals;
@@ -100,4 +103,27 @@ TEST(ProcProcesses, WaitsForTheOldProcessToEnd)
     old.kill();
     old.waitForFinished();
     EXPECT_TRUE(eventually([&] { return QFile::exists(marker); }));
+}
+
+TEST(ProcProcesses, LetsGoOfTheOldProcessDescriptorsWhileItWaits)
+{
+    QProcess old;
+    old.start(QStringLiteral("sleep"), { QStringLiteral("30") });
+    ASSERT_TRUE(old.waitForStarted());
+
+    // The write end stands for any socket or device the old process holds: once the old process lets go
+    // of it, nobody else may keep it open.
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ProcProcesses processes;
+    ASSERT_TRUE(processes.startAfterExit(QStringLiteral("/bin/true"), old.processId(), 0ms));
+    ::close(ends[1]);
+
+    pollfd readEnd { ends[0], POLLIN, 0 };
+    const int ready = ::poll(&readEnd, 1, 5000);
+    EXPECT_EQ(ready, 1);
+    EXPECT_TRUE(readEnd.revents & POLLHUP) << "the waiting helper still holds the old process's descriptors";
+    ::close(ends[0]);
+    old.kill();
+    old.waitForFinished();
 }

@@ -1,5 +1,6 @@
 #include "Platform/Linux/PulseAudioSystem.h"
 
+#include "Platform/Linux/PulseEvents.h"
 #include "common/PrivatePulseServer.h"
 
 #include <QCoreApplication>
@@ -158,6 +159,28 @@ TEST_F(PulseAudioSystemTest, SeesAPlayerAndMovesItsStream)
     EXPECT_TRUE(audio->streams(false).empty());
 }
 
+TEST_F(PulseAudioSystemTest, TellsARecordingOfAnOutputFromOneOfAnInput)
+{
+    QProcess* monitor = server.startClient(QStringLiteral("pacat"),
+        { QStringLiteral("--record"), QStringLiteral("--raw"), QStringLiteral("--device=speakers.monitor"),
+            QStringLiteral("/dev/null") });
+    QProcess* microphone = server.startClient(QStringLiteral("pacat"),
+        { QStringLiteral("--record"), QStringLiteral("--raw"), QStringLiteral("--device=mic"),
+            QStringLiteral("/dev/null") });
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_NE(microphone, nullptr);
+
+    std::vector<AudioStreamInfo> streams;
+    ASSERT_TRUE(eventually([&] {
+        streams = audio->streams(false);
+        return streams.size() == 2;
+    }));
+    for (const AudioStreamInfo& stream : streams) {
+        EXPECT_EQ(stream.recordsOutput, stream.pid == qint32(monitor->processId()))
+            << "stream of process " << stream.pid;
+    }
+}
+
 TEST_F(PulseAudioSystemTest, TellsSubscribersOfListAndValueChanges)
 {
     std::atomic<int> lists = 0;
@@ -177,6 +200,61 @@ TEST_F(PulseAudioSystemTest, TellsSubscribersOfListAndValueChanges)
     // A request answered after the change means the change's notice has been sent by then.
     audio->devices(true);
     EXPECT_EQ(values, valuesBefore);
+}
+
+TEST_F(PulseAudioSystemTest, AListenerDroppedByAnotherIsNotCalledAgain)
+{
+    // The second subscriber goes with its owner while the first one's callback runs; a notice under
+    // way must not reach it after that.
+    const quint32 dac = idOf(QStringLiteral("USB DAC"));
+    std::atomic<bool> dropped = false;
+    std::atomic<bool> calledAfterDrop = false;
+    std::unique_ptr<AudioSubscription> second;
+    auto first = audio->subscribe([&](AudioChange) {
+        if (!dropped.exchange(true))
+            second.reset();
+    });
+    second = audio->subscribe([&](AudioChange) {
+        if (dropped)
+            calledAfterDrop = true;
+    });
+
+    ASSERT_TRUE(audio->setVolume(dac, true, 0.4));
+    EXPECT_TRUE(eventually([&] { return dropped.load(); }));
+    audio->devices(true);
+    EXPECT_FALSE(calledAfterDrop);
+    first.reset();
+}
+
+TEST_F(PulseAudioSystemTest, AVolumeAboveFullReadsAsItIs)
+{
+    const quint32 dac = idOf(QStringLiteral("USB DAC"));
+    ASSERT_TRUE(audio->setVolume(dac, true, 1.5));
+    const auto after = named(audio->devices(true), QStringLiteral("USB DAC"));
+    ASSERT_TRUE(after && after->volume);
+    EXPECT_NEAR(*after->volume, 1.5, 0.001);
+}
+
+TEST(PulseEvents, PortAvailabilityOnCardsIsWatched)
+{
+    EXPECT_TRUE(pulseSubscriptionMask() & PA_SUBSCRIPTION_MASK_CARD);
+    const struct
+    {
+        int facility;
+        int kind;
+        AudioChange change;
+    } cases[] = {
+        { PA_SUBSCRIPTION_EVENT_CARD, PA_SUBSCRIPTION_EVENT_CHANGE, AudioChange::Value },
+        { PA_SUBSCRIPTION_EVENT_CARD, PA_SUBSCRIPTION_EVENT_NEW, AudioChange::List },
+        { PA_SUBSCRIPTION_EVENT_CARD, PA_SUBSCRIPTION_EVENT_REMOVE, AudioChange::List },
+        { PA_SUBSCRIPTION_EVENT_SINK, PA_SUBSCRIPTION_EVENT_CHANGE, AudioChange::Value },
+        { PA_SUBSCRIPTION_EVENT_SINK_INPUT, PA_SUBSCRIPTION_EVENT_NEW, AudioChange::List },
+        { PA_SUBSCRIPTION_EVENT_SERVER, PA_SUBSCRIPTION_EVENT_CHANGE, AudioChange::List },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "facility " << c.facility << ", kind " << c.kind);
+        EXPECT_EQ(pulseChangeOf(pa_subscription_event_type_t(c.facility | c.kind)), c.change);
+    }
 }
 
 TEST_F(PulseAudioSystemTest, AServerThatDiesGivesFailureValuesAndIsReachedAgainWhenBack)

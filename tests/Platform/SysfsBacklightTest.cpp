@@ -231,16 +231,19 @@ protected:
         buildLaptop(tree);
     }
 
-    // logind with the caller's session, whose SetBrightness runs code.
-    void startLogind(const QString& setBrightnessCode = {})
+    // logind with the caller's session, in the foreground or not, whose SetBrightness runs code; a
+    // logind too old to have SetBrightness without it.
+    void startLogind(const QString& setBrightnessCode = {}, bool active = true, bool hasSetBrightness = true)
     {
         ASSERT_TRUE(bus.startTemplate(QStringLiteral("logind"), logind)) << bus.error().toStdString();
         const QDBusMessage session
             = bus.mockCall(logind, QStringLiteral("/org/freedesktop/login1"), QStringLiteral("AddSession"),
-                { QStringLiteral("auto"), QStringLiteral("seat0"), 1000u, QStringLiteral("user"), true });
+                { QStringLiteral("auto"), QStringLiteral("seat0"), 1000u, QStringLiteral("user"), active });
         ASSERT_EQ(session.type(), QDBusMessage::ReplyMessage) << session.errorMessage().toStdString();
-        ASSERT_TRUE(bus.addMethod(logind, sessionPath, sessionInterface, QStringLiteral("SetBrightness"),
-            QStringLiteral("ssu"), QString(), setBrightnessCode));
+        if (hasSetBrightness) {
+            ASSERT_TRUE(bus.addMethod(logind, sessionPath, sessionInterface, QStringLiteral("SetBrightness"),
+                QStringLiteral("ssu"), QString(), setBrightnessCode));
+        }
     }
 
     std::vector<QVariantList> setCalls() const
@@ -269,20 +272,58 @@ TEST_F(LogindBacklightTest, LevelsAreSetThroughTheSession)
     EXPECT_EQ(panelFile(), "480\n");
 }
 
-TEST_F(LogindBacklightTest, ARefusalOrAHungServiceFallsBackToTheFile)
+TEST_F(LogindBacklightTest, ARefusalOrAHungServiceIsAFailure)
 {
-    const QString refusal = QStringLiteral(
-        "raise dbus.exceptions.DBusException('no', name='org.freedesktop.DBus.Error.AccessDenied')");
+    // A session in the background must never reach the panel of the user at the machine, and after a
+    // timeout logind may still write: the file is left alone either way.
+    const QString refusal
+        = QStringLiteral("raise dbus.exceptions.DBusException('Session is not in foreground, "
+                         "refusing.', name='org.freedesktop.login1.NotInControl')");
     const QString hang = QStringLiteral("import time; time.sleep(3)");
     for (const QString& code : { refusal, hang }) {
         SCOPED_TRACE(code.toStdString());
-        startLogind(code);
+        startLogind(code, code == hang);
         SysfsBacklight panel(tree.root(), bus.connection(), 200ms, noMonitor);
-        EXPECT_TRUE(panel.setBrightness(panelID, 0.75f));
+        EXPECT_FALSE(panel.setBrightness(panelID, 0.75f));
         EXPECT_EQ(setCalls().size(), 1u);
-        EXPECT_EQ(panelFile(), "720");
+        EXPECT_EQ(panelFile(), "480\n");
         bus.stopMock(logind);
+    }
+}
+
+TEST_F(LogindBacklightTest, WithoutLogindOrItsMethodTheFileIsWritten)
+{
+    for (const bool hasLogind : { false, true }) {
+        SCOPED_TRACE(hasLogind ? "logind without SetBrightness" : "no logind");
+        if (hasLogind)
+            startLogind({}, true, false);
+        SysfsBacklight panel = backlight(bus.connection());
+        EXPECT_EQ(panel.canChangeBrightness(panelID), true);
+        EXPECT_TRUE(panel.setBrightness(panelID, 0.75f));
+        EXPECT_EQ(panelFile(), "720");
+        if (hasLogind)
+            bus.stopMock(logind);
         tree.write(panelConnector + QStringLiteral("/intel_backlight/brightness"), "480\n");
+    }
+}
+
+TEST_F(LogindBacklightTest, WithoutASessionOfOursNothingIsSet)
+{
+    // logind answers a caller without a session as if its session object were not there.
+    startLogind(QStringLiteral("raise dbus.exceptions.DBusException('Unknown object', "
+                               "name='org.freedesktop.DBus.Error.UnknownObject')"));
+    EXPECT_FALSE(backlight(bus.connection()).setBrightness(panelID, 0.75f));
+    EXPECT_EQ(panelFile(), "480\n");
+}
+
+TEST_F(LogindBacklightTest, OnlyASessionInTheForegroundCanChangeTheLevel)
+{
+    // The file is writable here too: logind's answer is what counts while it runs.
+    for (const bool active : { true, false }) {
+        SCOPED_TRACE(active ? "foreground" : "background");
+        startLogind({}, active);
+        EXPECT_EQ(backlight(bus.connection()).canChangeBrightness(panelID), active);
+        bus.stopMock(logind);
     }
 }
 

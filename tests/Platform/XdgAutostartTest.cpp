@@ -140,6 +140,45 @@ TEST_F(XdgAutostartTest, ReadsTheDesktopsOwnSwitchesAndMissingPrograms)
     EXPECT_EQ(autostart(program).state(), State::Registered);
 }
 
+TEST_F(XdgAutostartTest, AProgramNameInTryExecIsLookedUpInThePath)
+{
+    // One program only on PATH, another only in the current folder.
+    root.mkpath(QStringLiteral("path"));
+    const QString onPath = root.filePath(QStringLiteral("path/lumivane-on-path"));
+    QFile::copy(program, onPath);
+    QFile(onPath).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    struct Restore
+    {
+        QByteArray path = qgetenv("PATH");
+        QString current = QDir::currentPath();
+        ~Restore()
+        {
+            QDir::setCurrent(current);
+            qputenv("PATH", path);
+        }
+    } restore;
+    qputenv("PATH", root.filePath(QStringLiteral("path")).toUtf8());
+    QDir::setCurrent(root.filePath(QStringLiteral("bin")));
+
+    const struct
+    {
+        const char* tryExec;
+        State state;
+    } cases[] = {
+        { "lumivane-on-path", State::Registered },
+        { "lumivane", State::NotFound },
+        { "lumivane-nowhere", State::NotFound },
+    };
+    QDir().mkpath(root.filePath(QStringLiteral("user")));
+    for (const auto& c : cases) {
+        QFile file(userEntry());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[Desktop Entry]\nExec=lumivane\nTryExec=") + c.tryExec + '\n');
+        file.close();
+        EXPECT_EQ(autostart(program).state(), c.state) << c.tryExec;
+    }
+}
+
 TEST_F(XdgAutostartTest, TurningOffASystemEntryHidesItForTheUser)
 {
     QFile system(root.filePath(QStringLiteral("system/lumivane.desktop")));

@@ -42,6 +42,33 @@ bool isKeySource(const QByteArray& bitmap)
     return keyboard || hasKey(bitmap, KEY_VOLUMEUP) || hasKey(bitmap, KEY_BRIGHTNESSUP);
 }
 
+QString productName()
+{
+    const QString product = QCoreApplication::applicationName();
+    return product.isEmpty() ? QStringLiteral("Lumivane") : product;
+}
+
+void notify(const QString& summary, const QString& body)
+{
+    QDBusMessage notify = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("Notify"));
+    notify << productName() << uint(0) << QStringLiteral("input-keyboard") << summary << body << QStringList()
+           << QVariantMap() << -1;
+    // Nobody waits for the answer: without a notification service the request is simply not shown.
+    QDBusConnection::sessionBus().asyncCall(notify);
+}
+
+// Where the user finds the rule: the file found, else its place in the sources, as the README names it.
+QString ruleLocation()
+{
+    const QString found = EvdevInputAccess::findRule(EvdevInputAccess::ruleFolders());
+    if (!found.isEmpty())
+        return found;
+    return QStringLiteral("packaging/%1 in the %2 sources")
+        .arg(EvdevInputAccess::ruleFileName(), productName());
+}
+
 } // namespace
 
 EvdevInputAccess::EvdevInputAccess()
@@ -85,33 +112,54 @@ void EvdevInputAccess::prompt()
 {
     if (isGranted())
         return;
-    QString product = QCoreApplication::applicationName();
-    if (product.isEmpty())
-        product = QStringLiteral("Lumivane");
-    QDBusMessage notify = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
-        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
-        QStringLiteral("Notify"));
-    notify << product << uint(0) << QStringLiteral("input-keyboard")
-           << QStringLiteral("%1 needs input access").arg(product)
-           << QStringLiteral(
-                  "To see the brightness and volume keys, %1 reads the keyboard and passes keys on. "
-                  "Copy %2 to /etc/udev/rules.d, then reload udev.")
-                  .arg(product, ruleFileName())
-           << QStringList() << QVariantMap() << -1;
-    // Nobody waits for the answer: without a notification service the request is simply not shown.
-    QDBusConnection::sessionBus().asyncCall(notify);
+    const QString product = productName();
+    notify(QStringLiteral("%1 needs input access").arg(product),
+        QStringLiteral("To see the brightness and volume keys, %1 reads the keyboard and passes keys on. "
+                       "Copy %2 to /etc/udev/rules.d, then reload udev.")
+            .arg(product, ruleFileName()));
+}
+
+void EvdevInputAccess::showWhereToGrant()
+{
+    notify(QStringLiteral("The input access rule could not be opened"),
+        QStringLiteral("The rule is %1. Copy it to /etc/udev/rules.d, then reload udev.")
+            .arg(ruleLocation()));
+}
+
+QStringList EvdevInputAccess::ruleFolders()
+{
+    QStringList folders;
+    const auto add = [&folders](const QString& folder) {
+        const QString clean = QDir::cleanPath(folder);
+        if (!clean.isEmpty() && !folders.contains(clean))
+            folders.append(clean);
+    };
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        add(data + QLatin1String("/lumivane"));
+    add(QStringLiteral(LUMIVANE_INSTALL_PREFIX "/share/lumivane"));
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    add(programFolder + QLatin1String("/../share/lumivane"));
+    // Only a program inside the build tree takes the rule from the sources it was built from.
+    const QString buildTree = QDir::cleanPath(QStringLiteral(LUMIVANE_BUILD_DIR));
+    const QString program = QDir::cleanPath(programFolder);
+    if (program == buildTree || program.startsWith(buildTree + QLatin1Char('/')))
+        add(QStringLiteral(LUMIVANE_PACKAGING_DIR));
+    return folders;
+}
+
+QString EvdevInputAccess::findRule(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QFileInfo rule(QDir(folder).filePath(ruleFileName()));
+        if (rule.isFile())
+            return rule.canonicalFilePath();
+    }
+    return {};
 }
 
 QUrl EvdevInputAccess::settingsUrl() const
 {
-    const QString relative = QStringLiteral("lumivane/") + ruleFileName();
-    QString rule = QStandardPaths::locate(QStandardPaths::GenericDataLocation, relative);
-    if (rule.isEmpty()) {
-        const QFileInfo beside(
-            QCoreApplication::applicationDirPath() + QLatin1String("/../share/") + relative);
-        if (beside.isFile())
-            rule = beside.canonicalFilePath();
-    }
+    const QString rule = findRule(ruleFolders());
     return rule.isEmpty() ? QUrl() : QUrl::fromLocalFile(rule);
 }
 

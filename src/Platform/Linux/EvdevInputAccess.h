@@ -3,6 +3,7 @@
 #include "InputAccess.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Lumivane {
 
@@ -29,9 +30,17 @@ public:
     // The udev rule shipped with the application, whose comments tell how to install it.
     QUrl settingsUrl() const override;
     bool open(const QUrl& url) override;
+    // A desktop notification that names the rule's file and how to install it.
+    void showWhereToGrant() override;
 
     // The name of the rule file that gives the right.
     static QString ruleFileName();
+    // The folders the rule may be in, in the order they are looked at: the XDG data folders', the
+    // install prefix's and the one beside the program (each its lumivane/ folder), then, for a run from
+    // the build tree, the source tree's packaging folder.
+    static QStringList ruleFolders();
+    // The rule in the first of the folders that has it; empty when none does.
+    static QString findRule(const QStringList& folders);
 
 private:
     Roots m_roots;

@@ -67,11 +67,11 @@ void registerTypes()
     Q_UNUSED(registered);
 }
 
-QDBusMessage findUserCall()
+QDBusMessage findUserCall(uid_t account)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         accountsService, accountsPath, accountsInterface, QStringLiteral("FindUserById"));
-    call << static_cast<qint64>(::getuid());
+    call << static_cast<qint64>(account);
     return call;
 }
 
@@ -98,7 +98,7 @@ bool isNoPassword(const QDBusMessage& reply)
     return mode.metaType().id() == QMetaType::Int && mode.toInt() == passwordModeNone;
 }
 
-std::optional<Subject> thisProcess()
+std::optional<Subject> thisProcess(uid_t account)
 {
     QFile stat(QStringLiteral("/proc/self/stat"));
     if (!stat.open(QIODevice::ReadOnly))
@@ -109,7 +109,7 @@ std::optional<Subject> thisProcess()
     return Subject { QStringLiteral("unix-process"),
         { { QStringLiteral("pid"), QVariant::fromValue(static_cast<quint32>(::getpid())) },
             { QStringLiteral("start-time"), QVariant::fromValue(*started) },
-            { QStringLiteral("uid"), QVariant::fromValue(static_cast<qint32>(::getuid())) } } };
+            { QStringLiteral("uid"), QVariant::fromValue(static_cast<qint32>(account)) } } };
 }
 
 OwnerCheck::Outcome outcome(const QDBusMessage& reply)
@@ -133,11 +133,13 @@ OwnerCheck::Outcome outcome(const QDBusMessage& reply)
 
 } // namespace
 
-PolkitOwnerCheck::PolkitOwnerCheck(
-    QDBusConnection systemBus, std::chrono::milliseconds promptTimeout, std::chrono::milliseconds callTimeout)
+PolkitOwnerCheck::PolkitOwnerCheck(QDBusConnection systemBus, std::chrono::milliseconds promptTimeout,
+    std::chrono::milliseconds callTimeout, std::optional<uid_t> account)
     : m_bus(std::move(systemBus))
     , m_promptTimeout(promptTimeout)
     , m_callTimeout(callTimeout)
+    // A program that gained root through its file's mode is root to polkit as well.
+    , m_account(account.value_or(::geteuid() == 0 ? 0 : ::getuid()))
 {
     registerTypes();
 }
@@ -163,7 +165,7 @@ std::optional<quint64> PolkitOwnerCheck::startTime(const QByteArray& statLine)
 bool PolkitOwnerCheck::ownerHasNoPassword()
 {
     const std::optional<QDBusMessage> found
-        = callDBus(m_bus, findUserCall(), QStringLiteral("o"), m_callTimeout);
+        = callDBus(m_bus, findUserCall(m_account), QStringLiteral("o"), m_callTimeout);
     if (!found)
         return false;
     const std::optional<QString> path = userPath(*found);
@@ -177,17 +179,25 @@ bool PolkitOwnerCheck::ownerHasNoPassword()
 QCoro::Task<bool> PolkitOwnerCheck::lookUpNoPassword()
 {
     const int timeout = static_cast<int>(m_callTimeout.count());
-    const std::optional<QString> path = userPath(co_await m_bus.asyncCall(findUserCall(), timeout));
+    const std::optional<QString> path = userPath(co_await m_bus.asyncCall(findUserCall(m_account), timeout));
     if (!path)
         co_return false;
     co_return isNoPassword(co_await m_bus.asyncCall(passwordModeCall(*path), timeout));
 }
 
+bool PolkitOwnerCheck::runsAsSuperuser() const
+{
+    return m_account == 0;
+}
+
 QCoro::Task<OwnerCheck::Outcome> PolkitOwnerCheck::confirm(QString action)
 {
+    // polkit would authorise at once, whoever sits at the machine.
+    if (runsAsSuperuser())
+        co_return Outcome::failed;
     if (co_await lookUpNoPassword())
         co_return Outcome::impossible;
-    const std::optional<Subject> subject = thisProcess();
+    const std::optional<Subject> subject = thisProcess(m_account);
     if (!subject)
         co_return Outcome::failed;
 

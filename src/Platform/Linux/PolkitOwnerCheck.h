@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <chrono>
 #include <optional>
+#include <sys/types.h>
 
 namespace Lumivane {
 
@@ -13,14 +14,17 @@ namespace Lumivane {
 // authenticate-as-self, for this very process, with the user's authentication agent showing the prompt.
 // Only a plain "authorised" confirms; a missing agent, an unknown action, an error, a timeout or a reply
 // that makes no sense all fail. Whether the account has a password at all comes from AccountsService.
+// polkit lets the superuser through without a prompt, so as root every check fails unasked.
 class PolkitOwnerCheck final : public OwnerCheck
 {
 public:
     // promptTimeout bounds the wait for the person at the prompt; callTimeout bounds the short look-ups.
+    // account is the user the checks are for: the process's own unless given.
     PolkitOwnerCheck(QDBusConnection systemBus, std::chrono::milliseconds promptTimeout,
-        std::chrono::milliseconds callTimeout);
+        std::chrono::milliseconds callTimeout, std::optional<uid_t> account = std::nullopt);
 
     bool ownerHasNoPassword() override;
+    bool runsAsSuperuser() const override;
     QCoro::Task<Outcome> confirm(QString action) override;
 
     // A process's start time in clock ticks since boot, field 22 of its /proc/<pid>/stat line.
@@ -32,6 +36,7 @@ private:
     QDBusConnection m_bus;
     std::chrono::milliseconds m_promptTimeout;
     std::chrono::milliseconds m_callTimeout;
+    uid_t m_account;
 };
 
 } // namespace Lumivane

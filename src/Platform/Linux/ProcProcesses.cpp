@@ -6,7 +6,9 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -18,6 +20,26 @@ namespace {
 
 // How long a relaunched program waits at most for the old process to end.
 constexpr int exitWaitMilliseconds = 10000;
+
+// Closes every descriptor from 3 on except keep (-1 for none). Async-signal-safe: it runs after fork.
+void closeAllBut(int keep, int openLimit)
+{
+    const auto closeFrom = [openLimit](int first, unsigned last) {
+        if (first > int(last))
+            return;
+        if (::syscall(SYS_close_range, unsigned(first), last, 0U) == 0)
+            return;
+        const int end = std::min<long>(long(last), long(openLimit) - 1);
+        for (int fd = first; fd <= end; ++fd)
+            ::close(fd);
+    };
+    if (keep >= 3) {
+        closeFrom(3, unsigned(keep - 1));
+        closeFrom(keep + 1, ~0U);
+    } else {
+        closeFrom(3, ~0U);
+    }
+}
 
 } // namespace
 
@@ -52,6 +74,10 @@ bool ProcProcesses::startAfterExit(const QString& program, qint64 pid, std::chro
     const int exitWatch = pid > 0 ? int(::syscall(SYS_pidfd_open, pid_t(pid), 0)) : -1;
     const auto pause = std::max<std::chrono::milliseconds::rep>(0, delay.count());
     const timespec wait { time_t(pause / 1000), long(pause % 1000) * 1000000L };
+    rlimit files {};
+    const int openLimit = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+        ? int(std::min<rlim_t>(files.rlim_cur, 1 << 20))
+        : 1 << 16;
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -60,6 +86,9 @@ bool ProcProcesses::startAfterExit(const QString& program, qint64 pid, std::chro
         return false;
     }
     if (child == 0) {
+        // The old process's sockets, device locks and grabs are let go at once, not when the wait ends:
+        // only the watch on the old process is kept.
+        closeAllBut(exitWatch, openLimit);
         // A session of its own, and a grandchild that the system adopts, so that nobody has to reap it.
         ::setsid();
         if (::fork() != 0)
@@ -71,14 +100,13 @@ bool ProcProcesses::startAfterExit(const QString& program, qint64 pid, std::chro
             ::poll(&ended, 1, exitWaitMilliseconds);
             ::close(exitWatch);
         }
-        ::syscall(SYS_close_range, 3U, ~0U, 0U);
         ::execv(arguments[0], arguments);
         ::_exit(127);
     }
     if (exitWatch >= 0)
         ::close(exitWatch);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     return true;
 }
 

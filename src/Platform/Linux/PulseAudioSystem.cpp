@@ -1,5 +1,7 @@
 #include "PulseAudioSystem.h"
 
+#include "PulseEvents.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <algorithm>
@@ -46,12 +48,13 @@ quint32 transportOf(const pa_proplist* list, const char* activePort)
     return 0;
 }
 
-// Pulse volumes may go above 100 %; the scale here ends there.
+// Pulse volumes may go above 100 %, and are read as they are: a level cut to 1 would be written back
+// lower by the next step up.
 std::optional<double> volumeOf(const pa_cvolume& volume)
 {
     if (!pa_cvolume_valid(&volume))
         return std::nullopt;
-    return std::min(1.0, double(pa_cvolume_max(&volume)) / double(PA_VOLUME_NORM));
+    return double(pa_cvolume_max(&volume)) / double(PA_VOLUME_NORM);
 }
 
 template<typename Info>
@@ -111,6 +114,12 @@ struct StreamList : Answer
     std::vector<AudioStreamInfo> streams;
 };
 
+// The sources that mirror a sink.
+struct MonitorList : Answer
+{
+    std::vector<quint32> sources;
+};
+
 struct DeviceDetail : Answer
 {
     QByteArray name;
@@ -153,6 +162,18 @@ void onSourceList(pa_context*, const pa_source_info* info, int eol, void* data)
     // A sink's monitor mirrors what the sink plays; it is no input of its own.
     if (info->monitor_of_sink == PA_INVALID_INDEX)
         list->devices.push_back(deviceFrom(*info, false, info->state == PA_SOURCE_RUNNING));
+}
+
+void onMonitorList(pa_context*, const pa_source_info* info, int eol, void* data)
+{
+    auto* list = static_cast<MonitorList*>(data);
+    if (eol != 0) {
+        list->ok = eol > 0;
+        list->done = true;
+        return;
+    }
+    if (info->monitor_of_sink != PA_INVALID_INDEX)
+        list->sources.push_back(info->index);
 }
 
 template<typename Info>
@@ -236,6 +257,23 @@ timeval wallTimeAt(pa_usec_t monotonicPoint)
 
 } // namespace
 
+pa_subscription_mask_t pulseSubscriptionMask()
+{
+    // Port availability (a plugged or unplugged jack, a monitor switched off) comes as a card event.
+    return pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE
+        | PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT | PA_SUBSCRIPTION_MASK_SERVER
+        | PA_SUBSCRIPTION_MASK_CARD);
+}
+
+AudioChange pulseChangeOf(pa_subscription_event_type_t type)
+{
+    const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    // The server's own change is a change of a default device.
+    const bool listChanged = facility == PA_SUBSCRIPTION_EVENT_SERVER || kind != PA_SUBSCRIPTION_EVENT_CHANGE;
+    return listChanged ? AudioChange::List : AudioChange::Value;
+}
+
 // The threaded main loop and the context on it. Everything below the loop lock is touched only with the
 // lock held: by callers inside transact(), by callbacks on the loop's own thread.
 class PulseAudioSystem::Connection
@@ -244,6 +282,8 @@ public:
     struct Listener
     {
         std::function<void(AudioChange)> onChange;
+        // Unsubscribed; a notice under way must not reach it any more.
+        bool dropped = false;
     };
 
     class Subscription final : public AudioSubscription
@@ -330,7 +370,10 @@ private:
     {
         if (!m_loop)
             return;
-        const auto remove = [&] { std::erase(m_listeners, listener); };
+        const auto remove = [&] {
+            listener->dropped = true;
+            std::erase(m_listeners, listener);
+        };
         if (pa_threaded_mainloop_in_thread(m_loop)) {
             remove();
             return;
@@ -438,10 +481,8 @@ private:
         if (m_subscribed || m_listeners.empty() || !m_context
             || pa_context_get_state(m_context) != PA_CONTEXT_READY)
             return;
-        const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE
-            | PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT
-            | PA_SUBSCRIPTION_MASK_SERVER);
-        if (pa_operation* operation = pa_context_subscribe(m_context, mask, nullptr, nullptr))
+        if (pa_operation* operation
+            = pa_context_subscribe(m_context, pulseSubscriptionMask(), nullptr, nullptr))
             pa_operation_unref(operation);
         m_subscribed = true;
     }
@@ -458,9 +499,13 @@ private:
 
     void notify(AudioChange change)
     {
+        // A copy, as a callback may subscribe or unsubscribe; one that drops another listener has that
+        // listener's owner gone once it returns, so dropped listeners are skipped.
         const auto listeners = m_listeners;
-        for (const auto& listener : listeners)
-            listener->onChange(change);
+        for (const auto& listener : listeners) {
+            if (!listener->dropped)
+                listener->onChange(change);
+        }
     }
 
     static void signalLoop(pa_operation*, void* loop)
@@ -504,13 +549,7 @@ private:
 
     static void onEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* data)
     {
-        auto* self = static_cast<Connection*>(data);
-        const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-        const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-        // The server's own change is a change of a default device.
-        const bool listChanged
-            = facility == PA_SUBSCRIPTION_EVENT_SERVER || kind != PA_SUBSCRIPTION_EVENT_CHANGE;
-        self->notify(listChanged ? AudioChange::List : AudioChange::Value);
+        static_cast<Connection*>(data)->notify(pulseChangeOf(type));
     }
 
     const Options m_options;
@@ -631,13 +670,29 @@ std::vector<AudioStreamInfo> PulseAudioSystem::streams(bool output)
 {
     StreamList list;
     const bool ok = m_connection->transact([&](pa_usec_t deadline) {
-        return m_connection->run(
-            deadline,
-            [&](pa_context* context) {
-                return output ? pa_context_get_sink_input_info_list(context, &onSinkInputList, &list)
-                              : pa_context_get_source_output_info_list(context, &onSourceOutputList, &list);
-            },
-            list);
+        if (!m_connection->run(
+                deadline,
+                [&](pa_context* context) {
+                    return output
+                        ? pa_context_get_sink_input_info_list(context, &onSinkInputList, &list)
+                        : pa_context_get_source_output_info_list(context, &onSourceOutputList, &list);
+                },
+                list))
+            return false;
+        if (output || list.streams.empty())
+            return true;
+        MonitorList monitors;
+        if (!m_connection->run(
+                deadline,
+                [&](pa_context* context) {
+                    return pa_context_get_source_info_list(context, &onMonitorList, &monitors);
+                },
+                monitors))
+            return false;
+        for (AudioStreamInfo& stream : list.streams)
+            stream.recordsOutput
+                = std::ranges::find(monitors.sources, stream.device) != monitors.sources.end();
+        return true;
     });
     return ok ? std::move(list.streams) : std::vector<AudioStreamInfo> {};
 }
@@ -663,8 +718,9 @@ bool PulseAudioSystem::setVolume(quint32 device, bool output, double volume)
         DeviceDetail detail;
         if (!m_connection->detail(deadline, device, output, detail) || !pa_cvolume_valid(&detail.volume))
             return false;
-        // Scaling keeps the balance between the channels.
-        const auto level = pa_volume_t(std::lround(std::clamp(volume, 0.0, 1.0) * PA_VOLUME_NORM));
+        // Scaling keeps the balance between the channels. Levels above 100 % are the server's to allow.
+        const double highest = double(PA_VOLUME_MAX) / double(PA_VOLUME_NORM);
+        const auto level = pa_volume_t(std::lround(std::clamp(volume, 0.0, highest) * PA_VOLUME_NORM));
         pa_cvolume channels = detail.volume;
         pa_cvolume_scale(&channels, level);
         Answer answer;

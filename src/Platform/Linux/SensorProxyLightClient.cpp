@@ -4,6 +4,7 @@
 
 #include <QDBusMessage>
 #include <QMetaType>
+#include <utility>
 
 namespace Lumivane {
 
@@ -49,6 +50,7 @@ bool SensorProxyLightClient::claim()
     if (!callDBus(m_bus, proxyCall(QStringLiteral("ClaimLight")), QString(), m_timeout))
         return false;
     m_claimedOwner = *owner;
+    m_claimUnread = true;
     return true;
 }
 
@@ -76,6 +78,13 @@ std::optional<double> SensorProxyLightClient::lux(const QString& sensor)
     // Without our claim the proxy does not measure, and its last level may be long stale.
     if (!properties || !offersLight(*properties))
         return std::nullopt;
+    {
+        // Nor has it measured for us by the first read after the claim: a restarted proxy still shows
+        // its level from before.
+        const std::lock_guard guard(m_mutex);
+        if (std::exchange(m_claimUnread, false))
+            return std::nullopt;
+    }
     // "vendor" levels have no fixed scale, so they cannot be read as room light.
     const QVariant unit = properties->value(QStringLiteral("LightLevelUnit"));
     const QVariant level = properties->value(QStringLiteral("LightLevel"));

@@ -10,7 +10,7 @@ namespace Lumivane {
 
 // The light sensor that iio-sensor-proxy serves on the system bus. The sensor is claimed before it is
 // read (the proxy only measures for claimants) and claimed again when the proxy was restarted; a level
-// counts only while its unit is lux.
+// counts only while its unit is lux, and never the one read first after a claim.
 class SensorProxyLightClient final : public LightSensorClient
 {
 public:
@@ -32,6 +32,8 @@ private:
     std::mutex m_mutex;
     // The proxy instance that holds our claim.
     QString m_claimedOwner;
+    // No level has been read since the claim was made.
+    bool m_claimUnread = false;
 };
 
 } // namespace Lumivane

@@ -1,10 +1,13 @@
 #include "SysfsBacklight.h"
 
-#include "DBusCall.h"
 #include "DrmDisplayID.h"
 #include "SysfsAttribute.h"
 #include "UeventMonitor.h"
 
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -38,6 +41,39 @@ int typeRank(const QString& devicePath)
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+}
+
+const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/auto");
+
+// Errors that mean there is no logind, or one too old to set brightness. An unknown session object is
+// not one of them: it is logind's answer to a caller without a session.
+bool isAbsenceError(const QString& name)
+{
+    static const QStringList absence {
+        QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+        QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
+        QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+        QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+        QStringLiteral("org.freedesktop.DBus.Error.Disconnected"),
+    };
+    return absence.contains(name);
+}
+
+// The id in a session's Seat property, a (so) structure; empty for a session without a seat.
+QString seatOf(const QVariantMap& session)
+{
+    const QVariant seat = session.value(QStringLiteral("Seat"));
+    if (!seat.canConvert<QDBusArgument>())
+        return {};
+    const QDBusArgument argument = seat.value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::StructureType)
+        return {};
+    QString id;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> id >> path;
+    argument.endStructure();
+    return id;
 }
 
 } // namespace
@@ -117,9 +153,27 @@ std::optional<bool> SysfsBacklight::canChangeBrightness(std::uint32_t displayID)
     const std::optional<Device> found = deviceFor(displayID);
     if (!found)
         return false;
-    if (QFileInfo(found->path + QStringLiteral("/brightness")).isWritable())
-        return true;
-    return dbusNameOwner(m_bus, QStringLiteral("org.freedesktop.login1"), m_timeout).has_value();
+    const bool writable = QFileInfo(found->path + QStringLiteral("/brightness")).isWritable();
+    if (!m_bus.isConnected())
+        return writable;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"), sessionPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    call << QStringLiteral("org.freedesktop.login1.Session");
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, static_cast<int>(m_timeout.count()));
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QStringLiteral("a{sv}")) {
+        // logind sets the level only for a session on a seat that is in the foreground.
+        const auto session = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+        return session.value(QStringLiteral("Active")).toBool() && !seatOf(session).isEmpty();
+    }
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return std::nullopt;
+    if (isAbsenceError(reply.errorName()))
+        return writable;
+    if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply")
+        || reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.Timeout"))
+        return std::nullopt;
+    // No session of ours: logind refuses every level we would set.
+    return false;
 }
 
 std::optional<float> SysfsBacklight::brightness(std::uint32_t displayID) const
@@ -130,13 +184,19 @@ std::optional<float> SysfsBacklight::brightness(std::uint32_t displayID) const
     return level(*found);
 }
 
-bool SysfsBacklight::setThroughLogind(const Device& device, qint64 value) const
+SysfsBacklight::LogindAnswer SysfsBacklight::setThroughLogind(const Device& device, qint64 value) const
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
-        QStringLiteral("/org/freedesktop/login1/session/auto"),
+    if (!m_bus.isConnected())
+        return LogindAnswer::absent;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"), sessionPath,
         QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("SetBrightness"));
     call << QStringLiteral("backlight") << device.name << static_cast<quint32>(value);
-    return callDBus(m_bus, call, QString(), m_timeout).has_value();
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, static_cast<int>(m_timeout.count()));
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return LogindAnswer::done;
+    // Only a missing service or method leaves the file to us. A refusal (a session in the background, or
+    // one without a seat) stands, and after a timeout logind may still write later than we would.
+    return isAbsenceError(reply.errorName()) ? LogindAnswer::absent : LogindAnswer::refused;
 }
 
 bool SysfsBacklight::setBrightness(std::uint32_t displayID, float level)
@@ -146,8 +206,14 @@ bool SysfsBacklight::setBrightness(std::uint32_t displayID, float level)
         return false;
     const double clamped = std::clamp(static_cast<double>(level), 0.0, 1.0);
     const auto value = static_cast<qint64>(std::lround(clamped * static_cast<double>(found->maxBrightness)));
-    if (setThroughLogind(*found, value))
+    switch (setThroughLogind(*found, value)) {
+    case LogindAnswer::done:
         return true;
+    case LogindAnswer::refused:
+        return false;
+    case LogindAnswer::absent:
+        break;
+    }
     return writeSysfsAttribute(found->path + QStringLiteral("/brightness"), QByteArray::number(value));
 }
 

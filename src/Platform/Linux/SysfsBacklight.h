@@ -15,8 +15,9 @@ class UeventMonitor;
 struct Uevent;
 
 // The built-in panel's backlight under /sys/class/backlight. Levels are set through logind's
-// Session.SetBrightness on the system bus, which needs no root; a direct write of the sysfs file is the
-// fallback. Change notices come from the kernel's backlight "change" events.
+// Session.SetBrightness on the system bus, which needs no root and keeps a background session off the
+// panel; a direct write of the sysfs file is the fallback only where logind or its method is missing. Change
+// notices come from the kernel's backlight "change" events.
 //
 // Only a built-in connector's display (eDP, LVDS, DSI) has a backlight here: the device attached to its
 // connector, otherwise the machine's preferred one (firmware, then platform, then raw).
@@ -57,7 +58,13 @@ private:
     std::optional<Device> deviceFor(std::uint32_t displayID) const;
     std::optional<Device> device(const QString& name) const;
     static std::optional<float> level(const Device& device);
-    bool setThroughLogind(const Device& device, qint64 value) const;
+    enum class LogindAnswer
+    {
+        done,
+        refused,
+        absent
+    };
+    LogindAnswer setThroughLogind(const Device& device, qint64 value) const;
     void deliver(const Uevent& event);
 
     QString m_root;

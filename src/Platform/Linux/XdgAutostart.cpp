@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace Lumivane {
@@ -59,6 +60,17 @@ bool hasControlCharacters(const QString& text)
         text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
+// Whether an entry's TryExec names a program there is; a name that is not a path is looked up in PATH,
+// as the desktop looks it up, never in the current folder. No TryExec asks for nothing.
+bool isInstalled(const QString& tryExec)
+{
+    if (tryExec.isEmpty())
+        return true;
+    if (QDir::isAbsolutePath(tryExec))
+        return QFileInfo(tryExec).isExecutable();
+    return !QStandardPaths::findExecutable(tryExec).isEmpty();
+}
+
 } // namespace
 
 XdgAutostart::XdgAutostart()
@@ -87,8 +99,7 @@ LoginItemService::State XdgAutostart::state() const
     const QHash<QString, QString> entry = readEntry(path);
     if (entry.value(QStringLiteral("Hidden")) == QLatin1String("true"))
         return State::NotRegistered;
-    const QString tryExec = entry.value(QStringLiteral("TryExec"));
-    if (!tryExec.isEmpty() && !QFileInfo(tryExec).isExecutable())
+    if (!isInstalled(entry.value(QStringLiteral("TryExec"))))
         return State::NotFound;
     // The desktop's own switch for the entry, which its settings turn off and on.
     if (entry.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false"))

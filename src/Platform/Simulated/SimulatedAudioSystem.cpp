@@ -146,7 +146,7 @@ bool SimulatedAudioSystem::setVolume(quint32 device, bool output, double volume)
             [&](const AudioDeviceInfo& d) { return d.id == device && d.isOutput == output; });
         if (m_offline || found == m_devices.end() || !found->volume || !found->volumeSettable)
             return false;
-        found->volume = std::clamp(volume, 0.0, 1.0);
+        found->volume = std::max(volume, 0.0);
     }
     notify(AudioChange::Value);
     return true;

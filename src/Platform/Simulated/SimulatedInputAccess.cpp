@@ -32,7 +32,25 @@ bool SimulatedInputAccess::open(const QUrl& url)
 {
     std::lock_guard lock(m_mutex);
     m_opened.append(url);
-    return true;
+    return m_opens;
+}
+
+void SimulatedInputAccess::showWhereToGrant()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_placesShown;
+}
+
+void SimulatedInputAccess::setOpens(bool opens)
+{
+    std::lock_guard lock(m_mutex);
+    m_opens = opens;
+}
+
+int SimulatedInputAccess::placesShown() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_placesShown;
 }
 
 void SimulatedInputAccess::setGranted(bool granted)

@@ -16,14 +16,18 @@ public:
     void prompt() override;
     QUrl settingsUrl() const override;
     bool open(const QUrl& url) override;
+    void showWhereToGrant() override;
 
     void setGranted(bool granted);
+    // Whether the desktop's handler starts for the addresses opened from now on.
+    void setOpens(bool opens);
     // What every reset answers from now on; each reset counts in resets().
     void setResetAnswer(Reset answer);
 
     int resets() const;
     int prompts() const;
     QList<QUrl> opened() const;
+    int placesShown() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -32,6 +36,8 @@ private:
     int m_resets = 0;
     int m_prompts = 0;
     QList<QUrl> m_opened;
+    bool m_opens = true;
+    int m_placesShown = 0;
 };
 
 } // namespace Lumivane

@@ -13,6 +13,8 @@ SimulatedOwnerCheck::~SimulatedOwnerCheck() = default;
 QCoro::Task<OwnerCheck::Outcome> SimulatedOwnerCheck::confirm(QString action)
 {
     m_actions << action;
+    if (m_superuser)
+        co_return Outcome::confirmed;
     if (m_noPassword)
         co_return Outcome::impossible;
     if (!m_queued.empty()) {

@@ -19,10 +19,13 @@ public:
     ~SimulatedOwnerCheck() override;
 
     bool ownerHasNoPassword() override { return m_noPassword; }
+    bool runsAsSuperuser() const override { return m_superuser; }
     QCoro::Task<Outcome> confirm(QString action) override;
 
     // With no password, every check ends as impossible without a prompt.
     void setNoPassword(bool noPassword) { m_noPassword = noPassword; }
+    // As the superuser, every check is let through, as the system would.
+    void setSuperuser(bool superuser) { m_superuser = superuser; }
     void queue(Outcome outcome) { m_queued.push_back(outcome); }
     // Answers the checks waiting on their prompt; they resume from the event loop, as after a reply.
     void answer(Outcome outcome) { Q_EMIT answered(outcome); }
@@ -37,6 +40,7 @@ Q_SIGNALS:
 
 private:
     bool m_noPassword = false;
+    bool m_superuser = false;
     std::deque<Outcome> m_queued;
     int m_waiting = 0;
     QStringList m_actions;
