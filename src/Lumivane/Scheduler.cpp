@@ -5,7 +5,9 @@
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
 #include "Platform/Clock.h"
+#include "Platform/SessionEvents.h"
 #include "Platform/StartTask.h"
+#include "Platform/TimeEvents.h"
 #include "ScheduleHost.h"
 
 #include <QPointer>
@@ -76,6 +78,12 @@ void Scheduler::timeChanged(const QString& because)
     m_services.recorder.record(
         QStringLiteral("schedule-rearmed"), { { QStringLiteral("because"), because } });
     requestCatchUp();
+}
+
+void Scheduler::observe(SessionEvents& session, TimeEvents& time)
+{
+    connect(&session, &SessionEvents::woke, this, &Scheduler::wake);
+    connect(&time, &TimeEvents::changed, this, &Scheduler::timeChanged);
 }
 
 void Scheduler::requestCatchUp()

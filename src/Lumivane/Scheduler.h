@@ -19,6 +19,8 @@ class Clock;
 class FlightRecorder;
 class Notifications;
 class ScheduleHost;
+class SessionEvents;
+class TimeEvents;
 
 // Carries out the schedules: one timer for the earliest next firing of all of them, and a catch-up at
 // launch, on wake and on changes of the clock, the day or the time zone that applies only the latest
@@ -55,6 +57,8 @@ public:
     void wake();
     // The wall clock, the time zone or the day changed; `because` names the event.
     void timeChanged(const QString& because);
+    // Catches up on every wake and every change of time the platform reports.
+    void observe(SessionEvents& session, TimeEvents& time);
 
     // The firing the timer waits for; none while idle or running.
     std::optional<QDateTime> armedFor() const { return m_armedFor; }

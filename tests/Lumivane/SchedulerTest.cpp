@@ -5,6 +5,8 @@
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
+#include "Platform/Simulated/SimulatedSessionEvents.h"
+#include "Platform/Simulated/SimulatedTimeEvents.h"
 #include "VirtualClock.h"
 
 #include <QTemporaryDir>
@@ -433,6 +435,56 @@ TEST_F(SchedulerTest, AChangeOfTheSchedulesReArms)
     EXPECT_EQ(scheduler->armedFor(), at(4, 23));
     advance(1h);
     EXPECT_EQ(host.started, QStringList { QStringLiteral("Evening") });
+}
+
+} // namespace
+} // namespace Lumivane
+
+namespace Lumivane {
+namespace {
+
+TEST_F(SchedulerTest, WakesAndTimeChangesOfThePlatformCatchUp)
+{
+    host.scheduleList = { daily(day, 7) };
+    start();
+    SimulatedSessionEvents session;
+    SimulatedTimeEvents time;
+    scheduler->observe(session, time);
+    clock.suspendMachine(11h);
+    session.postWake();
+    drainEvents();
+    advance(1s);
+    EXPECT_EQ(host.started, QStringList { QStringLiteral("Day") });
+
+    clock.setWallTime(at(6, 9));
+    time.post(TimeEvents::clockChanged());
+    drainEvents();
+    advance(1s);
+    EXPECT_EQ(host.started, (QStringList { QStringLiteral("Day"), QStringLiteral("Day") }));
+    const QList<QJsonObject> recorded = eventObjects();
+    const auto rearmed = std::find_if(recorded.begin(), recorded.end(), [](const QJsonObject& event) {
+        return event.value(QStringLiteral("event")) == QStringLiteral("schedule-rearmed");
+    });
+    ASSERT_NE(rearmed, recorded.end());
+    EXPECT_EQ(rearmed->value(QStringLiteral("because")).toString(), TimeEvents::clockChanged());
+}
+
+TEST_F(SchedulerTest, ACheckedDateThatCannotBeSavedIsRecordedAndTheTimerArmedAnyway)
+{
+    // The checked file's folder is a file.
+    Testing::writeFile(folder.filePath(QStringLiteral("blocked")), "x");
+    host.scheduleList = { daily(day, 7) };
+    scheduler = std::make_unique<Scheduler>(host, clock,
+        Scheduler::Services { recorder, activity,
+            folder.filePath(QStringLiteral("blocked/schedules-checked.json")),
+            [] { return QTimeZone::utc(); } });
+    drainEvents();
+    EXPECT_EQ(scheduler->armedFor(), at(5, 7));
+    const QList<QJsonObject> recorded = eventObjects();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded.first().value(QStringLiteral("event")).toString(), QStringLiteral("save-failed"));
+    EXPECT_EQ(recorded.first().value(QStringLiteral("file")).toString(), QStringLiteral("schedules-checked"));
+    EXPECT_FALSE(recorded.first().value(QStringLiteral("error")).toString().isEmpty());
 }
 
 } // namespace
