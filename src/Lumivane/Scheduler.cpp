@@ -99,6 +99,9 @@ void Scheduler::requestCatchUp()
 QCoro::Task<> Scheduler::run(std::optional<Missed> firing, bool atLaunch)
 {
     const QPointer<Scheduler> self(this);
+    // Taken before the launch's wait, so that a re-arming meanwhile (the schedules edited at once)
+    // does not hide the firings missed before the launch.
+    const QDateTime from = m_armedAt;
     if (atLaunch) {
         co_await waitForFirstRefresh();
         if (!self)
@@ -108,7 +111,7 @@ QCoro::Task<> Scheduler::run(std::optional<Missed> firing, bool atLaunch)
         m_coveredUntil = firing->at;
         co_await fire(firing->schedule);
     } else {
-        co_await catchUp(m_armedAt);
+        co_await catchUp(from);
     }
     if (!self)
         co_return;

@@ -257,6 +257,25 @@ TEST_F(SchedulerTest, ALaunchDaysLaterCountsOnlyTheLastDayAndWaitsForTheFirstRef
     EXPECT_EQ(scheduler->armedFor(), at(5, 7));
 }
 
+TEST_F(SchedulerTest, SchedulesEditedDuringTheLaunchWaitDoNotHideAMissedFiring)
+{
+    clock.setWallTime(at(4, 9));
+    JSONStore<QDateTime>(
+        checkedPath(), [] { return QDateTime(); }, recorder, clock)
+        .save(at(4, 6));
+    host.scheduleList = { daily(day, 7) };
+    host.refreshed.reset();
+    start();
+    advance(1s);
+    notifications.post(QString(Notifications::schedulesChanged));
+    drainEvents();
+    host.refreshed = clock.wallTime();
+    advance(250ms);
+    advance(1s);
+    EXPECT_EQ(host.started, QStringList { QStringLiteral("Day") });
+    EXPECT_FALSE(scheduler->running());
+}
+
 TEST_F(SchedulerTest, ALaunchCatchUpGoesAheadWhenTheFirstRefreshNeverEnds)
 {
     clock.setWallTime(at(4, 9));

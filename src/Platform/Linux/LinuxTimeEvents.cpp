@@ -40,9 +40,10 @@ bool LinuxTimeEvents::armClockWatch()
     timespec now {};
     if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
         return false;
-    itimerspec spec {};
-    spec.it_value.tv_sec = now.tv_sec + watchAhead;
-    return ::timerfd_settime(m_timer.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
+    itimerspec expiry {};
+    expiry.it_value.tv_sec = now.tv_sec + watchAhead;
+    return ::timerfd_settime(m_timer.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &expiry, nullptr)
+        == 0;
 }
 
 void LinuxTimeEvents::clockWatchReady()
