@@ -2,6 +2,7 @@
 
 #include "Linux/LinuxPlatform.h"
 #include "Simulated/SimulatedPlatform.h"
+#include "Simulated/SimulatedScene.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -10,8 +11,13 @@ namespace Lumivane {
 
 std::unique_ptr<Platform> Platform::create()
 {
-    if (qgetenv("LUMIVANE_PLATFORM") == "simulated")
-        return std::make_unique<SimulatedPlatform>();
+    if (qgetenv("LUMIVANE_PLATFORM") == "simulated") {
+        // The scenario file named in LUMIVANE_SIMULATION, else the default scene.
+        auto platform = std::make_unique<SimulatedPlatform>();
+        if (const auto error = SimulatedScene::load(qEnvironmentVariable("LUMIVANE_SIMULATION"), *platform))
+            qWarning("Simulated scene not set up: %s", qPrintable(*error));
+        return platform;
+    }
     return std::make_unique<LinuxPlatform>();
 }
 

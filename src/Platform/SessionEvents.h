@@ -30,6 +30,8 @@ public:
 
 Q_SIGNALS:
     void occurred(const QString& name);
+    // logind: the machine woke from sleep (PrepareForSleep(false)).
+    void woke();
 };
 
 } // namespace Lumivane

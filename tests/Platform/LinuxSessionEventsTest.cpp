@@ -109,6 +109,8 @@ TEST_F(LinuxSessionEventsTest, ReportsSleepAndTheLockingOfOurSession)
     const std::unique_ptr<LinuxSessionEvents> events = watch();
     EXPECT_EQ(events->sessionPath(), sessionPath(QStringLiteral("c1")));
 
+    int woke = 0;
+    QObject::connect(events.get(), &SessionEvents::woke, [&] { ++woke; });
     QStringList expected;
     emitSignal(logind, logindPath, managerInterface, QStringLiteral("PrepareForSleep"), QStringLiteral("b"),
         { false });
@@ -116,6 +118,7 @@ TEST_F(LinuxSessionEventsTest, ReportsSleepAndTheLockingOfOurSession)
         { true });
     expected << SessionEvents::sleeping();
     EXPECT_EQ(seenAfter(expected), expected) << "waking up is no event";
+    EXPECT_EQ(woke, 1);
 
     callSession(QStringLiteral("c1"), QStringLiteral("Lock"));
     expected << SessionEvents::sessionLock();

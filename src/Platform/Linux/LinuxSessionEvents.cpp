@@ -133,6 +133,8 @@ void LinuxSessionEvents::prepareForSleep(bool starting)
 {
     if (starting)
         Q_EMIT occurred(sleeping());
+    else
+        Q_EMIT woke();
 }
 
 void LinuxSessionEvents::sessionLocked()

@@ -13,6 +13,7 @@ public:
     using SessionEvents::SessionEvents;
 
     void post(const QString& name) { Q_EMIT occurred(name); }
+    void postWake() { Q_EMIT woke(); }
 };
 
 } // namespace Lumivane

@@ -1,0 +1,11 @@
+#include "TimeEvents.h"
+
+namespace Lumivane {
+
+TimeEvents::TimeEvents(QObject* parent)
+    : QObject(parent)
+{ }
+
+TimeEvents::~TimeEvents() = default;
+
+} // namespace Lumivane
