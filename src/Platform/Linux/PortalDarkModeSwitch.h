@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DarkModeSwitch.h"
+
+#include <QDBusConnection>
+#include <QProcessEnvironment>
+#include <chrono>
+
+namespace Lumivane {
+
+// Reads the appearance from the desktop portal's "org.freedesktop.appearance" "color-scheme" and sets it
+// with the desktop's own tool: GNOME's "org.gnome.desktop.interface" "color-scheme" through gsettings, or
+// Plasma's plasma-apply-colorscheme. Tools run with an argument list, never through a shell, and are
+// stopped when they overrun.
+class PortalDarkModeSwitch final : public DarkModeSwitch
+{
+public:
+    enum class Tool
+    {
+        gsettings,
+        plasma,
+        none,
+    };
+
+    struct Options
+    {
+        // XDG_CURRENT_DESKTOP's form: names separated by colons.
+        QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        std::chrono::milliseconds timeout { 5000 };
+        QString gsettings = QStringLiteral("gsettings");
+        QString plasmaTool = QStringLiteral("plasma-apply-colorscheme");
+    };
+
+    PortalDarkModeSwitch(QDBusConnection sessionBus, Options options);
+
+    // The tool that sets the appearance of the desktop named so.
+    static Tool toolFor(const QString& desktop);
+
+    std::optional<bool> isDark() override;
+    bool canSet() override;
+    Outcome setDark(bool dark) override;
+
+private:
+    QString program(Tool tool) const;
+
+    QDBusConnection m_bus;
+    Options m_options;
+};
+
+} // namespace Lumivane
