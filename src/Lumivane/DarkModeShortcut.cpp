@@ -1,6 +1,7 @@
 #include "DarkModeShortcut.h"
 
 #include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/Notifications.h"
 
 #include <QPointer>
 
@@ -51,6 +52,18 @@ void DarkModeShortcut::registerShortcut(bool on, const KeyCombo& combo, bool lis
         setState(State::noSuchKey);
         break;
     }
+}
+
+void DarkModeShortcut::observe(Notifications& hub, std::function<std::pair<bool, KeyCombo>()> settings)
+{
+    connect(&hub, &Notifications::posted, this,
+        [this, settings = std::move(settings)](
+            const QString& name, const QVariant&, const QVariantMap& userInfo) {
+            if (name != Notifications::darkModeShortcutChanged)
+                return;
+            const auto [on, combo] = settings();
+            registerShortcut(on, combo, userInfo.value(QStringLiteral("listening")).toBool());
+        });
 }
 
 void DarkModeShortcut::setState(State state)

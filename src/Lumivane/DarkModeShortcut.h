@@ -10,6 +10,7 @@
 namespace Lumivane {
 
 class FlightRecorder;
+class Notifications;
 
 // The user's dark-mode shortcut: at most one hot key, replaced whenever the settings or the shortcut
 // recorder change, and what became of it for the Keys settings to show.
@@ -40,6 +41,10 @@ public:
     // Gives back the hot key held, then registers `combo` unless the shortcut is off or the recorder
     // listens. A combination held elsewhere records "dark-mode-shortcut-taken".
     void registerShortcut(bool on, const KeyCombo& combo, bool listening);
+
+    // Registers again on every "app.vane.darkModeShortcutChanged", with its "listening" entry (false when
+    // missing) and the switch and combination `settings` reads then.
+    void observe(Notifications& hub, std::function<std::pair<bool, KeyCombo>()> settings);
 
     State state() const { return m_state; }
     const HotKey* hotKey() const { return m_hotKey.get(); }

@@ -1,6 +1,7 @@
 #include "KeyRouting.h"
 
 #include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/Notifications.h"
 #include "Platform/InputAccess.h"
 #include "Platform/PointerPosition.h"
 
@@ -52,6 +53,14 @@ void KeyRouting::startMediaKeys()
     refreshKeyEligibility();
     if (started)
         m_services.recorder.record(QStringLiteral("media-keys-started"));
+}
+
+void KeyRouting::observe(Notifications& hub)
+{
+    connect(&hub, &Notifications::posted, this, [this](const QString& name) {
+        if (name == Notifications::accessibilityChanged || name == Notifications::keysChanged)
+            QMetaObject::invokeMethod(this, &KeyRouting::startMediaKeys, Qt::QueuedConnection);
+    });
 }
 
 void KeyRouting::handle(MediaKey key, KeyModifiers modifiers)

@@ -11,6 +11,7 @@ namespace Lumivane {
 class FlightRecorder;
 class InputAccess;
 class KeyDevices;
+class Notifications;
 class PointerPosition;
 
 // Turns the media-key tap into the keys the user sees: keeps its claims current, keeps a working tap
@@ -36,6 +37,10 @@ public:
     // Makes sure a working tap runs when the settings ask for one (rebuilding a dead one), then
     // refreshes the claims. Run at launch and on every change of access, key settings or activation.
     void startMediaKeys();
+    // Re-tests the tap and refreshes the claims on every "app.vane.accessibilityChanged" and
+    // "app.vane.keysChanged", each time in a call of its own after the posting returned. Screen changes
+    // call refreshKeyEligibility() and the application becoming active startMediaKeys().
+    void observe(Notifications& hub);
     // Carries out one taken key.
     void handle(MediaKey key, KeyModifiers modifiers);
 

@@ -108,10 +108,10 @@ TEST_F(GSettingsFixture, OtherDesktopsAndMissingOrHungToolsReportWhy)
     const QString seen = folder.filePath(QStringLiteral("arguments"));
     QFile script(tool);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(
-        QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" > '%1'\nif [ \"$1\" = BreezeDark ]; then exec sleep 30; fi\n")
-            .arg(seen)
-            .toUtf8());
+    script.write(QStringLiteral(
+        "#!/bin/sh\nprintf '%s|' \"$@\" > '%1'\nif [ \"$1\" = BreezeDark ]; then exec sleep 30; fi\n")
+                     .arg(seen)
+                     .toUtf8());
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     kde.plasmaTool = tool;

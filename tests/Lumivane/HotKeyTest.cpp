@@ -2,6 +2,7 @@
 #include "Lumivane/DarkModeShortcut.h"
 #include "Lumivane/HotKeyMapping.h"
 #include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/Notifications.h"
 #include "Simulated/SimulatedGlobalHotKeys.h"
 #include "common/PrivateXServer.h"
 #include "common/RunUntil.h"
@@ -153,6 +154,26 @@ TEST(HotKeyTest, ShortcutStatesFollowTheSettingsAndTheRecorder)
     shortcut.registerShortcut(true, KeyCombo(10, KeyCombo::command), false);
     EXPECT_EQ(shortcut.state(), DarkModeShortcut::State::noSuchKey);
     EXPECT_EQ(recordedCombos(recorder, folder.path()).size(), 1);
+}
+
+TEST(HotKeyTest, ShortcutFollowsItsNotification)
+{
+    QTemporaryDir folder;
+    FlightRecorder recorder(processClock(), folder.path());
+    SimulatedGlobalHotKeys keys;
+    Notifications hub;
+    DarkModeShortcut shortcut(keys, recorder, [] {});
+    bool on = true;
+    shortcut.observe(hub, [&] { return std::pair { on, KeyCombo(2, 0x1C0000) }; });
+
+    hub.post(Notifications::darkModeShortcutChanged, {}, { { QStringLiteral("listening"), true } });
+    ASSERT_TRUE(Testing::runUntil([&] { return shortcut.state() == DarkModeShortcut::State::listening; }));
+    hub.post(Notifications::darkModeShortcutChanged);
+    ASSERT_TRUE(Testing::runUntil([&] { return shortcut.state() == DarkModeShortcut::State::registered; }));
+    on = false;
+    hub.post(Notifications::keysChanged);
+    hub.post(Notifications::darkModeShortcutChanged, {}, { { QStringLiteral("listening"), false } });
+    ASSERT_TRUE(Testing::runUntil([&] { return shortcut.state() == DarkModeShortcut::State::off; }));
 }
 
 // The real grabs on a private X server, pressed through XTest by a second client.

@@ -1,6 +1,7 @@
 #include "Lumivane/KeyRouting.h"
 
 #include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/Notifications.h"
 #include "Simulated/SimulatedInputAccess.h"
 #include "Simulated/SimulatedKeyDevices.h"
 #include "Simulated/SimulatedPointerPosition.h"
@@ -310,6 +311,22 @@ TEST_F(KeyRoutingFixture, RebuildsATapThatDied)
     EXPECT_EQ(recorded(),
         (QStringList { "media-keys-started", "media-keys-rebuilt true", "media-keys-started",
             "media-keys-rebuilt false" }));
+}
+
+TEST_F(KeyRoutingFixture, KeyAndAccessNotificationsStartTheTap)
+{
+    devices.addMediaKeys();
+    Notifications hub;
+    routing.observe(hub);
+    hub.post(Notifications::schedulesChanged);
+    hub.post(Notifications::accessibilityChanged);
+    // The start runs after the posting has returned.
+    EXPECT_EQ(routing.mediaKeys(), nullptr);
+    ASSERT_TRUE(Testing::runUntil([&] { return routing.mediaKeys() && routing.mediaKeys()->isRunning(); }));
+
+    model.snapshot.interceptMediaKeys = false;
+    hub.post(Notifications::keysChanged);
+    EXPECT_TRUE(Testing::runUntil([&] { return !routing.mediaKeys()->claims().enabled; }));
 }
 
 TEST_F(KeyRoutingFixture, ATakenKeyReachesTheModel)

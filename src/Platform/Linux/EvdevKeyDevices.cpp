@@ -111,7 +111,8 @@ QStringList EvdevKeyDevices::devicePaths()
 {
     const QDir input(m_devices + QLatin1String("/input"));
     QStringList paths;
-    for (const QString& entry : input.entryList({ QStringLiteral("event*") }, QDir::System, QDir::Name))
+    for (const QString& entry :
+        input.entryList({ QStringLiteral("event*") }, QDir::Files | QDir::System, QDir::Name))
         paths << input.filePath(entry);
     return paths;
 }
