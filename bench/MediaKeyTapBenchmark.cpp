@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     SimulatedInputAccess access;
     access.setGranted(true);
     SimulatedKeyboard& media = devices.addMediaKeys();
-    MediaKeyTap tap(devices, pointer, access, [](MediaKey, KeyModifiers) {});
+    MediaKeyTap tap(devices, pointer, access, [](MediaKey, KeyModifiers, std::optional<QPointF>) {});
     // Brightness keys are decided against the frames and the pointer; volume keys are never taken.
     MediaKeyTapClaims claims;
     claims.enabled = true;

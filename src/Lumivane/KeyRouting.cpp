@@ -44,9 +44,9 @@ void KeyRouting::startMediaKeys()
     if (!m_mediaKeys) {
         QPointer<KeyRouting> self(this);
         m_mediaKeys = std::make_unique<MediaKeyTap>(m_services.devices, m_services.pointer, m_services.access,
-            [self](MediaKey key, KeyModifiers modifiers) {
+            [self](MediaKey key, KeyModifiers modifiers, std::optional<QPointF> pointer) {
                 if (self)
-                    self->handle(key, modifiers);
+                    self->handle(key, modifiers, pointer);
             });
     }
     const bool started = m_mediaKeys->start();
@@ -63,13 +63,14 @@ void KeyRouting::observe(Notifications& hub)
     });
 }
 
-void KeyRouting::handle(MediaKey key, KeyModifiers modifiers)
+void KeyRouting::handle(MediaKey key, KeyModifiers modifiers, std::optional<QPointF> pointer)
 {
     const double step = KeyRoutingRules::step(m_model.keyStep(), m_model.fineStepDivisor(), modifiers);
     switch (key) {
     case MediaKey::brightnessUp:
     case MediaKey::brightnessDown: {
-        const std::optional<QPointF> pointer = m_services.pointer.location();
+        if (!pointer)
+            pointer = m_services.pointer.location();
         const double by = key == MediaKey::brightnessUp ? step : -step;
         for (const QString& displayKey : m_model.targetRows(pointer))
             m_model.step(PresetLevel::brightness, by, displayKey);

@@ -41,8 +41,9 @@ public:
     // "app.vane.keysChanged", each time in a call of its own after the posting returned. Screen changes
     // call refreshKeyEligibility() and the application becoming active startMediaKeys().
     void observe(Notifications& hub);
-    // Carries out one taken key.
-    void handle(MediaKey key, KeyModifiers modifiers);
+    // Carries out one taken key. Brightness keys go to the key target's rows for the pointer location
+    // the press was decided at, or the location now when the decision did not need one.
+    void handle(MediaKey key, KeyModifiers modifiers, std::optional<QPointF> pointer = std::nullopt);
 
     // The tap, once made; for the views and tests.
     MediaKeyTap* mediaKeys() const { return m_mediaKeys.get(); }

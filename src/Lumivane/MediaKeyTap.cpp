@@ -68,7 +68,8 @@ bool MediaKeyTap::take(const MediaKeyPress& press)
     if (!snapshot.takes(press.key, pointer))
         return false;
     QMetaObject::invokeMethod(
-        this, [this, key = press.key, modifiers = press.modifiers] { m_handler(key, modifiers); },
+        this,
+        [this, key = press.key, modifiers = press.modifiers, pointer] { m_handler(key, modifiers, pointer); },
         Qt::QueuedConnection);
     return true;
 }

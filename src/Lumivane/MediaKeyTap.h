@@ -24,7 +24,9 @@ class MediaKeyTap : public QObject, private KeyboardTap::Filter
 public:
     using Key = MediaKey;
     using Claims = MediaKeyTapClaims;
-    using Handler = std::function<void(MediaKey, KeyModifiers)>;
+    // The key, the modifiers held with it and the pointer location it was decided at (none when the
+    // decision did not look at the pointer).
+    using Handler = std::function<void(MediaKey, KeyModifiers, std::optional<QPointF>)>;
 
     MediaKeyTap(KeyDevices& devices, PointerPosition& pointer, InputAccess& access, Handler handler,
         QObject* parent = nullptr);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,8 @@ class KeySink
 public:
     virtual ~KeySink() = default;
     virtual const KeyCapabilities& capabilities() const = 0;
+    // How long after it was made the desktop needs to have opened it; keys sent before would be lost.
+    virtual std::chrono::milliseconds settleTime() const { return {}; }
     // Sends the events at once, in order; false when they could not all be sent.
     virtual bool write(std::span<const InputEvent> events) = 0;
 };

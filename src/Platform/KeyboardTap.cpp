@@ -27,6 +27,7 @@ public:
         , m_filter(filter)
         , m_sink(std::move(sink))
         , m_wake(wake)
+        , m_settled(std::chrono::steady_clock::now() + m_sink->settleTime())
     {
         for (auto& device : opened)
             add(std::move(device));
@@ -165,6 +166,9 @@ private:
 
     void grabPending()
     {
+        // No keyboard is held before the desktop reads the pass-through keyboard.
+        if (std::chrono::steady_clock::now() < m_settled)
+            return;
         bool changed = false;
         for (auto& entry : m_entries) {
             if (!entry->grabPending)
@@ -343,6 +347,7 @@ private:
     Filter& m_filter;
     std::unique_ptr<KeySink> m_sink;
     const int m_wake;
+    const std::chrono::steady_clock::time_point m_settled;
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::vector<InputEvent> m_events;
     std::atomic<bool> m_stopping { false };

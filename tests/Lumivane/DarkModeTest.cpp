@@ -141,7 +141,7 @@ TEST(PortalDarkModeSwitchTest, ReadsThePortalsColorScheme)
     const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
     const QString settings = QStringLiteral("org.freedesktop.portal.Settings");
     PortalDarkModeSwitch::Options options;
-    options.timeout = 300ms;
+    options.readTimeout = 300ms;
 
     // Nobody answers.
     EXPECT_EQ(PortalDarkModeSwitch(bus.connection(), options).isDark(), std::nullopt);

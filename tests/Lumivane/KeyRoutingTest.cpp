@@ -336,11 +336,17 @@ TEST_F(KeyRoutingFixture, ATakenKeyReachesTheModel)
     ASSERT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
     media.press(MediaKey::brightnessUp, DecodedKeyEvent::Phase::down);
     media.press(MediaKey::brightnessUp, DecodedKeyEvent::Phase::up);
+    // Once the press is decided the pointer moves on; the key still goes where it was decided.
+    media.sendKey(KEY_PLAYPAUSE, 1);
+    media.sendKey(KEY_PLAYPAUSE, 0);
+    ASSERT_EQ(devices.passed(6, 2s).size(), 6u);
+    pointer.setLocation(QPointF(10, 10));
     ASSERT_TRUE(Testing::runUntil([&] { return model.steps.size() == 1; }));
     EXPECT_EQ(model.steps[0], (FakeModel::Step { PresetLevel::brightness, 0.0625, "ext" }));
+    ASSERT_EQ(model.askedPointers.size(), 1u);
+    EXPECT_EQ(model.askedPointers[0], QPointF(2000, 10));
 
-    // In the gap left of the monitor the key passes to the desktop.
-    pointer.setLocation(QPointF(10, 10));
+    // Left of the monitor the key passes to the desktop.
     media.press(MediaKey::brightnessUp, DecodedKeyEvent::Phase::down);
     EXPECT_EQ(devices.passed(3, 2s).size(), 3u);
     EXPECT_EQ(model.steps.size(), 1u);

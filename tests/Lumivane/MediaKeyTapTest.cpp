@@ -170,9 +170,10 @@ protected:
 
     std::unique_ptr<MediaKeyTap> makeTap()
     {
-        return std::make_unique<MediaKeyTap>(
-            devices, pointer, access, [this](MediaKey key, KeyModifiers modifiers) {
+        return std::make_unique<MediaKeyTap>(devices, pointer, access,
+            [this](MediaKey key, KeyModifiers modifiers, std::optional<QPointF> at) {
                 handled.push_back({ key, modifiers });
+                pointers.push_back(at);
             });
     }
 
@@ -199,6 +200,7 @@ protected:
     SimulatedPointerPosition pointer;
     SimulatedInputAccess access;
     std::vector<std::pair<MediaKey, KeyModifiers>> handled;
+    std::vector<std::optional<QPointF>> pointers;
 };
 
 TEST_F(MediaKeyTapFixture, PassesUntakenEventsInOrderWithTheirReports)
@@ -408,6 +410,44 @@ TEST_F(MediaKeyTapFixture, WaitsForHeldKeysBeforeHoldingADevice)
     EXPECT_FALSE(media.isHeld());
     media.sendKey(KEY_PLAYPAUSE, 0);
     EXPECT_TRUE(waitFor([&] { return media.isHeld(); }));
+}
+
+TEST_F(MediaKeyTapFixture, AfterLostEventsLetsGoOfKeysNoLongerHeld)
+{
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    auto tap = makeTap();
+    ASSERT_TRUE(tap->start());
+    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    media.sendKey(KEY_PLAYPAUSE, 1);
+    ASSERT_EQ(devices.passed(3, 2s).size(), 3u);
+    // The kernel dropped events, the key-up among them: the frame up to the next report is skipped
+    // and the key the device no longer holds is let go.
+    const InputEvent lost[]
+        = { { EV_SYN, SYN_DROPPED, 0 }, { EV_KEY, KEY_PLAYPAUSE, 0 }, { EV_SYN, SYN_REPORT, 0 } };
+    media.send(lost);
+    const std::vector<InputEvent> ups { { EV_KEY, KEY_PLAYPAUSE, 0 }, { EV_SYN, SYN_REPORT, 0 } };
+    EXPECT_EQ(devices.passed(2, 2s), ups);
+    media.sendKey(KEY_NEXTSONG, 1);
+    EXPECT_EQ(devices.passed(3, 2s).size(), 3u);
+}
+
+TEST_F(MediaKeyTapFixture, HandsOnThePointerTheKeyWasDecidedAt)
+{
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    auto tap = makeTap();
+    MediaKeyTapClaims claims;
+    claims.enabled = true;
+    claims.volume = true;
+    claims.pointerFrames = { QRectF(0, 0, 200, 200) };
+    tap->setClaims(claims);
+    ASSERT_TRUE(tap->start());
+    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    media.press(MediaKey::brightnessUp, Phase::down);
+    media.press(MediaKey::mute, Phase::down);
+    ASSERT_TRUE(Testing::runUntil([&] { return handled.size() == 2; }));
+    EXPECT_EQ(pointers[0], QPointF(100, 100));
+    // A volume key is decided without the pointer.
+    EXPECT_EQ(pointers[1], std::nullopt);
 }
 
 TEST_F(MediaKeyTapFixture, LetsGoOfPassedKeysWhenStopped)

@@ -48,7 +48,7 @@ std::optional<bool> PortalDarkModeSwitch::isDark()
         QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("org.freedesktop.portal.Settings"),
         QStringLiteral("Read"));
     read << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
-    const auto reply = callDBus(m_bus, read, QStringLiteral("v"), m_options.timeout);
+    const auto reply = callDBus(m_bus, read, QStringLiteral("v"), m_options.readTimeout);
     if (!reply)
         return std::nullopt;
     const QVariant value = unwrap(reply->arguments().constFirst());

@@ -27,7 +27,10 @@ public:
         // XDG_CURRENT_DESKTOP's form: names separated by colons.
         QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // For the desktop's tool, which may take a while to restyle every window.
         std::chrono::milliseconds timeout { 5000 };
+        // For the portal, which is read on the main thread.
+        std::chrono::milliseconds readTimeout { 500 };
         QString gsettings = QStringLiteral("gsettings");
         QString plasmaTool = QStringLiteral("plasma-apply-colorscheme");
     };
