@@ -450,6 +450,18 @@ TEST_F(MediaKeyTapFixture, HandsOnThePointerTheKeyWasDecidedAt)
     EXPECT_EQ(pointers[1], std::nullopt);
 }
 
+TEST_F(MediaKeyTapFixture, HoldsNothingBeforeTheDesktopReadsThePassThroughKeyboard)
+{
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    devices.setSinkSettleTime(300ms);
+    auto tap = makeTap();
+    QElapsedTimer started;
+    started.start();
+    ASSERT_TRUE(tap->start());
+    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    EXPECT_GE(started.elapsed(), 300);
+}
+
 TEST_F(MediaKeyTapFixture, LetsGoOfPassedKeysWhenStopped)
 {
     SimulatedKeyboard& media = devices.addMediaKeys();

@@ -138,13 +138,16 @@ private:
 class SimulatedKeyDevices::Sink final : public KeySink
 {
 public:
-    Sink(KeyCapabilities capabilities, int fd, std::shared_ptr<std::atomic<bool>> fail)
+    Sink(KeyCapabilities capabilities, int fd, std::shared_ptr<std::atomic<bool>> fail,
+        std::chrono::milliseconds settleTime)
         : m_capabilities(capabilities)
         , m_fd(fd)
         , m_fail(std::move(fail))
+        , m_settleTime(settleTime)
     { }
 
     const KeyCapabilities& capabilities() const override { return m_capabilities; }
+    std::chrono::milliseconds settleTime() const override { return m_settleTime; }
     bool write(std::span<const InputEvent> events) override
     {
         return !m_fail->load() && InputEventIO::write(m_fd, events);
@@ -154,6 +157,7 @@ private:
     KeyCapabilities m_capabilities;
     int m_fd;
     std::shared_ptr<std::atomic<bool>> m_fail;
+    std::chrono::milliseconds m_settleTime;
 };
 
 SimulatedKeyDevices::SimulatedKeyDevices()
@@ -216,6 +220,12 @@ void SimulatedKeyDevices::refuseSink(bool refuse)
 {
     std::lock_guard lock(m_mutex);
     m_refuseSink = refuse;
+}
+
+void SimulatedKeyDevices::setSinkSettleTime(std::chrono::milliseconds time)
+{
+    std::lock_guard lock(m_mutex);
+    m_settleTime = time;
 }
 
 void SimulatedKeyDevices::failSinkWrites(bool fail)
@@ -283,7 +293,7 @@ std::unique_ptr<KeySink> SimulatedKeyDevices::createSink(const KeyCapabilities& 
         return nullptr;
     ++m_sinksCreated;
     m_sinkCapabilities = capabilities;
-    return std::make_unique<Sink>(capabilities, m_passedWrite, m_failWrites);
+    return std::make_unique<Sink>(capabilities, m_passedWrite, m_failWrites, m_settleTime);
 }
 
 int SimulatedKeyDevices::changesFd()

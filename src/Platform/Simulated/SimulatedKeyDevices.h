@@ -74,6 +74,8 @@ public:
 
     // No pass-through keyboard can be made from now on, as without access to uinput.
     void refuseSink(bool refuse);
+    // How long a pass-through keyboard made from now on needs before the desktop reads it.
+    void setSinkSettleTime(std::chrono::milliseconds time);
     // Writes to the pass-through keyboard fail from now on.
     void failSinkWrites(bool fail);
     int sinksCreated() const;
@@ -101,6 +103,7 @@ private:
     bool m_refuseSink = false;
     std::shared_ptr<std::atomic<bool>> m_failWrites;
     int m_sinksCreated = 0;
+    std::chrono::milliseconds m_settleTime {};
     KeyCapabilities m_sinkCapabilities;
     int m_passedRead = -1;
     int m_passedWrite = -1;
