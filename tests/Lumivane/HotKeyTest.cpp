@@ -49,7 +49,7 @@ TEST(HotKeyMappingTest, ModifierTable)
         EXPECT_EQ(modifiers, c.modifiers) << std::hex << c.flags;
         EXPECT_EQ(XcbGlobalHotKeys::modifierMask(modifiers), c.mask) << std::hex << c.flags;
     }
-    EXPECT_EQ(XcbGlobalHotKeys::lockVariants(),
+    EXPECT_EQ(XcbGlobalHotKeys::lockVariants(XCB_MOD_MASK_2),
         (std::vector<std::uint16_t> {
             0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2 }));
 }
@@ -253,12 +253,16 @@ TEST_F(XHotKeyFixture, RegisteredShortcutTogglesWhateverTheLocks)
 
     // Without all the modifiers nothing happens.
     press(XK_d, { XK_Control_L, XK_Alt_L });
+    // With Num Lock on it still works.
+    press(XK_Num_Lock, {});
+    press(XK_d, { XK_Control_L, XK_Alt_L, XK_Super_L });
+    press(XK_Num_Lock, {});
+    ASSERT_TRUE(Testing::runUntil([&] { return toggles == 2; }));
     // With Caps Lock on it still works.
     press(XK_Caps_Lock, {});
     press(XK_d, { XK_Control_L, XK_Alt_L, XK_Super_L });
     press(XK_Caps_Lock, {});
-    ASSERT_TRUE(Testing::runUntil([&] { return toggles == 2; }));
-    EXPECT_EQ(toggles, 2);
+    ASSERT_TRUE(Testing::runUntil([&] { return toggles == 3; }));
 
     darkMode.unregister();
     press(XK_d, { XK_Control_L, XK_Alt_L, XK_Super_L });
@@ -266,7 +270,7 @@ TEST_F(XHotKeyFixture, RegisteredShortcutTogglesWhateverTheLocks)
     QEventLoop settle;
     QTimer::singleShot(300, &settle, &QEventLoop::quit);
     settle.exec();
-    EXPECT_EQ(toggles, 2);
+    EXPECT_EQ(toggles, 3);
 }
 
 TEST_F(XHotKeyFixture, ARecorderProbeNeverToggles)

@@ -24,6 +24,7 @@ struct XcbGlobalHotKeys::Connection
     };
     std::unique_ptr<xcb_connection_t, Disconnect> connection;
     xcb_window_t root = XCB_NONE;
+    std::uint16_t numLock = XCB_MOD_MASK_2;
 
     xcb_connection_t* get() const { return connection.get(); }
 };
@@ -63,9 +64,9 @@ std::uint16_t XcbGlobalHotKeys::modifierMask(KeyModifiers modifiers)
     return mask;
 }
 
-std::vector<std::uint16_t> XcbGlobalHotKeys::lockVariants()
+std::vector<std::uint16_t> XcbGlobalHotKeys::lockVariants(std::uint16_t numLockMask)
 {
-    return { 0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2 };
+    return { 0, XCB_MOD_MASK_LOCK, numLockMask, std::uint16_t(XCB_MOD_MASK_LOCK | numLockMask) };
 }
 
 XcbGlobalHotKeys::Connection* XcbGlobalHotKeys::connection()
@@ -90,6 +91,7 @@ XcbGlobalHotKeys::Connection* XcbGlobalHotKeys::connection()
         return nullptr;
     next->root = screens.data->root;
     m_connection = std::move(next);
+    m_connection->numLock = numLockMask();
     m_notifier
         = new QSocketNotifier(xcb_get_file_descriptor(m_connection->get()), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &XcbGlobalHotKeys::readEvents);
@@ -125,6 +127,29 @@ std::vector<std::uint8_t> XcbGlobalHotKeys::keycodesFor(std::uint32_t keysym)
     return keycodes;
 }
 
+std::uint16_t XcbGlobalHotKeys::numLockMask()
+{
+    constexpr std::uint32_t numLockKeysym = 0xff7f;
+    xcb_connection_t* c = m_connection->get();
+    const auto mapping
+        = xcbReply<xcb_get_modifier_mapping_reply_t>(c, xcb_get_modifier_mapping(c).sequence, replyTimeout);
+    const std::vector<std::uint8_t> numLockKeys = keycodesFor(numLockKeysym);
+    if (!mapping || numLockKeys.empty())
+        return XCB_MOD_MASK_2;
+    const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(mapping.get());
+    const int perModifier = mapping->keycodes_per_modifier;
+    // Shift, Lock and Control are never Num Lock; Mod1 to Mod5 follow them.
+    for (int modifier = 3; modifier < 8; ++modifier) {
+        for (int i = 0; i < perModifier; ++i) {
+            const xcb_keycode_t keycode = keycodes[modifier * perModifier + i];
+            if (keycode != 0
+                && std::find(numLockKeys.begin(), numLockKeys.end(), keycode) != numLockKeys.end())
+                return std::uint16_t(1U << modifier);
+        }
+    }
+    return XCB_MOD_MASK_2;
+}
+
 GlobalHotKeys::Registration XcbGlobalHotKeys::registerHotKey(
     HotKeyID id, std::uint32_t keysym, KeyModifiers modifiers)
 {
@@ -140,7 +165,7 @@ GlobalHotKeys::Registration XcbGlobalHotKeys::registerHotKey(
 
     std::vector<xcb_void_cookie_t> cookies;
     for (const std::uint8_t keycode : grab.keycodes) {
-        for (const std::uint16_t locks : lockVariants()) {
+        for (const std::uint16_t locks : lockVariants(session->numLock)) {
             cookies.push_back(xcb_grab_key_checked(c, 1, session->root, grab.modifiers | locks, keycode,
                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         }
@@ -194,7 +219,7 @@ void XcbGlobalHotKeys::ungrab(const Grab& grab)
             return;
     }
     for (const std::uint8_t keycode : grab.keycodes) {
-        for (const std::uint16_t locks : lockVariants())
+        for (const std::uint16_t locks : lockVariants(m_connection->numLock))
             xcb_ungrab_key(m_connection->get(), keycode, m_connection->root, grab.modifiers | locks);
     }
 }
@@ -209,7 +234,7 @@ void XcbGlobalHotKeys::readEvents()
         if ((event->response_type & 0x7F) != XCB_KEY_PRESS)
             continue;
         const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
-        const std::uint16_t locks = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
+        const std::uint16_t locks = XCB_MOD_MASK_LOCK | m_connection->numLock;
         const std::uint16_t held = press->state & ~locks & 0xFF;
         for (const auto& [id, grab] : m_grabs) {
             if (grab.modifiers == held

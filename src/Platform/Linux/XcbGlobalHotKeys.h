@@ -28,8 +28,8 @@ public:
     static QByteArray sessionDisplay();
     // The X modifier mask of the modifiers (Control, Mod1 for Alt, Shift, Mod4 for Super).
     static std::uint16_t modifierMask(KeyModifiers modifiers);
-    // The lock states a grab is made for: none, Caps Lock, Num Lock (Mod2) and both.
-    static std::vector<std::uint16_t> lockVariants();
+    // The lock states a grab is made for: none, Caps Lock, Num Lock (the modifier it is mapped to) and both.
+    static std::vector<std::uint16_t> lockVariants(std::uint16_t numLockMask);
 
     bool isAvailable() override;
     Registration registerHotKey(HotKeyID id, std::uint32_t keysym, KeyModifiers modifiers) override;
@@ -45,6 +45,8 @@ private:
 
     Connection* connection();
     std::vector<std::uint8_t> keycodesFor(std::uint32_t keysym);
+    // The modifier Num Lock is mapped to; Mod2, where X servers put it, when the server does not say.
+    std::uint16_t numLockMask();
     void ungrab(const Grab& grab);
     void readEvents();
 
