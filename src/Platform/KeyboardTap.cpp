@@ -102,6 +102,9 @@ public:
 private:
     struct Entry
     {
+        QString path;
+        KeyCapabilities capabilities;
+        // Closed once the device turns out to be of no use to the tap.
         std::unique_ptr<KeyDevice> device;
         KeyDeviceChoice::Role role = KeyDeviceChoice::Role::ignore;
         bool grabbed = false;
@@ -117,6 +120,8 @@ private:
     void add(std::unique_ptr<KeyDevice> device)
     {
         auto entry = std::make_unique<Entry>();
+        entry->path = device->path();
+        entry->capabilities = device->capabilities();
         entry->device = std::move(device);
         m_entries.push_back(std::move(entry));
     }
@@ -127,7 +132,7 @@ private:
         std::vector<KeyCapabilities> capabilities;
         capabilities.reserve(m_entries.size());
         for (const auto& entry : m_entries)
-            capabilities.push_back(entry->device->capabilities());
+            capabilities.push_back(entry->capabilities);
         const auto roles = KeyDeviceChoice::choose(capabilities);
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             Entry& entry = *m_entries[i];
@@ -136,9 +141,12 @@ private:
             entry.role = roles[i];
             // A device whose events could not all be passed on is never held.
             if (entry.role == KeyDeviceChoice::Role::grab
-                && !m_sink->capabilities().covers(entry.device->capabilities()))
+                && !m_sink->capabilities().covers(entry.capabilities))
                 entry.role = KeyDeviceChoice::Role::watch;
             entry.grabPending = entry.role == KeyDeviceChoice::Role::grab;
+            // Neither media keys nor modifiers, whatever else comes: nothing of it is ever read.
+            if (entry.role == KeyDeviceChoice::Role::ignore)
+                entry.device.reset();
         }
     }
 
@@ -147,13 +155,13 @@ private:
         const QStringList paths = m_devices.devicePaths();
         const QSet<QString> present(paths.begin(), paths.end());
         for (auto& entry : m_entries) {
-            if (!present.contains(entry->device->path()))
+            if (!present.contains(entry->path))
                 release(*entry);
         }
-        std::erase_if(m_entries, [&](const auto& entry) { return !present.contains(entry->device->path()); });
+        std::erase_if(m_entries, [&](const auto& entry) { return !present.contains(entry->path); });
         QSet<QString> known;
         for (const auto& entry : m_entries)
-            known.insert(entry->device->path());
+            known.insert(entry->path);
         for (const QString& path : paths) {
             if (known.contains(path))
                 continue;
@@ -337,7 +345,7 @@ private:
         QStringList held;
         for (const auto& entry : m_entries) {
             if (entry->grabbed)
-                held << entry->device->path();
+                held << entry->path;
         }
         std::lock_guard lock(m_heldMutex);
         m_held = held;

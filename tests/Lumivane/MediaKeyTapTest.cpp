@@ -400,6 +400,27 @@ TEST_F(MediaKeyTapFixture, NeverHoldsWhatItCannotPassOn)
     EXPECT_TRUE(devices.sinkCapabilities().covers(media.capabilities()));
 }
 
+TEST_F(MediaKeyTapFixture, KeepsOpenOnlyTheDevicesItReadsOrAsks)
+{
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    SimulatedKeyboard& keyboard = devices.addLetterKeyboard();
+    SimulatedKeyboard& power
+        = devices.addKeyboard(QStringLiteral("Power Button"), KeyCapabilities::withKeys({ KEY_POWER }));
+    auto tap = makeTap();
+    ASSERT_TRUE(tap->start());
+    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    EXPECT_EQ(media.openHandles(), 1);
+    EXPECT_EQ(keyboard.openHandles(), 1);
+    EXPECT_EQ(power.openHandles(), 0);
+    // Found again on every change, and closed again.
+    devices.addMediaKeys();
+    ASSERT_TRUE(waitFor([&] { return tap->heldDevices().size() == 2; }));
+    EXPECT_EQ(power.openHandles(), 0);
+    tap->stop();
+    EXPECT_EQ(media.openHandles(), 0);
+    EXPECT_EQ(keyboard.openHandles(), 0);
+}
+
 TEST_F(MediaKeyTapFixture, WaitsForHeldKeysBeforeHoldingADevice)
 {
     SimulatedKeyboard& media = devices.addMediaKeys();

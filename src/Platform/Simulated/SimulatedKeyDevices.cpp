@@ -117,7 +117,13 @@ class SimulatedKeyDevice final : public KeyDevice
 public:
     explicit SimulatedKeyDevice(SimulatedKeyboard& keyboard)
         : m_keyboard(keyboard)
-    { }
+    {
+        ++m_keyboard.m_handles;
+    }
+    ~SimulatedKeyDevice() override { --m_keyboard.m_handles; }
+
+    SimulatedKeyDevice(const SimulatedKeyDevice&) = delete;
+    SimulatedKeyDevice& operator=(const SimulatedKeyDevice&) = delete;
 
     QString path() const override { return m_keyboard.path(); }
     QString name() const override { return m_keyboard.name(); }

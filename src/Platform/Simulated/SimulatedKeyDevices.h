@@ -3,6 +3,7 @@
 #include "KeyDevices.h"
 #include "MediaKey.h"
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -33,6 +34,8 @@ public:
     void refuseGrab(bool refuse);
     // The events that reached the desktop straight from the device.
     std::vector<InputEvent> directEvents() const;
+    // How many handles on the device are open now.
+    int openHandles() const { return m_handles.load(); }
     // The device goes away: the tap sees its end.
     void unplug();
     bool isUnplugged() const;
@@ -55,6 +58,7 @@ private:
     bool m_refuseGrab = false;
     std::bitset<KEY_CNT> m_down;
     std::vector<InputEvent> m_direct;
+    std::atomic<int> m_handles { 0 };
 };
 
 // Simulated input devices and pass-through keyboard for the media-key tap.
