@@ -7,7 +7,8 @@ packages=(
     build-essential cmake ninja-build pkg-config git clang-format
     qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libxcb1-dev libxcb-randr0-dev libdrm-dev xvfb
+    libxcb1-dev libxcb-randr0-dev libxcb-xtest0-dev x11proto-dev libdrm-dev xvfb
+    gsettings-desktop-schemas libglib2.0-bin
     dbus-daemon python3-dbusmock
     libpulse-dev pulseaudio pulseaudio-utils
 )

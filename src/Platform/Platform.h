@@ -7,12 +7,16 @@ namespace Lumivane {
 class AVServiceDirectory;
 class Backlight;
 class Clock;
+class DarkModeSwitch;
 class DisplayList;
 class GammaTables;
+class GlobalHotKeys;
 class LightSensor;
 class AudioSystem;
 class InputAccess;
+class KeyDevices;
 class LoginItemService;
+class PointerPosition;
 class Processes;
 class SessionEvents;
 
@@ -33,6 +37,11 @@ public:
     virtual InputAccess& inputAccess() = 0;
     virtual LoginItemService& loginItems() = 0;
     virtual SessionEvents& sessionEvents() = 0;
+    virtual KeyDevices& keyDevices() = 0;
+    virtual PointerPosition& pointerPosition() = 0;
+    // Lives on the main thread.
+    virtual GlobalHotKeys& hotKeys() = 0;
+    virtual DarkModeSwitch& darkModeSwitch() = 0;
 
     // The backend named by LUMIVANE_PLATFORM: "simulated" selects the simulated one, anything else
     // the Linux one.

@@ -21,6 +21,9 @@ LinuxPlatform::LinuxPlatform()
           &UeventMonitor::openKernelEvents)
     , m_lightSensor(QStringLiteral("/sys"), QDBusConnection::systemBus(), systemCallTimeout)
     , m_sessionEvents(QDBusConnection::systemBus(), QDBusConnection::sessionBus(), systemCallTimeout)
+    , m_pointer(XcbGlobalHotKeys::sessionDisplay())
+    , m_hotKeys(XcbGlobalHotKeys::sessionDisplay())
+    , m_darkMode(QDBusConnection::sessionBus(), PortalDarkModeSwitch::Options {})
 { }
 
 LinuxPlatform::~LinuxPlatform() = default;

@@ -3,14 +3,18 @@
 #include "DrmAVServiceDirectory.h"
 #include "DrmDisplayList.h"
 #include "EvdevInputAccess.h"
+#include "EvdevKeyDevices.h"
 #include "LinuxLightSensor.h"
 #include "LinuxSessionEvents.h"
 #include "Platform.h"
+#include "PortalDarkModeSwitch.h"
 #include "ProcProcesses.h"
 #include "PulseAudioSystem.h"
 #include "RandRGammaTables.h"
 #include "SysfsBacklight.h"
 #include "SystemClock.h"
+#include "XcbGlobalHotKeys.h"
+#include "XcbPointerPosition.h"
 #include "XdgAutostart.h"
 
 namespace Lumivane {
@@ -33,6 +37,10 @@ public:
     InputAccess& inputAccess() override { return m_inputAccess; }
     LoginItemService& loginItems() override { return m_loginItems; }
     SessionEvents& sessionEvents() override { return m_sessionEvents; }
+    KeyDevices& keyDevices() override { return m_keyDevices; }
+    PointerPosition& pointerPosition() override { return m_pointer; }
+    GlobalHotKeys& hotKeys() override { return m_hotKeys; }
+    DarkModeSwitch& darkModeSwitch() override { return m_darkMode; }
 
 private:
     SystemClock m_clock;
@@ -46,6 +54,10 @@ private:
     EvdevInputAccess m_inputAccess;
     XdgAutostart m_loginItems;
     LinuxSessionEvents m_sessionEvents;
+    EvdevKeyDevices m_keyDevices;
+    XcbPointerPosition m_pointer;
+    XcbGlobalHotKeys m_hotKeys;
+    PortalDarkModeSwitch m_darkMode;
 };
 
 } // namespace Lumivane

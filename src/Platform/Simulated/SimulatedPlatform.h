@@ -4,11 +4,15 @@
 #include "SimulatedAVServiceDirectory.h"
 #include "SimulatedAudioSystem.h"
 #include "SimulatedBacklight.h"
+#include "SimulatedDarkModeSwitch.h"
 #include "SimulatedDisplayList.h"
 #include "SimulatedGammaTables.h"
+#include "SimulatedGlobalHotKeys.h"
 #include "SimulatedInputAccess.h"
+#include "SimulatedKeyDevices.h"
 #include "SimulatedLightSensor.h"
 #include "SimulatedLoginItemService.h"
+#include "SimulatedPointerPosition.h"
 #include "SimulatedProcesses.h"
 #include "SimulatedSessionEvents.h"
 #include "VirtualClock.h"
@@ -33,6 +37,10 @@ public:
     InputAccess& inputAccess() override { return m_inputAccess; }
     LoginItemService& loginItems() override { return m_loginItems; }
     SessionEvents& sessionEvents() override { return m_sessionEvents; }
+    KeyDevices& keyDevices() override { return m_keyDevices; }
+    PointerPosition& pointerPosition() override { return m_pointer; }
+    GlobalHotKeys& hotKeys() override { return m_hotKeys; }
+    DarkModeSwitch& darkModeSwitch() override { return m_darkMode; }
 
     VirtualClock& virtualClock() { return m_clock; }
     SimulatedAVServiceDirectory& simulatedAVServices() { return m_avServices; }
@@ -45,6 +53,10 @@ public:
     SimulatedInputAccess& simulatedInputAccess() { return m_inputAccess; }
     SimulatedLoginItemService& simulatedLoginItems() { return m_loginItems; }
     SimulatedSessionEvents& simulatedSessionEvents() { return m_sessionEvents; }
+    SimulatedKeyDevices& simulatedKeyDevices() { return m_keyDevices; }
+    SimulatedPointerPosition& simulatedPointer() { return m_pointer; }
+    SimulatedGlobalHotKeys& simulatedHotKeys() { return m_hotKeys; }
+    SimulatedDarkModeSwitch& simulatedDarkMode() { return m_darkMode; }
 
 private:
     VirtualClock m_clock;
@@ -58,6 +70,10 @@ private:
     SimulatedInputAccess m_inputAccess;
     SimulatedLoginItemService m_loginItems;
     SimulatedSessionEvents m_sessionEvents;
+    SimulatedKeyDevices m_keyDevices;
+    SimulatedPointerPosition m_pointer;
+    SimulatedGlobalHotKeys m_hotKeys;
+    SimulatedDarkModeSwitch m_darkMode;
 };
 
 } // namespace Lumivane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "InputEvent.h"
+#include "KeyCapabilities.h"
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace Lumivane {
+
+// One opened input device that the key tap reads, and may hold for itself.
+class KeyDevice
+{
+public:
+    virtual ~KeyDevice() = default;
+
+    virtual QString path() const = 0;
+    virtual QString name() const = 0;
+    virtual const KeyCapabilities& capabilities() const = 0;
+    // Readable when events wait; stays valid while the device is open.
+    virtual int fd() const = 0;
+
+    // Takes the device for this reader alone: no one else sees its events while held.
+    virtual bool grab() = 0;
+    // Lets every reader see the device's events again.
+    virtual void release() = 0;
+    virtual InputEventIO::ReadStatus read(std::vector<InputEvent>& out) = 0;
+    // The keys held down now, as the device itself knows them; none when that cannot be asked.
+    virtual std::optional<std::bitset<KEY_CNT>> heldKeys() const = 0;
+};
+
+// The keyboard that passes on the events the tap does not take.
+class KeySink
+{
+public:
+    virtual ~KeySink() = default;
+    virtual const KeyCapabilities& capabilities() const = 0;
+    // How long after it was made the desktop needs to have opened it; keys sent before would be lost.
+    virtual std::chrono::milliseconds settleTime() const { return {}; }
+    // Sends the events at once, in order; false when they could not all be sent.
+    virtual bool write(std::span<const InputEvent> events) = 0;
+};
+
+// The input devices of the machine, as the key tap sees them.
+class KeyDevices
+{
+public:
+    virtual ~KeyDevices() = default;
+
+    // The devices there are now, by path.
+    virtual QStringList devicePaths() = 0;
+    // Opens one device; nothing when it cannot be read or is the tap's own pass-through keyboard.
+    virtual std::unique_ptr<KeyDevice> open(const QString& path) = 0;
+    // Makes a pass-through keyboard that can send everything `capabilities` names; nothing when it
+    // cannot be made.
+    virtual std::unique_ptr<KeySink> createSink(const KeyCapabilities& capabilities) = 0;
+
+    // Readable when devices may have come or gone; -1 when changes are not watched. Made on first call.
+    virtual int changesFd() = 0;
+    // Takes what made changesFd() readable.
+    virtual void consumeChanges() = 0;
+};
+
+} // namespace Lumivane

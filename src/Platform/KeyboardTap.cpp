@@ -1,0 +1,441 @@
+#include "KeyboardTap.h"
+
+#include "KeyDeviceChoice.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace Lumivane {
+
+namespace {
+
+// How often a device waiting for its keys to be let go is asked again.
+constexpr int pendingGrabRetryMs = 100;
+
+} // namespace
+
+class KeyboardTap::Reader
+{
+public:
+    Reader(KeyDevices& devices, Filter& filter, std::unique_ptr<KeySink> sink, int wake,
+        std::vector<std::unique_ptr<KeyDevice>> opened)
+        : m_devices(devices)
+        , m_filter(filter)
+        , m_sink(std::move(sink))
+        , m_wake(wake)
+        , m_settled(std::chrono::steady_clock::now() + m_sink->settleTime())
+    {
+        for (auto& device : opened)
+            add(std::move(device));
+        assignRoles();
+    }
+
+    ~Reader()
+    {
+        if (m_wake >= 0)
+            ::close(m_wake);
+    }
+
+    void run()
+    {
+        const int changes = m_devices.changesFd();
+        std::vector<pollfd> fds;
+        std::vector<Entry*> polled;
+        while (!m_stopping.load()) {
+            grabPending();
+            fds.clear();
+            polled.clear();
+            fds.push_back({ m_wake, POLLIN, 0 });
+            if (changes >= 0)
+                fds.push_back({ changes, POLLIN, 0 });
+            const std::size_t firstDevice = fds.size();
+            bool pending = false;
+            for (auto& entry : m_entries) {
+                pending = pending || entry->grabPending;
+                if (entry->grabbed) {
+                    fds.push_back({ entry->device->fd(), POLLIN, 0 });
+                    polled.push_back(entry.get());
+                }
+            }
+            const int ready = ::poll(fds.data(), fds.size(), pending ? pendingGrabRetryMs : -1);
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (ready <= 0)
+                continue;
+            if (fds[0].revents != 0)
+                break;
+            for (std::size_t i = firstDevice; i < fds.size() && !m_dead.load(); ++i) {
+                if (fds[i].revents != 0)
+                    readFrom(*polled[i - firstDevice]);
+            }
+            if (m_dead.load())
+                break;
+            std::erase_if(m_entries, [](const auto& entry) { return entry->gone; });
+            if (changes >= 0 && fds[1].revents != 0) {
+                m_devices.consumeChanges();
+                rescan();
+            }
+        }
+        releaseAll();
+        m_finished.store(true);
+    }
+
+    void requestStop()
+    {
+        m_stopping.store(true);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof(one));
+    }
+
+    bool isRunning() const { return !m_dead.load() && !m_finished.load(); }
+
+    QStringList heldDevices() const
+    {
+        std::lock_guard lock(m_heldMutex);
+        return m_held;
+    }
+
+private:
+    struct Entry
+    {
+        QString path;
+        KeyCapabilities capabilities;
+        // Closed once the device turns out to be of no use to the tap.
+        std::unique_ptr<KeyDevice> device;
+        KeyDeviceChoice::Role role = KeyDeviceChoice::Role::ignore;
+        bool grabbed = false;
+        bool grabPending = false;
+        bool gone = false;
+        // Skipping to the next report after the kernel dropped events.
+        bool dropping = false;
+        std::vector<InputEvent> frame;
+        std::bitset<KEY_CNT> passedDown;
+        std::bitset<KEY_CNT> taken;
+    };
+
+    void add(std::unique_ptr<KeyDevice> device)
+    {
+        auto entry = std::make_unique<Entry>();
+        entry->path = device->path();
+        entry->capabilities = device->capabilities();
+        entry->device = std::move(device);
+        m_entries.push_back(std::move(entry));
+    }
+
+    // Roles only ever grow: a device held stays held until it goes.
+    void assignRoles()
+    {
+        std::vector<KeyCapabilities> capabilities;
+        capabilities.reserve(m_entries.size());
+        for (const auto& entry : m_entries)
+            capabilities.push_back(entry->capabilities);
+        const auto roles = KeyDeviceChoice::choose(capabilities);
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            Entry& entry = *m_entries[i];
+            if (entry.role == KeyDeviceChoice::Role::grab)
+                continue;
+            entry.role = roles[i];
+            // A device whose events could not all be passed on is never held.
+            if (entry.role == KeyDeviceChoice::Role::grab
+                && !m_sink->capabilities().covers(entry.capabilities))
+                entry.role = KeyDeviceChoice::Role::watch;
+            entry.grabPending = entry.role == KeyDeviceChoice::Role::grab;
+            // Neither media keys nor modifiers, whatever else comes: nothing of it is ever read.
+            if (entry.role == KeyDeviceChoice::Role::ignore)
+                entry.device.reset();
+        }
+    }
+
+    void rescan()
+    {
+        const QStringList paths = m_devices.devicePaths();
+        const QSet<QString> present(paths.begin(), paths.end());
+        for (auto& entry : m_entries) {
+            if (!present.contains(entry->path))
+                release(*entry);
+        }
+        std::erase_if(m_entries, [&](const auto& entry) { return !present.contains(entry->path); });
+        QSet<QString> known;
+        for (const auto& entry : m_entries)
+            known.insert(entry->path);
+        for (const QString& path : paths) {
+            if (known.contains(path))
+                continue;
+            if (auto device = m_devices.open(path))
+                add(std::move(device));
+        }
+        assignRoles();
+        publishHeld();
+    }
+
+    void grabPending()
+    {
+        // No keyboard is held before the desktop reads the pass-through keyboard.
+        if (std::chrono::steady_clock::now() < m_settled)
+            return;
+        bool changed = false;
+        for (auto& entry : m_entries) {
+            if (!entry->grabPending)
+                continue;
+            // Held while a key is down, the key's release would reach only the pass-through keyboard
+            // and the desktop would keep the key down.
+            const auto held = entry->device->heldKeys();
+            if (!held || held->any())
+                continue;
+            entry->grabPending = false;
+            std::vector<InputEvent> stale;
+            entry->device->read(stale);
+            if (!entry->device->grab())
+                continue;
+            entry->grabbed = true;
+            changed = true;
+        }
+        if (changed)
+            publishHeld();
+    }
+
+    void readFrom(Entry& entry)
+    {
+        m_events.clear();
+        const auto status = entry.device->read(m_events);
+        for (const InputEvent& event : m_events) {
+            handle(entry, event);
+            if (m_dead.load())
+                return;
+        }
+        if (status == InputEventIO::ReadStatus::gone) {
+            release(entry);
+            entry.gone = true;
+            publishHeld();
+        }
+    }
+
+    void handle(Entry& entry, const InputEvent& event)
+    {
+        if (entry.dropping) {
+            if (event.type == EV_SYN && event.code == SYN_REPORT) {
+                entry.dropping = false;
+                resync(entry);
+            }
+            return;
+        }
+        if (event.type == EV_SYN && event.code == SYN_DROPPED) {
+            entry.frame.clear();
+            entry.dropping = true;
+            return;
+        }
+        if (const auto decoded = MediaKeyDecoder::decode(event)) {
+            if (swallow(entry, event.code, *decoded)) {
+                // The scan code the kernel sent with the key goes with it.
+                if (!entry.frame.empty() && entry.frame.back().type == EV_MSC
+                    && entry.frame.back().code == MSC_SCAN)
+                    entry.frame.pop_back();
+                return;
+            }
+        }
+        if (event.type == EV_KEY && event.code < KEY_CNT)
+            entry.passedDown.set(event.code, event.value != 0);
+        entry.frame.push_back(event);
+        if (event.type == EV_SYN && event.code == SYN_REPORT) {
+            if (entry.frame.size() > 1)
+                send(entry.frame);
+            entry.frame.clear();
+        }
+    }
+
+    bool swallow(Entry& entry, std::uint16_t code, const DecodedKeyEvent& decoded)
+    {
+        switch (decoded.phase) {
+        case DecodedKeyEvent::Phase::down:
+            if (!m_filter.take({ decoded.key, false, modifiers() }))
+                return false;
+            entry.taken.set(code);
+            return true;
+        case DecodedKeyEvent::Phase::repeat:
+            if (!entry.taken.test(code))
+                return false;
+            // The desktop never saw this key go down, so none of its repeats may reach it.
+            m_filter.take({ decoded.key, true, modifiers() });
+            return true;
+        case DecodedKeyEvent::Phase::up:
+            if (!entry.taken.test(code))
+                return false;
+            entry.taken.reset(code);
+            return true;
+        }
+        return false;
+    }
+
+    KeyModifiers modifiers() const
+    {
+        std::bitset<KEY_CNT> held;
+        for (const auto& entry : m_entries) {
+            if (entry->role == KeyDeviceChoice::Role::ignore || entry->gone)
+                continue;
+            if (const auto keys = entry->device->heldKeys())
+                held |= *keys;
+        }
+        return {
+            .alt = held.test(KEY_LEFTALT) || held.test(KEY_RIGHTALT),
+            .shift = held.test(KEY_LEFTSHIFT) || held.test(KEY_RIGHTSHIFT),
+            .control = held.test(KEY_LEFTCTRL) || held.test(KEY_RIGHTCTRL),
+            .super = held.test(KEY_LEFTMETA) || held.test(KEY_RIGHTMETA),
+        };
+    }
+
+    // After lost events: lets go of keys passed down that the device no longer holds.
+    void resync(Entry& entry)
+    {
+        const auto held = entry.device->heldKeys();
+        if (!held)
+            return;
+        entry.taken &= *held;
+        const std::bitset<KEY_CNT> stale = entry.passedDown & ~*held;
+        if (stale.any())
+            sendUps(entry, stale);
+    }
+
+    void sendUps(Entry& entry, const std::bitset<KEY_CNT>& keys)
+    {
+        std::vector<InputEvent> ups;
+        for (std::size_t code = 0; code < keys.size(); ++code) {
+            if (keys.test(code))
+                ups.push_back({ EV_KEY, std::uint16_t(code), 0 });
+        }
+        ups.push_back({ EV_SYN, SYN_REPORT, 0 });
+        entry.passedDown &= ~keys;
+        send(ups);
+    }
+
+    void send(std::span<const InputEvent> events)
+    {
+        if (m_dead.load() || m_sink->write(events))
+            return;
+        // Keys that cannot be passed on must reach the desktop straight from the devices.
+        m_dead.store(true);
+        releaseAll();
+    }
+
+    void release(Entry& entry)
+    {
+        if (!entry.grabbed)
+            return;
+        if (!m_dead.load() && entry.passedDown.any())
+            sendUps(entry, entry.passedDown);
+        entry.device->release();
+        entry.grabbed = false;
+        entry.frame.clear();
+    }
+
+    void releaseAll()
+    {
+        for (auto& entry : m_entries) {
+            release(*entry);
+            entry->grabPending = false;
+        }
+        publishHeld();
+    }
+
+    void publishHeld()
+    {
+        QStringList held;
+        for (const auto& entry : m_entries) {
+            if (entry->grabbed)
+                held << entry->path;
+        }
+        std::lock_guard lock(m_heldMutex);
+        m_held = held;
+    }
+
+    KeyDevices& m_devices;
+    Filter& m_filter;
+    std::unique_ptr<KeySink> m_sink;
+    const int m_wake;
+    const std::chrono::steady_clock::time_point m_settled;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    std::vector<InputEvent> m_events;
+    std::atomic<bool> m_stopping { false };
+    std::atomic<bool> m_dead { false };
+    std::atomic<bool> m_finished { false };
+    mutable std::mutex m_heldMutex;
+    QStringList m_held;
+};
+
+KeyboardTap::KeyboardTap(KeyDevices& devices)
+    : m_devices(devices)
+{ }
+
+KeyboardTap::~KeyboardTap()
+{
+    stop();
+}
+
+bool KeyboardTap::start(Filter& filter)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_reader)
+        return true;
+
+    std::vector<std::unique_ptr<KeyDevice>> opened;
+    std::vector<KeyCapabilities> capabilities;
+    for (const QString& path : m_devices.devicePaths()) {
+        if (auto device = m_devices.open(path)) {
+            capabilities.push_back(device->capabilities());
+            opened.push_back(std::move(device));
+        }
+    }
+    // The pass-through keyboard sends every key of a keyboard and all that the devices to hold send.
+    KeyCapabilities sinkCapabilities = KeyCapabilities::keyboard();
+    const auto roles = KeyDeviceChoice::choose(capabilities);
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        if (roles[i] == KeyDeviceChoice::Role::grab) {
+            KeyCapabilities passable = capabilities[i];
+            passable.types &= KeyCapabilities::keyboard().types | std::bitset<EV_CNT>().set(EV_REL);
+            sinkCapabilities |= passable;
+        }
+    }
+    auto sink = m_devices.createSink(sinkCapabilities);
+    if (!sink)
+        return false;
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0)
+        return false;
+
+    m_reader = std::make_unique<Reader>(m_devices, filter, std::move(sink), wake, std::move(opened));
+    m_thread = std::thread([reader = m_reader.get()] { reader->run(); });
+    return true;
+}
+
+void KeyboardTap::stop()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_reader)
+        return;
+    m_reader->requestStop();
+    m_thread.join();
+    m_reader.reset();
+}
+
+bool KeyboardTap::isStarted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_reader != nullptr;
+}
+
+bool KeyboardTap::isRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_reader && m_reader->isRunning();
+}
+
+QStringList KeyboardTap::heldDevices() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_reader ? m_reader->heldDevices() : QStringList();
+}
+
+} // namespace Lumivane

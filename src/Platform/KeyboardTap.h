@@ -1,0 +1,63 @@
+#pragma once
+
+#include "KeyDevices.h"
+#include "MediaKey.h"
+
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace Lumivane {
+
+// Holds the keyboards that carry media keys, reads them on a thread of its own and passes every event it
+// does not take to one pass-through keyboard at once, frame by frame and in order. Only the filter decides
+// what is taken; it runs on the reader thread and must not wait on the main thread.
+//
+// The keyboard is never lost: when the pass-through keyboard cannot be written, every device is released
+// at once and the tap ends; a device is held only when the pass-through keyboard can send all it sends,
+// and only while none of its keys is down; closing a device (also by the kernel when the process ends)
+// releases it.
+class KeyboardTap
+{
+public:
+    class Filter
+    {
+    public:
+        virtual ~Filter() = default;
+        // On the reader thread, for each key-down and auto-repeat of a media key; true takes the press.
+        // A key whose key-down was taken has its repeats offered again and its key-up swallowed; a key
+        // whose key-down passed passes to the end.
+        virtual bool take(const MediaKeyPress& press) = 0;
+    };
+
+    explicit KeyboardTap(KeyDevices& devices);
+    ~KeyboardTap();
+
+    KeyboardTap(const KeyboardTap&) = delete;
+    KeyboardTap& operator=(const KeyboardTap&) = delete;
+
+    // Makes the pass-through keyboard and starts the reader; true when it runs after the call (also
+    // when it ran before: a second start changes nothing). The filter must outlive the tap's run.
+    bool start(Filter& filter);
+    // Releases every device and ends the reader; nothing when it does not run.
+    void stop();
+    // Started and not stopped since, whether or not its reader still runs.
+    bool isStarted() const;
+    // Started, and its reader still passes keys on.
+    bool isRunning() const;
+
+    // The devices held now.
+    QStringList heldDevices() const;
+
+private:
+    class Reader;
+
+    KeyDevices& m_devices;
+    mutable std::mutex m_mutex;
+    std::unique_ptr<Reader> m_reader;
+    std::thread m_thread;
+};
+
+} // namespace Lumivane

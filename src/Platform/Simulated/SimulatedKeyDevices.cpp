@@ -1,0 +1,322 @@
+#include "SimulatedKeyDevices.h"
+
+#include <QElapsedTimer>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace Lumivane {
+
+SimulatedKeyboard::SimulatedKeyboard(QString path, QString name, KeyCapabilities capabilities)
+    : m_path(std::move(path))
+    , m_name(std::move(name))
+    , m_capabilities(capabilities)
+{
+    int ends[2] = { -1, -1 };
+    if (::pipe2(ends, O_CLOEXEC) == 0) {
+        m_read = ends[0];
+        m_write = ends[1];
+        ::fcntl(m_read, F_SETFL, O_NONBLOCK);
+    }
+}
+
+SimulatedKeyboard::~SimulatedKeyboard()
+{
+    if (m_read >= 0)
+        ::close(m_read);
+    if (m_write >= 0)
+        ::close(m_write);
+}
+
+void SimulatedKeyboard::send(std::span<const InputEvent> events)
+{
+    std::lock_guard lock(m_mutex);
+    for (const InputEvent& event : events) {
+        if (event.type == EV_KEY && event.code < KEY_CNT)
+            m_down.set(event.code, event.value != 0);
+    }
+    if (m_held && m_write >= 0)
+        InputEventIO::write(m_write, events);
+    else
+        m_direct.insert(m_direct.end(), events.begin(), events.end());
+}
+
+void SimulatedKeyboard::sendKey(std::uint16_t code, std::int32_t value)
+{
+    const InputEvent events[]
+        = { { EV_MSC, MSC_SCAN, 0xC0000 + code }, { EV_KEY, code, value }, { EV_SYN, SYN_REPORT, 0 } };
+    send(events);
+}
+
+void SimulatedKeyboard::press(MediaKey key, DecodedKeyEvent::Phase phase)
+{
+    const std::int32_t value = phase == DecodedKeyEvent::Phase::up ? 0
+        : phase == DecodedKeyEvent::Phase::down                    ? 1
+                                                                   : 2;
+    sendKey(MediaKeyDecoder::code(key), value);
+}
+
+bool SimulatedKeyboard::isHeld() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+void SimulatedKeyboard::refuseGrab(bool refuse)
+{
+    std::lock_guard lock(m_mutex);
+    m_refuseGrab = refuse;
+}
+
+std::vector<InputEvent> SimulatedKeyboard::directEvents() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_direct;
+}
+
+void SimulatedKeyboard::unplug()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_write >= 0)
+        ::close(m_write);
+    m_write = -1;
+    m_held = false;
+}
+
+bool SimulatedKeyboard::isUnplugged() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_write < 0;
+}
+
+bool SimulatedKeyboard::grab()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_refuseGrab || m_write < 0 || m_held)
+        return false;
+    m_held = true;
+    return true;
+}
+
+void SimulatedKeyboard::release()
+{
+    std::lock_guard lock(m_mutex);
+    m_held = false;
+}
+
+std::bitset<KEY_CNT> SimulatedKeyboard::heldKeys() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_down;
+}
+
+// The tap's handle on a simulated device.
+class SimulatedKeyDevice final : public KeyDevice
+{
+public:
+    explicit SimulatedKeyDevice(SimulatedKeyboard& keyboard)
+        : m_keyboard(keyboard)
+    {
+        ++m_keyboard.m_handles;
+    }
+    ~SimulatedKeyDevice() override { --m_keyboard.m_handles; }
+
+    SimulatedKeyDevice(const SimulatedKeyDevice&) = delete;
+    SimulatedKeyDevice& operator=(const SimulatedKeyDevice&) = delete;
+
+    QString path() const override { return m_keyboard.path(); }
+    QString name() const override { return m_keyboard.name(); }
+    const KeyCapabilities& capabilities() const override { return m_keyboard.capabilities(); }
+    int fd() const override { return m_keyboard.readFd(); }
+    bool grab() override { return m_keyboard.grab(); }
+    void release() override { m_keyboard.release(); }
+    InputEventIO::ReadStatus read(std::vector<InputEvent>& out) override
+    {
+        return InputEventIO::readAvailable(m_keyboard.readFd(), out);
+    }
+    std::optional<std::bitset<KEY_CNT>> heldKeys() const override { return m_keyboard.heldKeys(); }
+
+private:
+    SimulatedKeyboard& m_keyboard;
+};
+
+class SimulatedKeyDevices::Sink final : public KeySink
+{
+public:
+    Sink(KeyCapabilities capabilities, int fd, std::shared_ptr<std::atomic<bool>> fail,
+        std::chrono::milliseconds settleTime)
+        : m_capabilities(capabilities)
+        , m_fd(fd)
+        , m_fail(std::move(fail))
+        , m_settleTime(settleTime)
+    { }
+
+    const KeyCapabilities& capabilities() const override { return m_capabilities; }
+    std::chrono::milliseconds settleTime() const override { return m_settleTime; }
+    bool write(std::span<const InputEvent> events) override
+    {
+        return !m_fail->load() && InputEventIO::write(m_fd, events);
+    }
+
+private:
+    KeyCapabilities m_capabilities;
+    int m_fd;
+    std::shared_ptr<std::atomic<bool>> m_fail;
+    std::chrono::milliseconds m_settleTime;
+};
+
+SimulatedKeyDevices::SimulatedKeyDevices()
+    : m_failWrites(std::make_shared<std::atomic<bool>>(false))
+{
+    m_changes = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    int ends[2] = { -1, -1 };
+    if (::pipe2(ends, O_CLOEXEC) == 0) {
+        m_passedRead = ends[0];
+        m_passedWrite = ends[1];
+        ::fcntl(m_passedRead, F_SETFL, O_NONBLOCK);
+        // A generous pipe, so that a burst of passed keys never waits for the test to read.
+        ::fcntl(m_passedWrite, F_SETPIPE_SZ, 1 << 20);
+    }
+}
+
+SimulatedKeyDevices::~SimulatedKeyDevices()
+{
+    for (const int fd : { m_changes, m_passedRead, m_passedWrite }) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+SimulatedKeyboard& SimulatedKeyDevices::addKeyboard(const QString& name, const KeyCapabilities& capabilities)
+{
+    std::lock_guard lock(m_mutex);
+    const QString path = QStringLiteral("/dev/input/event%1").arg(m_nextNumber++);
+    m_keyboards.push_back(std::make_unique<SimulatedKeyboard>(path, name, capabilities));
+    announce();
+    return *m_keyboards.back();
+}
+
+SimulatedKeyboard& SimulatedKeyDevices::addMediaKeys()
+{
+    return addKeyboard(QStringLiteral("Simulated Consumer Control"),
+        KeyCapabilities::withKeys(
+            { KEY_BRIGHTNESSUP, KEY_BRIGHTNESSDOWN, KEY_VOLUMEUP, KEY_VOLUMEDOWN, KEY_MUTE, KEY_PLAYPAUSE }));
+}
+
+SimulatedKeyboard& SimulatedKeyDevices::addLetterKeyboard()
+{
+    KeyCapabilities keyboard;
+    keyboard.types.set(EV_SYN).set(EV_KEY).set(EV_MSC).set(EV_LED).set(EV_REP);
+    keyboard.misc.set(MSC_SCAN);
+    for (int key = KEY_ESC; key <= KEY_COMPOSE; ++key)
+        keyboard.keys.set(std::size_t(key));
+    keyboard.keys.reset(KEY_VOLUMEUP).reset(KEY_VOLUMEDOWN).reset(KEY_MUTE);
+    return addKeyboard(QStringLiteral("Simulated Keyboard"), keyboard);
+}
+
+void SimulatedKeyDevices::unplug(SimulatedKeyboard& keyboard)
+{
+    keyboard.unplug();
+    std::lock_guard lock(m_mutex);
+    announce();
+}
+
+void SimulatedKeyDevices::refuseSink(bool refuse)
+{
+    std::lock_guard lock(m_mutex);
+    m_refuseSink = refuse;
+}
+
+void SimulatedKeyDevices::setSinkSettleTime(std::chrono::milliseconds time)
+{
+    std::lock_guard lock(m_mutex);
+    m_settleTime = time;
+}
+
+void SimulatedKeyDevices::failSinkWrites(bool fail)
+{
+    m_failWrites->store(fail);
+}
+
+int SimulatedKeyDevices::sinksCreated() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sinksCreated;
+}
+
+KeyCapabilities SimulatedKeyDevices::sinkCapabilities() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sinkCapabilities;
+}
+
+std::vector<InputEvent> SimulatedKeyDevices::passed(std::size_t count, std::chrono::milliseconds wait)
+{
+    std::vector<InputEvent> events;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        InputEventIO::readAvailable(m_passedRead, events);
+        const auto left = wait.count() - waited.elapsed();
+        if (events.size() >= count || left <= 0)
+            return events;
+        pollfd fd { m_passedRead, POLLIN, 0 };
+        ::poll(&fd, 1, int(left));
+    }
+}
+
+int SimulatedKeyDevices::passedFd() const
+{
+    return m_passedRead;
+}
+
+QStringList SimulatedKeyDevices::devicePaths()
+{
+    std::lock_guard lock(m_mutex);
+    QStringList paths;
+    for (const auto& keyboard : m_keyboards) {
+        if (!keyboard->isUnplugged())
+            paths << keyboard->path();
+    }
+    return paths;
+}
+
+std::unique_ptr<KeyDevice> SimulatedKeyDevices::open(const QString& path)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& keyboard : m_keyboards) {
+        if (keyboard->path() == path && !keyboard->isUnplugged())
+            return std::make_unique<SimulatedKeyDevice>(*keyboard);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<KeySink> SimulatedKeyDevices::createSink(const KeyCapabilities& capabilities)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_refuseSink || m_passedWrite < 0)
+        return nullptr;
+    ++m_sinksCreated;
+    m_sinkCapabilities = capabilities;
+    return std::make_unique<Sink>(capabilities, m_passedWrite, m_failWrites, m_settleTime);
+}
+
+int SimulatedKeyDevices::changesFd()
+{
+    return m_changes;
+}
+
+void SimulatedKeyDevices::consumeChanges()
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto got = ::read(m_changes, &count, sizeof(count));
+}
+
+void SimulatedKeyDevices::announce()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(m_changes, &one, sizeof(one));
+}
+
+} // namespace Lumivane

@@ -1,0 +1,86 @@
+#include "Linux/EvdevKeyDevices.h"
+
+#include "Platform/KeyboardTap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+
+using namespace Lumivane;
+
+namespace {
+
+// A folder standing for /dev, with plain files where the device nodes would be.
+class EvdevKeyDevicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("input"))); }
+
+    void touch(const QString& relative)
+    {
+        QFile file(folder.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(EvdevKeyDevicesTest, ListsEventNodesAndOpensThemCloseOnExec)
+{
+    touch(QStringLiteral("input/event3"));
+    touch(QStringLiteral("input/event10"));
+    touch(QStringLiteral("input/mice"));
+    EvdevKeyDevices devices(folder.path());
+    const QStringList paths = devices.devicePaths();
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_TRUE(paths.contains(folder.filePath(QStringLiteral("input/event3"))));
+
+    EXPECT_EQ(devices.open(folder.filePath(QStringLiteral("input/event99"))), nullptr);
+    const auto device = devices.open(paths.first());
+    ASSERT_NE(device, nullptr);
+    // No child process may inherit a held keyboard.
+    EXPECT_TRUE(::fcntl(device->fd(), F_GETFD) & FD_CLOEXEC);
+    EXPECT_TRUE(::fcntl(device->fd(), F_GETFL) & O_NONBLOCK);
+    // Not an event device: it says nothing of itself and cannot be held.
+    EXPECT_FALSE(device->capabilities().hasMediaKeys());
+    EXPECT_FALSE(device->grab());
+    EXPECT_EQ(device->heldKeys(), std::nullopt);
+}
+
+TEST_F(EvdevKeyDevicesTest, WithoutUinputNothingIsHeld)
+{
+    touch(QStringLiteral("input/event0"));
+    EvdevKeyDevices devices(folder.path());
+    EXPECT_EQ(devices.createSink(KeyCapabilities::keyboard()), nullptr);
+    // A plain file where uinput would be refuses the keyboard's setup.
+    touch(QStringLiteral("uinput"));
+    EXPECT_EQ(devices.createSink(KeyCapabilities::keyboard()), nullptr);
+
+    struct : KeyboardTap::Filter
+    {
+        bool take(const MediaKeyPress&) override { return true; }
+    } filter;
+    KeyboardTap tap(devices);
+    EXPECT_FALSE(tap.start(filter));
+    EXPECT_FALSE(tap.isStarted());
+    EXPECT_TRUE(tap.heldDevices().isEmpty());
+}
+
+TEST_F(EvdevKeyDevicesTest, NewNodesAreAnnounced)
+{
+    EvdevKeyDevices devices(folder.path());
+    const int changes = devices.changesFd();
+    ASSERT_GE(changes, 0);
+    EXPECT_TRUE(::fcntl(changes, F_GETFD) & FD_CLOEXEC);
+    pollfd fd { changes, POLLIN, 0 };
+    EXPECT_EQ(::poll(&fd, 1, 0), 0);
+    touch(QStringLiteral("input/event5"));
+    EXPECT_EQ(::poll(&fd, 1, 1000), 1);
+    devices.consumeChanges();
+    EXPECT_EQ(::poll(&fd, 1, 0), 0);
+}
+
+} // namespace
