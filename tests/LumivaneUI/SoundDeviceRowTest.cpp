@@ -3,6 +3,7 @@
 #include "LumivaneUI/SoundSpeakersRow.h"
 #include "LumivaneUI/SoundStrayNote.h"
 
+#include <QMetaProperty>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -251,4 +252,20 @@ TEST(SoundSpeakersRow, HeadingAndSlider)
         SoundSpeakersRow::make(std::nullopt, "X", std::numeric_limits<double>::quiet_NaN(), false)
             .slider.value,
         0);
+}
+
+TEST(SoundDeviceRow, ViewsReadTheFieldsAsProperties)
+{
+    const SoundDeviceRow row
+        = SoundDeviceRow::make(output(73, "Headphones", 0.3), {}, twoOnHeadphones, true, english);
+    const QMetaObject& meta = SoundDeviceRow::staticMetaObject;
+    const auto read
+        = [&](const char* name) { return meta.property(meta.indexOfProperty(name)).readOnGadget(&row); };
+    EXPECT_EQ(read("aside").toString(), "Music and Firefox playing here");
+    EXPECT_EQ(read("makesActiveOnClick").toBool(), true);
+    const SoundSlider slider = read("slider").value<SoundSlider>();
+    EXPECT_EQ(slider, row.slider);
+    const QMetaObject& sliderMeta = SoundSlider::staticMetaObject;
+    EXPECT_DOUBLE_EQ(
+        sliderMeta.property(sliderMeta.indexOfProperty("value")).readOnGadget(&slider).toDouble(), 0.3);
 }
