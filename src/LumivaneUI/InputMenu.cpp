@@ -53,6 +53,14 @@ QString listNote(bool listed, const QString& displayName)
     return QStringLiteral("The usual inputs. ") + displayName + QStringLiteral(" doesn't list its own.");
 }
 
+QList<CommandChoice> commandChoices()
+{
+    QList<CommandChoice> entries;
+    for (const InputCommand::Value command : InputCommand::allCases)
+        entries.append({ command, InputCommand(command).label(), QStringLiteral("slider.horizontal.3") });
+    return entries;
+}
+
 bool showsCommands(std::uint32_t vendor, const std::optional<InputCommand>& stored)
 {
     return vendor == InputSource::lgVendor || stored.has_value();

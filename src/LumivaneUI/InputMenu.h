@@ -47,6 +47,17 @@ std::optional<InputSource::Code> switchTo(InputSource::Code picked, const State&
 // The note under the menu on where the list came from.
 QString listNote(bool listed, const QString& displayName);
 
+// The command-set menu's entries, one per command in order.
+struct CommandChoice
+{
+    InputCommand command = InputCommand::standard;
+    QString text;
+    QString symbol;
+
+    friend bool operator==(const CommandChoice&, const CommandChoice&) = default;
+};
+QList<CommandChoice> commandChoices();
+
 // The command-set row is offered to LG's monitors, and to any display that has one stored.
 bool showsCommands(std::uint32_t vendor, const std::optional<InputCommand>& stored);
 // What to store when the user picks a command: none when it is the one the vendor gets anyway.

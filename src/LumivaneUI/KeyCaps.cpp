@@ -34,6 +34,26 @@ std::optional<Style> styleFromArguments(const QStringList& arguments)
     return styleFromRawValue(arguments.at(at + 1));
 }
 
+namespace {
+
+Style& currentStyle()
+{
+    static Style style = Style::caps;
+    return style;
+}
+
+} // namespace
+
+Style style()
+{
+    return currentStyle();
+}
+
+void setStyle(Style style)
+{
+    currentStyle() = style;
+}
+
 bool isGlyph(const QString& key)
 {
     static const QSet<QString> glyphs {

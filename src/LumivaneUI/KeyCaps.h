@@ -25,6 +25,11 @@ std::optional<Style> styleFromRawValue(const QString& rawValue);
 // The style that "--menu-keys" followed by a word selects; nothing leaves the style as it is.
 std::optional<Style> styleFromArguments(const QStringList& arguments);
 
+// How every strip in the application draws its keys: caps until the launch sets it from the arguments,
+// before any view is shown. Main thread only.
+Style style();
+void setStyle(Style style);
+
 // Key symbols drawn in the symbol font rather than the monospaced letter font.
 bool isGlyph(const QString& key);
 

@@ -22,6 +22,15 @@ bool isLit(const QUuid& preset, const std::optional<QUuid>& applied, bool matche
     return matchesLevelsNow;
 }
 
+bool isLit(const Preset& preset, const std::optional<QUuid>& applied,
+    const std::map<QString, PresetValues>& levelsNow, std::optional<double> systemVolume)
+{
+    // A tap decides alone, so the match is not even looked at.
+    if (applied)
+        return *applied == preset.id;
+    return preset.matches(levelsNow, systemVolume);
+}
+
 QString editLinkTitle(bool hasPresets)
 {
     return hasPresets ? QStringLiteral("Edit Presets\u2026") : QStringLiteral("New Preset\u2026");

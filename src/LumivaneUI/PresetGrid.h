@@ -1,8 +1,13 @@
 #pragma once
 
+#include "LumivaneCore/Preset.h"
+#include "LumivaneCore/PresetValues.h"
+
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <algorithm>
+#include <map>
 #include <optional>
 
 namespace Lumivane {
@@ -41,6 +46,10 @@ double buttonWidth(double gridWidth, qsizetype perRow);
 // A tapped preset stays lit, and no other, until the panel's next refresh forgets the tap; after that
 // every preset whose levels are in force lights.
 bool isLit(const QUuid& preset, const std::optional<QUuid>& applied, bool matchesLevelsNow);
+// The same, matching the preset against the levels in force and the sound output's volume (absent
+// without an output).
+bool isLit(const Preset& preset, const std::optional<QUuid>& applied,
+    const std::map<QString, PresetValues>& levelsNow, std::optional<double> systemVolume);
 
 QString editLinkTitle(bool hasPresets); // "Edit Presets…" or "New Preset…"
 QString emptyHint(); // shown while there are no presets

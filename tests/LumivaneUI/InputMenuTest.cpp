@@ -123,6 +123,13 @@ TEST(InputMenuTest, CommandRowAndStorage)
             << s.vendor << ' ' << int(s.picked);
 }
 
+TEST(InputMenuTest, CommandChoices)
+{
+    EXPECT_EQ(InputMenu::commandChoices(),
+        (QList<InputMenu::CommandChoice> { { InputCommand::standard, "Standard", "slider.horizontal.3" },
+            { InputCommand::lg, "LG's own", "slider.horizontal.3" } }));
+}
+
 TEST(InputMenuTest, Texts)
 {
     EXPECT_EQ(InputMenu::title("Desk"), "Input source of Desk");

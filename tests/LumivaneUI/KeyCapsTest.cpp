@@ -43,3 +43,11 @@ TEST(KeyCapsTest, KeysAreTheShortcutsParts)
     EXPECT_EQ(
         KeyCaps::keys(KeyCombo(126, KeyCombo::shift)), (QStringList { "Shift", QStringLiteral("\u2191") }));
 }
+
+TEST(KeyCapsTest, StyleIsCapsUntilSet)
+{
+    EXPECT_EQ(KeyCaps::style(), KeyCaps::Style::caps);
+    KeyCaps::setStyle(KeyCaps::Style::spaced);
+    EXPECT_EQ(KeyCaps::style(), KeyCaps::Style::spaced);
+    KeyCaps::setStyle(KeyCaps::Style::caps);
+}

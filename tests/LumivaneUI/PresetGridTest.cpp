@@ -77,6 +77,31 @@ TEST(PresetGridTest, Lit)
     }
 }
 
+TEST(PresetGridTest, LitByLevelsNow)
+{
+    Preset day;
+    day.id = QUuid::createUuid();
+    day.values["0001-0002-00000003"].brightness = 0.85;
+    Preset twin = day;
+    twin.id = QUuid::createUuid();
+    Preset empty;
+    empty.id = QUuid::createUuid();
+
+    std::map<QString, PresetValues> levels;
+    levels["0001-0002-00000003"].brightness = 0.86;
+    EXPECT_TRUE(PresetGrid::isLit(day, std::nullopt, levels, std::nullopt));
+    EXPECT_TRUE(PresetGrid::isLit(twin, std::nullopt, levels, std::nullopt)) << "equal presets both light";
+    EXPECT_FALSE(PresetGrid::isLit(empty, std::nullopt, levels, std::nullopt))
+        << "an empty preset never matches";
+    EXPECT_TRUE(PresetGrid::isLit(empty, empty.id, levels, std::nullopt)) << "but lights when tapped";
+    EXPECT_FALSE(PresetGrid::isLit(day, empty.id, levels, std::nullopt));
+
+    levels["0001-0002-00000003"].brightness = 0.5;
+    EXPECT_FALSE(PresetGrid::isLit(day, std::nullopt, levels, std::nullopt));
+    EXPECT_TRUE(PresetGrid::isLit(day, day.id, levels, std::nullopt))
+        << "lit at once, before its levels arrive";
+}
+
 TEST(PresetGridTest, Texts)
 {
     EXPECT_EQ(PresetGrid::editLinkTitle(true), QStringLiteral("Edit Presets\u2026"));
