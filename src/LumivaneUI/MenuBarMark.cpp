@@ -5,7 +5,9 @@
 #include <QPen>
 #include <QPixmap>
 #include <QTransform>
+#include <QtMath>
 #include <array>
+#include <cmath>
 
 namespace Lumivane::MenuBarMark {
 
