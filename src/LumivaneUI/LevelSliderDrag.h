@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace Lumivane {
+
+// The state behind one level slider: the stored level, the level under the pointer while a drag is
+// under way, and what is drawn and read out from them. The view feeds it pointer positions and passes
+// every reported level on to its owner; it never waits for the owner to store one.
+class LevelSliderDrag : public QObject
+{
+    Q_OBJECT
+    // A number from 0 to 1, or undefined when the level is not known.
+    Q_PROPERTY(QVariant value READ valueVariant WRITE setValueVariant NOTIFY levelChanged)
+    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
+    Q_PROPERTY(bool dragging READ isDragging NOTIFY levelChanged)
+    // The level drawn, or undefined.
+    Q_PROPERTY(QVariant shown READ shownVariant NOTIFY levelChanged)
+    Q_PROPERTY(QString readout READ readout NOTIFY levelChanged)
+    Q_PROPERTY(QString spoken READ spoken NOTIFY levelChanged)
+
+public:
+    explicit LevelSliderDrag(QObject* parent = nullptr);
+
+    std::optional<double> value() const { return m_value; }
+    void setValue(std::optional<double> value);
+    QVariant valueVariant() const;
+    void setValueVariant(const QVariant& value);
+
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+    bool isDragging() const { return m_live.has_value(); }
+    std::optional<double> shown() const;
+    QVariant shownVariant() const;
+    QString readout() const;
+    QString spoken() const;
+
+    // The pointer went down on the track, or moved while down: reports the level under it.
+    Q_INVOKABLE void press(double x, double trackWidth);
+    Q_INVOKABLE void move(double x, double trackWidth);
+    // The pointer went up or the drag was cancelled: the stored level shows again; nothing is reported.
+    Q_INVOKABLE void release();
+    // An adjustment through assistive technology, by whole steps of 1/16 from the level shown.
+    Q_INVOKABLE void step(int steps);
+
+    Q_INVOKABLE double thumbOffset(double trackWidth) const;
+    Q_INVOKABLE double fillWidth(double trackWidth) const;
+
+Q_SIGNALS:
+    // Every level the user sets, in 0...1.
+    void changed(double level);
+    void levelChanged();
+    void enabledChanged();
+
+private:
+    void track(double x, double trackWidth);
+
+    std::optional<double> m_value;
+    std::optional<double> m_live;
+    bool m_enabled = true;
+};
+
+} // namespace Lumivane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace Lumivane {
+
+// The arithmetic of the level slider: the level it shows, the fraction under the pointer and the
+// read-out. A level is a fraction from 0 to 1, or absent when it is not known.
+namespace LevelSliderMath {
+
+// Half the thumb's width at each end of the track, so that the thumb's centre follows the pointer.
+inline constexpr double inset = 4.5;
+inline constexpr double thumbWidth = 9;
+inline constexpr double accessibilityStep = 0.0625;
+
+// Within 0...1; not a number gives 0.
+double clamped(double fraction);
+// The level drawn: the one being dragged, else the stored one, clamped; absent only when both are.
+std::optional<double> shown(std::optional<double> live, std::optional<double> value);
+// The fraction at x on a track of the given width. A track too narrow to divide by its span takes
+// x - inset as it is.
+double fraction(double x, double trackWidth);
+// The whole percentage, halves away from zero; the level is clamped first.
+long long percent(double level);
+// The percentage without a sign, or "--" when the level is not known.
+QString readout(std::optional<double> level);
+// What assistive technologies read.
+QString spoken(std::optional<double> level);
+// Where the thumb's leading edge and the fill's end stand on a track of the given width.
+double thumbOffset(double trackWidth, double level);
+double fillWidth(double trackWidth, double level);
+
+} // namespace LevelSliderMath
+
+} // namespace Lumivane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "MenuCommand.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Lumivane {
+
+class KeyCombo;
+
+// The command rows at the foot of the panel, and the tray icon's menu, as lists of entries that the
+// views draw in order.
+namespace MenuFooter {
+
+struct Entry
+{
+    // A divider line between groups; the other fields are empty.
+    bool isDivider = false;
+    QString title;
+    QString symbol;
+    // Written out at the row's trailing edge when there are no keys.
+    QString shortcut;
+    // Key caps at the row's trailing edge; hints only, nothing registers them.
+    QStringList keys;
+    MenuCommand command = MenuCommand::openAbout;
+    // The panel closes before the command runs. Commands that only act on the model leave it open so
+    // that their result shows in place; quitting needs no closing.
+    bool closesPanel = false;
+
+    friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+// The panel's footer. The dark-mode row shows its shortcut's caps while the shortcut is switched on.
+QList<Entry> entries(bool darkModeShortcutOn, const KeyCombo& darkModeShortcut);
+
+// The tray icon's menu: the application's own commands, with their usual shortcuts written out.
+QList<Entry> trayMenu();
+
+} // namespace MenuFooter
+
+} // namespace Lumivane
