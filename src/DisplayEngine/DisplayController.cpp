@@ -303,8 +303,10 @@ QCoro::Task<std::optional<std::uint16_t>> DisplayController::currentInput(InputC
 
 QCoro::Task<DisplayController::ListedInputs> DisplayController::listedInputs()
 {
+    // A copy: QCoro's task takes a non-const lvalue by forwarding reference and moves from it, which
+    // would empty the kept list.
     if (m_cachedInputs)
-        co_return *m_cachedInputs;
+        co_return ListedInputs(*m_cachedInputs);
     if (m_inputsRead) {
         const QFuture<ListedInputs> shared = *m_inputsRead;
         co_return co_await shared;

@@ -16,6 +16,22 @@
 using namespace Lumivane;
 using namespace std::chrono_literals;
 
+namespace Lumivane {
+
+void PrintTo(const DisplayController::ListedInputs& inputs, std::ostream* out)
+{
+    if (inputs.kind == DisplayController::ListedInputs::Kind::unread) {
+        *out << "unread";
+        return;
+    }
+    *out << "listed {";
+    for (const std::uint16_t code : inputs.codes)
+        *out << " " << code;
+    *out << " }";
+}
+
+} // namespace Lumivane
+
 namespace {
 
 using Fault = SimulatedMonitor::Fault;
@@ -333,9 +349,12 @@ TEST_F(DisplayControllerTest, ListedInputsAreReadOnceAndShared)
     QCoro::waitFor(controller->refreshCapability());
     monitor->clearLog();
 
+    // With time standing still the read waits on the bus, so the second caller finds it under way.
+    platform.virtualClock().setAutoAdvance(false);
     auto first = controller->listedInputs();
     auto second = controller->listedInputs();
     EXPECT_TRUE(controller->inputsRead());
+    platform.virtualClock().setAutoAdvance(true);
     const auto listed = DisplayController::ListedInputs::listed({ 0x0F, 0x11, 0x12 });
     EXPECT_EQ(QCoro::waitFor(first), listed);
     EXPECT_EQ(QCoro::waitFor(second), listed);
@@ -348,7 +367,9 @@ TEST_F(DisplayControllerTest, ListedInputsAreReadOnceAndShared)
         << "one read of the whole string";
     EXPECT_EQ(controller->capabilitiesText(), QString::fromLatin1(monitor->capabilities()));
 
-    EXPECT_EQ(QCoro::waitFor(controller->listedInputs()), listed);
+    for (int reading = 0; reading < 2; ++reading)
+        EXPECT_EQ(QCoro::waitFor(controller->listedInputs()), listed) << "kept, reading " << reading;
+    EXPECT_EQ(controller->cachedInputs(), listed);
     EXPECT_TRUE(traffic().empty()) << "kept";
 
     // A monitor that lists no inputs is read as listing none.

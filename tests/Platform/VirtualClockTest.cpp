@@ -88,11 +88,16 @@ TEST(VirtualClock, ManualBlockingSleepWaitsForAdvance)
         clock.sleepFor(100ms);
         done = true;
     });
-    std::this_thread::sleep_for(20ms);
+    // Time moves only once the worker sleeps: a sleep begun after the advance would wait past it.
+    clock.waitForBlockedSleepers(1);
+    clock.advance(99ms);
     EXPECT_FALSE(done);
-    clock.advance(100ms);
+    EXPECT_EQ(clock.blockedSleepers(), 1);
+    clock.advance(1ms);
     worker.join();
     EXPECT_TRUE(done);
+    EXPECT_EQ(clock.blockedSleepers(), 0);
+    EXPECT_EQ(clock.monotonic(), 100ms);
 }
 
 TEST(StartTask, RunsAfterTheCallerReturnsAndKeepsCapturesAlive)

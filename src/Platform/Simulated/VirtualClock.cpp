@@ -54,7 +54,10 @@ void VirtualClock::sleepFor(Duration duration)
         return;
     }
     const Duration wakeAt = m_monotonic + duration;
+    ++m_blockedSleepers;
+    m_advanced.notify_all();
     m_advanced.wait(lock, [&] { return m_monotonic >= wakeAt || m_autoAdvance; });
+    --m_blockedSleepers;
 }
 
 QCoro::Task<> VirtualClock::sleep(Duration duration)
@@ -127,6 +130,18 @@ int VirtualClock::pendingSleepers() const
 {
     std::lock_guard lock(m_mutex);
     return static_cast<int>(m_sleepers.size());
+}
+
+int VirtualClock::blockedSleepers() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_blockedSleepers;
+}
+
+void VirtualClock::waitForBlockedSleepers(int count)
+{
+    std::unique_lock lock(m_mutex);
+    m_advanced.wait(lock, [&] { return m_blockedSleepers >= count; });
 }
 
 void VirtualClock::addSleeper(Duration wakeAt, std::coroutine_handle<> handle)

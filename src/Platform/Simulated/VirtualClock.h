@@ -44,6 +44,11 @@ public:
 
     // Coroutine sleepers not yet woken.
     int pendingSleepers() const;
+    // Threads waiting in a blocking sleep for time to be advanced.
+    int blockedSleepers() const;
+    // Waits until at least count threads wait in a blocking sleep, so that time is advanced only once
+    // they measure from the time before it.
+    void waitForBlockedSleepers(int count);
 
 private:
     struct Sleeper
@@ -67,6 +72,7 @@ private:
     bool m_autoAdvance = true;
     std::uint64_t m_nextOrder = 0;
     std::vector<Sleeper> m_sleepers;
+    int m_blockedSleepers = 0;
 };
 
 } // namespace Lumivane
