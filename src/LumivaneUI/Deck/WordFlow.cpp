@@ -30,7 +30,8 @@ QList<QQuickItem*> WordFlow::laidOutChildren() const
 {
     QList<QQuickItem*> items;
     for (QQuickItem* child : childItems()) {
-        if (child->isVisible())
+        // A Repeater sits among the items it makes; it is not one of them.
+        if (child->isVisible() && !child->inherits("QQuickRepeater"))
             items.append(child);
     }
     return items;
