@@ -10,9 +10,9 @@ namespace {
 TEST(DeckViewsTest, PaneHeaderKeepsItsHeightWithoutAKicker)
 {
     QmlHarness harness;
-    QQuickItem* with
-        = harness.load("PaneHeader.qml", { { "kicker", "Displays" }, { "title", "Brightness" } });
-    QQuickItem* without = harness.load("PaneHeader.qml", { { "title", "Brightness" } });
+    auto* with = qobject_cast<QQuickItem*>(
+        harness.load("PaneHeader.qml", { { "kicker", "Displays" }, { "title", "Brightness" } }));
+    auto* without = qobject_cast<QQuickItem*>(harness.load("PaneHeader.qml", { { "title", "Brightness" } }));
     ASSERT_TRUE(with && without);
     with->setWidth(400);
     without->setWidth(400);

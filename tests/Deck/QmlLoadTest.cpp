@@ -48,7 +48,7 @@ QmlHarness::~QmlHarness()
     previousHandler = nullptr;
 }
 
-QQuickItem* QmlHarness::load(const QString& file, const QVariantMap& properties)
+QObject* QmlHarness::load(const QString& file, const QVariantMap& properties)
 {
     QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Deck/") + file));
     if (component.isError()) {
@@ -57,16 +57,16 @@ QQuickItem* QmlHarness::load(const QString& file, const QVariantMap& properties)
         return nullptr;
     }
     QObject* object = component.createWithInitialProperties(properties);
-    auto* item = qobject_cast<QQuickItem*>(object);
-    if (!item) {
-        delete object;
-        recordWarnings(QtWarningMsg, {}, file + QStringLiteral(" did not make an item"));
+    if (!object) {
+        for (const QQmlError& error : component.errors())
+            recordWarnings(QtWarningMsg, {}, error.toString());
         return nullptr;
     }
-    m_objects.append(item);
-    item->setParentItem(m_window->contentItem());
+    m_objects.append(object);
+    if (auto* item = qobject_cast<QQuickItem*>(object))
+        item->setParentItem(m_window->contentItem());
     settle();
-    return item;
+    return object;
 }
 
 QQuickItem* QmlHarness::loadText(const QByteArray& qml)

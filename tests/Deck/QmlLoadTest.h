@@ -15,8 +15,8 @@ public:
     QmlHarness();
     ~QmlHarness();
 
-    // Creates the file's root object inside the window; null when it fails to load.
-    QQuickItem* load(const QString& file, const QVariantMap& properties = {});
+    // Creates the file's root object (inside the window when it is an item); null when it fails.
+    QObject* load(const QString& file, const QVariantMap& properties = {});
     // Creates an object from QML text (which imports Deck) inside the window.
     QQuickItem* loadText(const QByteArray& qml);
     // Lets bindings, polish and layout settle.
