@@ -119,7 +119,7 @@ protected:
 TEST_P(DeckTypesLoad, EveryFileLoadsWithoutAWarning)
 {
     const QStringList files = QmlHarness::qmlFiles();
-    ASSERT_GE(files.size(), 8) << files.join(u' ').toStdString();
+    ASSERT_GE(files.size(), 23) << files.join(u' ').toStdString();
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         QmlHarness harness;
