@@ -98,6 +98,7 @@ Row {
                     Readout { value: "DDC/CI 0x37" }
 
                     ScreenPlate {
+                        anchors.verticalCenter: parent.verticalCenter
                         Row {
                             spacing: 6
                             StatusPip { on: true; onScreen: true; anchors.verticalCenter: parent.verticalCenter }
