@@ -1,6 +1,9 @@
 #include "DeckIcon.h"
 #include "IconRegistry.h"
+#include "MenuKeysStyle.h"
 #include "QmlLoadTest.h"
+#include "SavedToast.h"
+#include "VirtualClock.h"
 
 #include <QQmlProperty>
 #include <QSvgRenderer>
@@ -82,6 +85,51 @@ TEST(ControlsTest, FieldWithAWidthKeepsIt)
     )");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->width(), 140);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ControlsTest, SpacedKeysAreTextWithoutCaps)
+{
+    Lumivane::MenuKeysStyle::set(Lumivane::MenuKeysStyle::Spaced);
+    QmlHarness harness;
+    QQuickItem* keys = harness.loadText("import QtQuick\nimport Deck\nMenuKeys { keys: [\"A\", \"B\"] }\n");
+    Lumivane::MenuKeysStyle::set(Lumivane::MenuKeysStyle::Caps);
+    ASSERT_NE(keys, nullptr);
+    // Two small letters 3 apart, far narrower than two 26 wide caps.
+    EXPECT_GT(keys->implicitWidth(), 3);
+    EXPECT_LT(keys->implicitWidth(), 26);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join(u'\n').toStdString();
+}
+
+TEST(ControlsTest, WindowToastDrivesTheHeaderStamp)
+{
+    QmlHarness harness;
+    QQuickItem* page = harness.loadText(R"(
+        import QtQuick
+        import Deck
+        Item {
+            property alias toast: toast
+            property alias header: header
+            SavedToast { id: toast }
+            PaneHeader { id: header; width: 300; title: "General"; saved: toast.visible }
+        }
+    )");
+    ASSERT_NE(page, nullptr);
+    auto* toast = page->property("toast").value<QObject*>();
+    auto* header = page->property("header").value<QObject*>();
+    ASSERT_TRUE(toast && header);
+    Lumivane::VirtualClock clock;
+    qobject_cast<Lumivane::SavedToast*>(toast)->setClock(clock);
+    EXPECT_FALSE(header->property("saved").toBool());
+    QMetaObject::invokeMethod(toast, "show");
+    EXPECT_TRUE(header->property("saved").toBool());
+    // The clock jumps to the hide as soon as events run.
+    harness.settle();
+    EXPECT_FALSE(header->property("saved").toBool());
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join(u'\n').toStdString();
 }
 

@@ -23,7 +23,7 @@ SavedToast::SavedToast(QObject* parent)
 
 SavedToast::SavedToast(Clock& clock, QObject* parent)
     : QObject(parent)
-    , m_clock(clock)
+    , m_clock(&clock)
 { }
 
 void SavedToast::show()
@@ -35,7 +35,7 @@ void SavedToast::show()
         co_await clock.sleep(holdTime);
         if (toast && toast->m_showCount == show)
             toast->setVisible(false);
-    }(m_clock, this, show);
+    }(*m_clock, this, show);
 }
 
 void SavedToast::setVisible(bool visible)

@@ -25,6 +25,8 @@ public:
     explicit SavedToast(Clock& clock, QObject* parent = nullptr);
 
     bool isVisible() const { return m_visible; }
+    // For a toast made by QML: the clock to time later hides with.
+    void setClock(Clock& clock) { m_clock = &clock; }
 
     Q_INVOKABLE void show();
 
@@ -34,7 +36,7 @@ Q_SIGNALS:
 private:
     void setVisible(bool visible);
 
-    Clock& m_clock;
+    Clock* m_clock;
     bool m_visible = false;
     // Every show() starts a new wait; only the latest one may hide.
     std::uint64_t m_showCount = 0;
