@@ -1,0 +1,36 @@
+#include "ScrollEdges.h"
+
+namespace Lumivane {
+
+ScrollEdges ScrollEdges::of(qreal visibleTop, qreal visibleHeight, qreal contentHeight)
+{
+    constexpr qreal threshold = 1;
+    return { .above = visibleTop > threshold,
+        .below = visibleTop + visibleHeight < contentHeight - threshold };
+}
+
+namespace ScrollFadeSpec {
+
+namespace {
+
+FadeStop stop(qreal position, QColor colour, qreal opacity)
+{
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return { position, colour };
+}
+
+} // namespace
+
+QList<FadeStop> topStops(const QColor& surface)
+{
+    return { stop(0, surface, 1), stop(0.14, surface, 1), stop(0.55, surface, 0.6), stop(1, surface, 0) };
+}
+
+QList<FadeStop> bottomStops(const QColor& surface)
+{
+    return { stop(0, surface, 0), stop(0.45, surface, 0.6), stop(0.86, surface, 1), stop(1, surface, 1) };
+}
+
+} // namespace ScrollFadeSpec
+
+} // namespace Lumivane

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace Lumivane {
+
+// Whether a vertical scroll view hides content above or below what it shows. Less than a point of
+// hidden content does not count, so a view resting at an end shows no fade.
+struct ScrollEdges
+{
+    Q_GADGET
+    QML_VALUE_TYPE(scrollEdges)
+    Q_PROPERTY(bool above MEMBER above CONSTANT)
+    Q_PROPERTY(bool below MEMBER below CONSTANT)
+
+public:
+    bool above = false;
+    bool below = false;
+
+    // From the top of the visible part in content coordinates, its height and the content's height.
+    static ScrollEdges of(qreal visibleTop, qreal visibleHeight, qreal contentHeight);
+    bool operator==(const ScrollEdges&) const = default;
+};
+
+// One stop of the gradients the edges fade with.
+struct FadeStop
+{
+    Q_GADGET
+    QML_VALUE_TYPE(fadeStop)
+    Q_PROPERTY(qreal position MEMBER position CONSTANT)
+    Q_PROPERTY(QColor color MEMBER color CONSTANT)
+
+public:
+    qreal position = 0;
+    QColor color;
+    bool operator==(const FadeStop&) const = default;
+};
+
+// The stops of the top and bottom fades into a surface colour; top to bottom, four each.
+namespace ScrollFadeSpec {
+
+QList<FadeStop> topStops(const QColor& surface);
+QList<FadeStop> bottomStops(const QColor& surface);
+
+} // namespace ScrollFadeSpec
+
+} // namespace Lumivane

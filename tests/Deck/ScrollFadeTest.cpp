@@ -1,0 +1,157 @@
+#include "QmlLoadTest.h"
+#include "ScrollEdges.h"
+
+#include <QQmlProperty>
+#include <gtest/gtest.h>
+
+using namespace Lumivane;
+
+namespace {
+
+struct EdgesCase
+{
+    const char* name;
+    qreal top;
+    qreal visible;
+    qreal content;
+    ScrollEdges edges;
+};
+
+class ScrollEdgesTest : public testing::TestWithParam<EdgesCase>
+{
+};
+
+TEST_P(ScrollEdgesTest, MoreThanOnePointHiddenCounts)
+{
+    const EdgesCase& c = GetParam();
+    EXPECT_EQ(ScrollEdges::of(c.top, c.visible, c.content), c.edges);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScrollEdgesTest,
+    testing::Values(EdgesCase { "shorterContent", 0, 300, 200, { false, false } },
+        EdgesCase { "exactFit", 0, 300, 300, { false, false } },
+        EdgesCase { "onePointLonger", 0, 300, 301, { false, false } },
+        EdgesCase { "twoPointsLonger", 0, 300, 302, { false, true } },
+        EdgesCase { "atTop", 0, 300, 1000, { false, true } },
+        EdgesCase { "scrolledOnePoint", 1, 300, 1000, { false, true } },
+        EdgesCase { "scrolledTwoPoints", 2, 300, 1000, { true, true } },
+        EdgesCase { "withinOnePointOfEnd", 699.5, 300, 1000, { true, false } },
+        EdgesCase { "oneAndAHalfFromEnd", 698.5, 300, 1000, { true, true } },
+        EdgesCase { "atEnd", 700, 300, 1000, { true, false } },
+        EdgesCase { "overscrolledAboveTop", -20, 300, 1000, { false, true } }),
+    [](const testing::TestParamInfo<EdgesCase>& info) { return std::string(info.param.name); });
+
+TEST(ScrollFadeSpecTest, StopsFadeIntoTheSurface)
+{
+    const QColor surface(0x23, 0x24, 0x27);
+    const QList<FadeStop> top = ScrollFadeSpec::topStops(surface);
+    const QList<FadeStop> bottom = ScrollFadeSpec::bottomStops(surface);
+    ASSERT_EQ(top.size(), 4);
+    ASSERT_EQ(bottom.size(), 4);
+    const qreal topPositions[] = { 0, 0.14, 0.55, 1 };
+    const qreal topOpacities[] = { 1, 1, 0.6, 0 };
+    const qreal bottomPositions[] = { 0, 0.45, 0.86, 1 };
+    const qreal bottomOpacities[] = { 0, 0.6, 1, 1 };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(top[i].position, topPositions[i]);
+        EXPECT_NEAR(top[i].color.alphaF(), topOpacities[i], 0.002);
+        EXPECT_EQ(top[i].color.rgb(), surface.rgb());
+        EXPECT_DOUBLE_EQ(bottom[i].position, bottomPositions[i]);
+        EXPECT_NEAR(bottom[i].color.alphaF(), bottomOpacities[i], 0.002);
+        EXPECT_EQ(bottom[i].color.rgb(), surface.rgb());
+    }
+}
+
+ScrollEdges edgesOf(QQuickItem* fade)
+{
+    return QQmlProperty::read(fade, "edges").value<ScrollEdges>();
+}
+
+TEST(ScrollFadeViewTest, FollowsTheScrollPosition)
+{
+    QmlHarness harness;
+    QQuickItem* fade = harness.loadText(R"(
+        import QtQuick
+        import Deck
+        ScrollFade {
+            width: 200; height: 300; fadeHeight: 50
+            Rectangle { width: 200; height: 1000; color: "gray" }
+        }
+    )");
+    ASSERT_NE(fade, nullptr);
+    auto* flick = QQmlProperty::read(fade, "flickable").value<QQuickItem*>();
+    ASSERT_NE(flick, nullptr);
+    EXPECT_EQ(edgesOf(fade), (ScrollEdges { false, true }));
+
+    flick->setProperty("contentY", 1.0);
+    EXPECT_EQ(edgesOf(fade), (ScrollEdges { false, true }));
+    flick->setProperty("contentY", 2.0);
+    EXPECT_EQ(edgesOf(fade), (ScrollEdges { true, true }));
+    flick->setProperty("contentY", 699.5);
+    EXPECT_EQ(edgesOf(fade), (ScrollEdges { true, false }));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join(u'\n').toStdString();
+}
+
+TEST(ScrollFadeViewTest, ShortContentShowsNoFade)
+{
+    QmlHarness harness;
+    QQuickItem* fade = harness.loadText(R"(
+        import QtQuick
+        import Deck
+        ScrollFade {
+            width: 200; height: 300
+            Rectangle { width: 200; height: 120 }
+        }
+    )");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(edgesOf(fade), (ScrollEdges { false, false }));
+}
+
+TEST(EqualWidthTest, MembersGrowToTheWidestAndNeverShrink)
+{
+    QmlHarness harness;
+    QQuickItem* row = harness.loadText(R"(
+        import QtQuick
+        import Deck
+        Row {
+            property alias longText: longest.text
+            EqualWidthGroup { id: group }
+            EqualWidth { group: group; Text { text: "OK" } }
+            EqualWidth { group: group; Text { id: longest; text: "Check Displays Again" } }
+            EqualWidth { group: group; Text { text: "Cancel" } }
+        }
+    )");
+    ASSERT_NE(row, nullptr);
+    harness.settle();
+    QList<QQuickItem*> members;
+    for (QQuickItem* child : row->childItems())
+        members.append(child);
+    ASSERT_EQ(members.size(), 3);
+    const qreal widest = members[1]->childItems().first()->childItems().first()->implicitWidth();
+    for (QQuickItem* member : members)
+        EXPECT_EQ(member->width(), widest);
+
+    row->setProperty("longText", "Go");
+    harness.settle();
+    for (QQuickItem* member : members)
+        EXPECT_EQ(member->width(), widest);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join(u'\n').toStdString();
+}
+
+TEST(EqualWidthTest, ControlTintIsInkOfTheGivenScheme)
+{
+    QmlHarness harness;
+    QQuickItem* item = harness.loadText(R"(
+        import QtQuick
+        import Deck
+        Item {
+            property color darkTint: Deck.controlTint(true)
+            property color lightTint: Deck.controlTint(false)
+        }
+    )");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->property("darkTint").value<QColor>().name().toUpper(), "#E9E9E5");
+    EXPECT_EQ(item->property("lightTint").value<QColor>().name().toUpper(), "#15161A");
+}
+
+} // namespace
