@@ -644,7 +644,7 @@ std::vector<AudioDeviceInfo> PulseAudioSystem::devices(bool output)
     });
     if (!ok)
         return {};
-    // The sound driver is asked outside the connection's lock: its files are no business of the server's.
+    // The sound driver is asked outside the connection's lock, so that it holds up no one else's request.
     if (!list.videoOutputs.empty()) {
         std::vector<AlsaMonitorNames::Output> outputs;
         for (const auto& [place, output] : list.videoOutputs)
