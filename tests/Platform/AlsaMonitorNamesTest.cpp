@@ -21,6 +21,16 @@ QByteArray page(bool present, bool valid, const QByteArray& name = {})
     return text;
 }
 
+Output plugged(int card, int device)
+{
+    return { card, device, true };
+}
+
+Output unplugged(int card, int device)
+{
+    return { card, device, false };
+}
+
 // A machine whose sound cards' control nodes are plain files, as they are to a user without access to
 // them: only the text pages tell of the monitors.
 class AlsaMonitorNamesTest : public testing::Test
@@ -47,7 +57,7 @@ protected:
 
 } // namespace
 
-TEST_F(AlsaMonitorNamesTest, NamesTheCardsOnlyOutputAfterItsOnlyMonitor)
+TEST_F(AlsaMonitorNamesTest, NamesTheCardsOnlyPluggedOutputAfterItsOnlyMonitor)
 {
     struct Case
     {
@@ -57,32 +67,35 @@ TEST_F(AlsaMonitorNamesTest, NamesTheCardsOnlyOutputAfterItsOnlyMonitor)
         Names names;
     };
     const QString vantage = QStringLiteral("Vantage 27");
+    const QByteArray none = page(false, false);
     const std::vector<Case> cases {
-        { "one monitor on one of three pins",
-            { { 0, { page(false, false), page(true, true, "Vantage 27"), page(false, false) } } },
-            { { 0, 3 } }, { vantage } },
-        { "the same output twice", { { 0, { page(true, true, "Vantage 27") } } }, { { 0, 3 }, { 0, 3 } },
-            { vantage, vantage } },
-        { "two outputs on the card", { { 0, { page(true, true, "Vantage 27"), page(false, false) } } },
-            { { 0, 3 }, { 0, 7 } }, { std::nullopt, std::nullopt } },
+        { "one monitor on one of three pins", { { 0, { none, page(true, true, "Vantage 27"), none } } },
+            { plugged(0, 3) }, { vantage } },
+        { "the same output twice", { { 0, { page(true, true, "Vantage 27") } } },
+            { plugged(0, 3), plugged(0, 3) }, { vantage, vantage } },
+        { "the plugged one of two outputs", { { 0, { page(true, true, "Vantage 27"), none } } },
+            { unplugged(0, 3), plugged(0, 7) }, { std::nullopt, vantage } },
+        { "two plugged outputs", { { 0, { page(true, true, "Vantage 27"), none } } },
+            { plugged(0, 3), plugged(0, 7) }, { std::nullopt, std::nullopt } },
+        { "an output not plugged in", { { 0, { page(true, true, "Vantage 27") } } }, { unplugged(0, 3) },
+            { std::nullopt } },
         { "two monitors on the card",
-            { { 0, { page(true, true, "Vantage 27"), page(true, true, "Office 24") } } }, { { 0, 3 } },
+            { { 0, { page(true, true, "Vantage 27"), page(true, true, "Office 24") } } }, { plugged(0, 3) },
             { std::nullopt } },
         { "two monitors of one name",
-            { { 0, { page(true, true, "Vantage 27"), page(true, true, "Vantage 27") } } }, { { 0, 3 } },
+            { { 0, { page(true, true, "Vantage 27"), page(true, true, "Vantage 27") } } }, { plugged(0, 3) },
             { std::nullopt } },
-        { "data that is not valid", { { 0, { page(true, false) } } }, { { 0, 3 } }, { std::nullopt } },
-        { "a monitor that names itself not", { { 0, { page(true, true, "") } } }, { { 0, 3 } },
+        { "data that is not valid", { { 0, { page(true, false) } } }, { plugged(0, 3) }, { std::nullopt } },
+        { "a monitor that names itself not", { { 0, { page(true, true, "") } } }, { plugged(0, 3) },
             { std::nullopt } },
-        { "nothing plugged in", { { 0, { page(false, false) } } }, { { 0, 3 } }, { std::nullopt } },
-        { "a card without pages", { { 0, {} } }, { { 0, 3 } }, { std::nullopt } },
-        { "a card that is not there", {}, { { 4, 3 } }, { std::nullopt } },
+        { "nothing plugged in", { { 0, { none } } }, { plugged(0, 3) }, { std::nullopt } },
+        { "a card without pages", { { 0, {} } }, { plugged(0, 3) }, { std::nullopt } },
+        { "a card that is not there", {}, { plugged(4, 3) }, { std::nullopt } },
         { "one output on each of two cards",
-            { { 0, { page(true, true, "Vantage 27") } },
-                { 1, { page(false, false), page(true, true, "Office 24") } } },
-            { { 1, 8 }, { 0, 3 } }, { QStringLiteral("Office 24"), vantage } },
-        { "an output the server numbers not", { { 0, { page(true, true, "Vantage 27") } } }, { { -1, -1 } },
-            { std::nullopt } },
+            { { 0, { page(true, true, "Vantage 27") } }, { 1, { none, page(true, true, "Office 24") } } },
+            { plugged(1, 8), plugged(0, 3) }, { QStringLiteral("Office 24"), vantage } },
+        { "an output the server numbers not", { { 0, { page(true, true, "Vantage 27") } } },
+            { plugged(-1, -1) }, { std::nullopt } },
         { "no outputs", { { 0, { page(true, true, "Vantage 27") } } }, {}, {} },
     };
     for (const Case& c : cases) {
@@ -100,7 +113,7 @@ TEST_F(AlsaMonitorNamesTest, AMissingControlNodeLeavesTheAnswerToThePages)
 {
     // No device node at all, as in a container without the sound devices.
     tree.write(QStringLiteral("proc/asound/card0/eld#0.0"), page(true, true, "Office 24"));
-    EXPECT_EQ(names({ { 0, 3 } }), Names { QStringLiteral("Office 24") });
+    EXPECT_EQ(names({ plugged(0, 3) }), Names { QStringLiteral("Office 24") });
 }
 
 TEST_F(AlsaMonitorNamesTest, ADeviceNodeThatIsNoSoundCardLeavesTheAnswerToThePages)
@@ -109,5 +122,5 @@ TEST_F(AlsaMonitorNamesTest, ADeviceNodeThatIsNoSoundCardLeavesTheAnswerToThePag
     tree.mkdir(QStringLiteral("dev/snd"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), tree.path(QStringLiteral("dev/snd/controlC0"))));
     tree.write(QStringLiteral("proc/asound/card0/eld#0.0"), page(true, true, "Office 24"));
-    EXPECT_EQ(names({ { 0, 3 } }), Names { QStringLiteral("Office 24") });
+    EXPECT_EQ(names({ plugged(0, 3) }), Names { QStringLiteral("Office 24") });
 }

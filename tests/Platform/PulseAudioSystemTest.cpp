@@ -86,11 +86,11 @@ TEST(PulsePropertiesTest, TellsTheAlsaDeviceASinkPlaysThrough)
     };
     const std::vector<Case> cases {
         { "PulseAudio's", { { "alsa.card", "0" }, { "alsa.device", "3" } },
-            AlsaMonitorNames::Output { 0, 3 } },
+            AlsaMonitorNames::Output { 0, 3, false } },
         { "PipeWire's", { { "api.alsa.pcm.card", "1" }, { "api.alsa.pcm.device", "7" } },
-            AlsaMonitorNames::Output { 1, 7 } },
+            AlsaMonitorNames::Output { 1, 7, false } },
         { "both", { { "alsa.card", "2" }, { "alsa.device", "8" }, { "api.alsa.pcm.card", "1" } },
-            AlsaMonitorNames::Output { 2, 8 } },
+            AlsaMonitorNames::Output { 2, 8, false } },
         { "a card without a device", { { "alsa.card", "0" } }, std::nullopt },
         { "a device without a card", { { "alsa.device", "3" } }, std::nullopt },
         { "not numbers", { { "alsa.card", "PCH" }, { "alsa.device", "3" } }, std::nullopt },

@@ -91,21 +91,24 @@ std::vector<std::optional<QString>> AlsaMonitorNames::names(const std::vector<Ou
         std::optional<QByteArray> eld;
         if (found->second.isValid())
             eld = readEld(found->second, output.device);
-        names[i] = eld ? Eld::monitorName(*eld) : fromProc(output.card, outputs);
+        names[i] = eld ? Eld::monitorName(*eld) : fromProc(output, outputs);
     }
     return names;
 }
 
-std::optional<QString> AlsaMonitorNames::fromProc(int card, const std::vector<Output>& outputs) const
+std::optional<QString> AlsaMonitorNames::fromProc(
+    const Output& output, const std::vector<Output>& outputs) const
 {
-    std::vector<int> devices;
-    for (const Output& output : outputs) {
-        if (output.card == card && std::ranges::find(devices, output.device) == devices.end())
-            devices.push_back(output.device);
-    }
-    if (devices.size() != 1)
+    // The card's only monitor is on the card's only plugged output; the server lists an output more than
+    // once only as the same device.
+    if (!output.plugged)
         return std::nullopt;
-    const QDir folder(QDir(m_options.procRoot).filePath(QStringLiteral("asound/card%1").arg(card)));
+    const bool another = std::ranges::any_of(outputs, [&](const Output& other) {
+        return other.card == output.card && other.plugged && other.device != output.device;
+    });
+    if (another)
+        return std::nullopt;
+    const QDir folder(QDir(m_options.procRoot).filePath(QStringLiteral("asound/card%1").arg(output.card)));
     std::optional<QString> only;
     for (const QString& page : folder.entryList({ QStringLiteral("eld#*") }, QDir::Files | QDir::System)) {
         QFile file(folder.filePath(page));

@@ -12,7 +12,8 @@ namespace Lumivane {
 // The exact answer is the sound card's "ELD" control of the output's PCM device. Where the card's
 // controls cannot be read (no access to its device node), the card's text pages in /proc name the
 // monitors on its pins without saying which pin feeds which PCM device: they name an output only when it
-// is the card's one digital video output and exactly one monitor is plugged into the card.
+// is the one output of the card that the sound server sees plugged in and exactly one monitor is plugged
+// into the card.
 class AlsaMonitorNames
 {
 public:
@@ -28,6 +29,8 @@ public:
     {
         int card = -1;
         int device = -1;
+        // The sound server sees something plugged into the output's connector.
+        bool plugged = false;
 
         bool operator==(const Output&) const = default;
     };
@@ -40,7 +43,7 @@ public:
     std::vector<std::optional<QString>> names(const std::vector<Output>& outputs) const;
 
 private:
-    std::optional<QString> fromProc(int card, const std::vector<Output>& outputs) const;
+    std::optional<QString> fromProc(const Output& output, const std::vector<Output>& outputs) const;
 
     Options m_options;
 };

@@ -155,8 +155,10 @@ void onSinkList(pa_context*, const pa_sink_info* info, int eol, void* data)
     list->devices.push_back(deviceFrom(*info, true, info->state == PA_SINK_RUNNING));
     const quint32 transport = list->devices.back().transport;
     if (transport == fourCharCode("hdmi") || transport == fourCharCode("dprt")) {
-        if (const auto output = pulseAlsaOutput(info->proplist))
+        if (auto output = pulseAlsaOutput(info->proplist)) {
+            output->plugged = info->active_port && info->active_port->available == PA_PORT_AVAILABLE_YES;
             list->videoOutputs.emplace_back(list->devices.size() - 1, *output);
+        }
     }
 }
 
