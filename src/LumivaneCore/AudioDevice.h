@@ -23,6 +23,8 @@ struct AudioDevice
     // The device is the current default of its direction.
     bool isActive = false;
     bool isAlive = true;
+    // The name of the monitor the output plays to over its video link; empty for any other device.
+    QString monitorName;
 
     // The name of the symbol image shown for the device.
     QString symbol() const;

@@ -87,6 +87,8 @@ QList<AudioDevice> SystemAudio::devices(Platform& platform, bool output)
         device.canMute = info.muted.has_value() && info.muteSettable;
         device.isActive = isActive;
         device.isAlive = info.alive.value_or(true);
+        if (output && info.monitorName)
+            device.monitorName = info.monitorName->trimmed();
         devices.append(device);
     }
     const QCollator collator = nameCollator();

@@ -40,6 +40,9 @@ struct AudioDeviceInfo
     std::optional<bool> alive;
     // Whether some program is playing to or recording from the device right now.
     std::optional<bool> running;
+    // The name of the monitor the output plays to over its video link, as the monitor gives it; absent
+    // for any other device.
+    std::optional<QString> monitorName;
 
     bool operator==(const AudioDeviceInfo&) const = default;
 };

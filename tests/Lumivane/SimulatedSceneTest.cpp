@@ -83,6 +83,12 @@ TEST(SimulatedSceneTest, TheDefaultSceneHasEveryKindOfDisplayAndSound)
     EXPECT_EQ(platform->audio().devices(true).size(), 3u);
     EXPECT_EQ(platform->audio().devices(false).size(), 2u);
     EXPECT_EQ(platform->audio().defaultDevice(true), 1u);
+    std::vector<QString> monitorNames;
+    for (const AudioDeviceInfo& device : platform->audio().devices(true)) {
+        if (device.monitorName)
+            monitorNames.push_back(*device.monitorName);
+    }
+    EXPECT_EQ(monitorNames, std::vector<QString> { QStringLiteral("Vantage 27") });
 }
 
 TEST(SimulatedSceneTest, AScenarioFileDescribesTheMachine)
@@ -119,6 +125,8 @@ TEST(SimulatedSceneTest, AMalformedSceneIsReported)
         R"({ "lightSensors": [ { "name": "als", "lux": -3 } ] })",
         R"({ "audio": { "outputs": [ { "id": 1, "volume": 1.5 } ] } })",
         R"({ "audio": { "outputs": [ { "id": 1 } ], "defaultOutput": 2 } })",
+        R"({ "audio": { "outputs": [ { "id": 1, "monitorName": 27 } ] } })",
+        R"({ "audio": { "inputs": [ { "id": 1, "monitorName": "Vantage 27" } ] } })",
     };
     for (const char* scene : scenes) {
         SCOPED_TRACE(scene);

@@ -65,6 +65,28 @@ TEST_F(SystemAudioTest, ListsBuiltInDevicesFirstThenByName)
     EXPECT_EQ(SystemAudio::current(platform)->name, QStringLiteral("AirPods"));
 }
 
+TEST_F(SystemAudioTest, AnOutputNamesTheMonitorItPlaysTo)
+{
+    AudioDeviceInfo link = output(1, QStringLiteral("HDMI / DisplayPort 2 Output"), "hdmi");
+    link.monitorName = QStringLiteral(" Vantage 27  ");
+    audio().putDevice(link);
+    audio().putDevice(output(2, QStringLiteral("USB DAC")));
+    AudioDeviceInfo input = link;
+    input.id = 11;
+    input.isOutput = false;
+    audio().putDevice(input);
+
+    const QList<AudioDevice> outputs = SystemAudio::devices(platform, true);
+    ASSERT_EQ(outputs.size(), 2);
+    EXPECT_EQ(outputs.at(0).monitorName, QStringLiteral("Vantage 27"));
+    // The sound system's own volume stays a fact of the device; what it counts for is the model's call.
+    EXPECT_EQ(outputs.at(0).volume, 0.5);
+    EXPECT_TRUE(outputs.at(1).monitorName.isEmpty());
+    const QList<AudioDevice> inputs = SystemAudio::devices(platform, false);
+    ASSERT_EQ(inputs.size(), 1);
+    EXPECT_TRUE(inputs.at(0).monitorName.isEmpty());
+}
+
 TEST_F(SystemAudioTest, LeavesOutDevicesThatCannotBeChosen)
 {
     struct Case

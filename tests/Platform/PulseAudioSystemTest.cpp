@@ -1,6 +1,7 @@
 #include "Platform/Linux/PulseAudioSystem.h"
 
 #include "Platform/Linux/PulseEvents.h"
+#include "Platform/Linux/PulseProperties.h"
 #include "common/PrivatePulseServer.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,8 @@ protected:
         // The client in this process keeps its key file with the server, not in the user's home.
         qputenv("PULSE_COOKIE", server.cookie().toUtf8());
         ASSERT_TRUE(server.start());
-        audio = std::make_unique<PulseAudioSystem>(PulseAudioSystem::Options { server.address(), 3s, 100ms });
+        audio = std::make_unique<PulseAudioSystem>(
+            PulseAudioSystem::Options { server.address(), 3s, 100ms, {} });
     }
 
     void TearDown() override { qunsetenv("PULSE_COOKIE"); }
@@ -74,6 +76,38 @@ protected:
 
 } // namespace
 
+TEST(PulsePropertiesTest, TellsTheAlsaDeviceASinkPlaysThrough)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> properties;
+        std::optional<AlsaMonitorNames::Output> output;
+    };
+    const std::vector<Case> cases {
+        { "PulseAudio's", { { "alsa.card", "0" }, { "alsa.device", "3" } },
+            AlsaMonitorNames::Output { 0, 3, false } },
+        { "PipeWire's", { { "api.alsa.pcm.card", "1" }, { "api.alsa.pcm.device", "7" } },
+            AlsaMonitorNames::Output { 1, 7, false } },
+        { "both", { { "alsa.card", "2" }, { "alsa.device", "8" }, { "api.alsa.pcm.card", "1" } },
+            AlsaMonitorNames::Output { 2, 8, false } },
+        { "a card without a device", { { "alsa.card", "0" } }, std::nullopt },
+        { "a device without a card", { { "alsa.device", "3" } }, std::nullopt },
+        { "not numbers", { { "alsa.card", "PCH" }, { "alsa.device", "3" } }, std::nullopt },
+        { "a negative card", { { "alsa.card", "-1" }, { "alsa.device", "3" } }, std::nullopt },
+        { "no hardware", { { "device.class", "abstract" } }, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pa_proplist* properties = pa_proplist_new();
+        for (const auto& [key, value] : c.properties)
+            pa_proplist_sets(properties, key, value);
+        EXPECT_EQ(pulseAlsaOutput(properties), c.output);
+        pa_proplist_free(properties);
+    }
+    EXPECT_EQ(pulseAlsaOutput(nullptr), std::nullopt);
+}
+
 TEST_F(PulseAudioSystemTest, ListsSinksAsOutputsAndSourcesWithoutMonitorsAsInputs)
 {
     const auto outputs = audio->devices(true);
@@ -87,6 +121,8 @@ TEST_F(PulseAudioSystemTest, ListsSinksAsOutputsAndSourcesWithoutMonitorsAsInput
     EXPECT_TRUE(speakers->volumeSettable);
     EXPECT_EQ(speakers->muted, false);
     EXPECT_EQ(speakers->running, false);
+    // Only an HDMI or DisplayPort sink plays to a monitor.
+    EXPECT_FALSE(speakers->monitorName);
 
     const auto dac = named(outputs, QStringLiteral("USB DAC"));
     ASSERT_TRUE(dac);
@@ -283,7 +319,7 @@ TEST_F(PulseAudioSystemTest, AServerThatDiesGivesFailureValuesAndIsReachedAgainW
 
 TEST_F(PulseAudioSystemTest, AServerThatStopsAnsweringTimesOut)
 {
-    PulseAudioSystem impatient(PulseAudioSystem::Options { server.address(), 200ms, 100ms });
+    PulseAudioSystem impatient(PulseAudioSystem::Options { server.address(), 200ms, 100ms, {} });
     ASSERT_EQ(impatient.devices(true).size(), 3u);
     server.pause();
     EXPECT_TRUE(impatient.devices(true).empty());
@@ -297,7 +333,7 @@ TEST(PulseAudioSystem, WithoutAServerEveryRequestFails)
     QTemporaryDir empty;
     qputenv("PULSE_COOKIE", empty.filePath("cookie").toUtf8());
     PulseAudioSystem audio(
-        PulseAudioSystem::Options { QStringLiteral("unix:") + empty.filePath("none"), 1s, 1s });
+        PulseAudioSystem::Options { QStringLiteral("unix:") + empty.filePath("none"), 1s, 1s, {} });
     EXPECT_TRUE(audio.devices(true).empty());
     EXPECT_FALSE(audio.defaultDevice(false));
     EXPECT_FALSE(audio.setDefaultDevice(0, true));

@@ -1,6 +1,7 @@
 #include "PulseAudioSystem.h"
 
 #include "PulseEvents.h"
+#include "PulseProperties.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -107,6 +108,9 @@ struct Answer
 struct DeviceList : Answer
 {
     std::vector<AudioDeviceInfo> devices;
+    // The outputs to a monitor over a video link, by their place in `devices`, and the ALSA device each
+    // plays through.
+    std::vector<std::pair<std::size_t, AlsaMonitorNames::Output>> videoOutputs;
 };
 
 struct StreamList : Answer
@@ -149,6 +153,13 @@ void onSinkList(pa_context*, const pa_sink_info* info, int eol, void* data)
         return;
     }
     list->devices.push_back(deviceFrom(*info, true, info->state == PA_SINK_RUNNING));
+    const quint32 transport = list->devices.back().transport;
+    if (transport == fourCharCode("hdmi") || transport == fourCharCode("dprt")) {
+        if (auto output = pulseAlsaOutput(info->proplist)) {
+            output->plugged = info->active_port && info->active_port->available == PA_PORT_AVAILABLE_YES;
+            list->videoOutputs.emplace_back(list->devices.size() - 1, *output);
+        }
+    }
 }
 
 void onSourceList(pa_context*, const pa_source_info* info, int eol, void* data)
@@ -255,7 +266,26 @@ timeval wallTimeAt(pa_usec_t monotonicPoint)
     return when;
 }
 
+std::optional<int> numberProperty(const pa_proplist* list, const char* key)
+{
+    bool ok = false;
+    const int number = property(list, key).toInt(&ok);
+    return ok && number >= 0 ? std::optional<int>(number) : std::nullopt;
+}
+
 } // namespace
+
+std::optional<AlsaMonitorNames::Output> pulseAlsaOutput(const pa_proplist* properties)
+{
+    for (const auto& [card, device] : { std::pair { "alsa.card", "alsa.device" },
+             std::pair { "api.alsa.pcm.card", "api.alsa.pcm.device" } }) {
+        const std::optional<int> cardNumber = numberProperty(properties, card);
+        const std::optional<int> deviceNumber = numberProperty(properties, device);
+        if (cardNumber && deviceNumber)
+            return AlsaMonitorNames::Output { *cardNumber, *deviceNumber };
+    }
+    return std::nullopt;
+}
 
 pa_subscription_mask_t pulseSubscriptionMask()
 {
@@ -596,7 +626,8 @@ PulseAudioSystem::PulseAudioSystem()
 { }
 
 PulseAudioSystem::PulseAudioSystem(Options options)
-    : m_connection(std::make_unique<Connection>(std::move(options)))
+    : m_monitorNames(options.alsa)
+    , m_connection(std::make_unique<Connection>(std::move(options)))
 { }
 
 PulseAudioSystem::~PulseAudioSystem() = default;
@@ -613,7 +644,18 @@ std::vector<AudioDeviceInfo> PulseAudioSystem::devices(bool output)
             },
             list);
     });
-    return ok ? std::move(list.devices) : std::vector<AudioDeviceInfo> {};
+    if (!ok)
+        return {};
+    // The sound driver is asked outside the connection's lock, so that it holds up no one else's request.
+    if (!list.videoOutputs.empty()) {
+        std::vector<AlsaMonitorNames::Output> outputs;
+        for (const auto& [place, output] : list.videoOutputs)
+            outputs.push_back(output);
+        const std::vector<std::optional<QString>> names = m_monitorNames.names(outputs);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            list.devices[list.videoOutputs[i].first].monitorName = names[i];
+    }
+    return std::move(list.devices);
 }
 
 std::optional<quint32> PulseAudioSystem::defaultDevice(bool output)

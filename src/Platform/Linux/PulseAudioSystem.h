@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlsaMonitorNames.h"
 #include "AudioSystem.h"
 
 #include <chrono>
@@ -10,8 +11,9 @@ namespace Lumivane {
 // The sound system through libpulse, which PulseAudio and PipeWire's pulse server both answer.
 //
 // Output devices are sinks and input devices are sources (a monitor of a sink is not an input); streams
-// are sink inputs and source outputs. The connection is made on first use on a thread of its own and
-// made again after the server went away. Every request waits at most `timeout` for the server.
+// are sink inputs and source outputs. An HDMI or DisplayPort sink names the monitor it plays to, as the
+// sound driver tells it. The connection is made on first use on a thread of its own and made again after
+// the server went away. Every request waits at most `timeout` for the server.
 class PulseAudioSystem final : public AudioSystem
 {
 public:
@@ -22,6 +24,8 @@ public:
         std::chrono::milliseconds timeout = std::chrono::seconds(2);
         // How long to wait before reaching a lost server again while someone subscribes.
         std::chrono::milliseconds reconnectDelay = std::chrono::seconds(1);
+        // Where the sound driver tells which monitor an HDMI or DisplayPort output plays to.
+        AlsaMonitorNames::Options alsa;
     };
 
     PulseAudioSystem();
@@ -44,6 +48,7 @@ public:
 
 private:
     class Connection;
+    const AlsaMonitorNames m_monitorNames;
     std::unique_ptr<Connection> m_connection;
 };
 

@@ -34,7 +34,8 @@ const char* const defaultSceneText = R"scene({
   "audio": {
     "outputs": [
       { "id": 1, "name": "Built-in Speakers", "transport": "bltn", "volume": 0.5, "muted": false },
-      { "id": 2, "name": "Vantage 27", "transport": "hdmi", "volume": 0.8, "muted": false },
+      { "id": 2, "name": "Vantage 27", "transport": "hdmi", "volume": 0.8, "muted": false,
+        "monitorName": "Vantage 27" },
       { "id": 3, "name": "USB Headset", "transport": "usb ", "volume": 0.35, "muted": false }
     ],
     "inputs": [
@@ -256,6 +257,12 @@ std::optional<QString> applyAudio(const QJsonObject& audio, SimulatedPlatform& p
             if (object.contains(QStringLiteral("muted"))) {
                 device.muted = object.value(QStringLiteral("muted")).toBool();
                 device.muteSettable = true;
+            }
+            const QJsonValue monitorName = object.value(QStringLiteral("monitorName"));
+            if (!monitorName.isUndefined()) {
+                if (!monitorName.isString() || !output)
+                    return QStringLiteral("sound device: \"monitorName\" is the text of an output");
+                device.monitorName = monitorName.toString();
             }
             device.alive = true;
             device.canBeDefault = true;

@@ -20,17 +20,18 @@ class SimulatedPlatform;
 //                    "serial": 0, "name": "", "backlight": 0.7 },
 //       "lightSensors": [ { "name": "als", "lux": 320 } ],
 //       "audio": { "outputs": [ { "id": 1, "name": "Speakers", "transport": "bltn", "volume": 0.5,
-//                                 "muted": false } ],
+//                                 "muted": false, "monitorName": "Vantage 27" } ],
 //                  "inputs": [ ... ], "defaultOutput": 1, "defaultInput": 11 }
 //     }
 //
 // Numbers may be written as JSON numbers or as "0x" hexadecimal text. A monitor's "features" replace
-// the simulated monitor's own set when given; "fault" is one of the simulated monitor's faults.
+// the simulated monitor's own set when given; "fault" is one of the simulated monitor's faults. An
+// output's "monitorName" is the name of the monitor it plays to over a video link.
 namespace SimulatedScene {
 
 // The scene a simulated process starts with when no scenario file is named: a monitor that answers
 // everything, one with LG's input command set, one that refuses DDC/CI, a built-in panel with a
-// backlight, a light sensor and a few sound devices.
+// backlight, a light sensor and a few sound devices, one of them the first monitor's speakers.
 QJsonObject defaultScene();
 
 // Sets the platform up as the scene says; why not, when the scene is malformed (the platform may then
