@@ -14,6 +14,7 @@ class AudioSystem;
 class InputAccess;
 class LoginItemService;
 class Processes;
+class Screens;
 class SessionEvents;
 
 // The platform services one process uses, from one backend: the Linux one or the simulated one.
@@ -33,6 +34,7 @@ public:
     virtual InputAccess& inputAccess() = 0;
     virtual LoginItemService& loginItems() = 0;
     virtual SessionEvents& sessionEvents() = 0;
+    virtual Screens& screens() = 0;
 
     // The backend named by LUMIVANE_PLATFORM: "simulated" selects the simulated one, anything else
     // the Linux one.

@@ -21,6 +21,7 @@ LinuxPlatform::LinuxPlatform()
           &UeventMonitor::openKernelEvents)
     , m_lightSensor(QStringLiteral("/sys"), QDBusConnection::systemBus(), systemCallTimeout)
     , m_sessionEvents(QDBusConnection::systemBus(), QDBusConnection::sessionBus(), systemCallTimeout)
+    , m_screens(m_displayList, RandRGammaTables::sessionDisplay())
 { }
 
 LinuxPlatform::~LinuxPlatform() = default;

@@ -4,6 +4,7 @@
 #include "DrmDisplayList.h"
 #include "EvdevInputAccess.h"
 #include "LinuxLightSensor.h"
+#include "LinuxScreens.h"
 #include "LinuxSessionEvents.h"
 #include "Platform.h"
 #include "ProcProcesses.h"
@@ -33,6 +34,7 @@ public:
     InputAccess& inputAccess() override { return m_inputAccess; }
     LoginItemService& loginItems() override { return m_loginItems; }
     SessionEvents& sessionEvents() override { return m_sessionEvents; }
+    Screens& screens() override { return m_screens; }
 
 private:
     SystemClock m_clock;
@@ -46,6 +48,7 @@ private:
     EvdevInputAccess m_inputAccess;
     XdgAutostart m_loginItems;
     LinuxSessionEvents m_sessionEvents;
+    LinuxScreens m_screens;
 };
 
 } // namespace Lumivane

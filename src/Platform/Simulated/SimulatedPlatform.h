@@ -10,6 +10,7 @@
 #include "SimulatedLightSensor.h"
 #include "SimulatedLoginItemService.h"
 #include "SimulatedProcesses.h"
+#include "SimulatedScreens.h"
 #include "SimulatedSessionEvents.h"
 #include "VirtualClock.h"
 
@@ -33,6 +34,7 @@ public:
     InputAccess& inputAccess() override { return m_inputAccess; }
     LoginItemService& loginItems() override { return m_loginItems; }
     SessionEvents& sessionEvents() override { return m_sessionEvents; }
+    Screens& screens() override { return m_screens; }
 
     VirtualClock& virtualClock() { return m_clock; }
     SimulatedAVServiceDirectory& simulatedAVServices() { return m_avServices; }
@@ -45,6 +47,7 @@ public:
     SimulatedInputAccess& simulatedInputAccess() { return m_inputAccess; }
     SimulatedLoginItemService& simulatedLoginItems() { return m_loginItems; }
     SimulatedSessionEvents& simulatedSessionEvents() { return m_sessionEvents; }
+    SimulatedScreens& simulatedScreens() { return m_screens; }
 
 private:
     VirtualClock m_clock;
@@ -58,6 +61,7 @@ private:
     SimulatedInputAccess m_inputAccess;
     SimulatedLoginItemService m_loginItems;
     SimulatedSessionEvents m_sessionEvents;
+    SimulatedScreens m_screens;
 };
 
 } // namespace Lumivane
