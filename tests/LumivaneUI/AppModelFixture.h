@@ -51,6 +51,14 @@ public:
     std::vector<Shown> shown;
 };
 
+// Runs the event loop for a while of real time, letting queued tasks and worker threads go on.
+inline void pumpEvents(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // A monitor's bus that a test can hold shut: every write and read waits while the gate is closed, as on
 // a slow or busy bus.
 class GatedLink final : public I2CLink
