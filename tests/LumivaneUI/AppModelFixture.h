@@ -28,6 +28,14 @@
 #include <mutex>
 #include <vector>
 
+QT_BEGIN_NAMESPACE
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace Lumivane::Testing {
 
 using namespace std::chrono_literals;
@@ -169,6 +177,13 @@ inline std::vector<std::uint16_t> setValues(const SimulatedMonitor& monitor, std
 // recorder, activity log, log lock, notifications and on-screen display.
 class AppModelTest : public testing::Test
 {
+public:
+    // The display key addMonitor() gives a monitor of this model number.
+    static QString keyOf(std::uint16_t model)
+    {
+        return DisplayIdentity { 0x10AC, model, 0x1000u + model, {}, false, 0 }.key();
+    }
+
 protected:
     AppModelTest()
         : previousSupport(qgetenv("LUMIVANE_SUPPORT_DIR"))
@@ -253,11 +268,6 @@ protected:
         platform.simulatedBacklight().addPanel(number, level);
         platform.simulatedGammaTables().addDisplay(number, {});
         platform.simulatedScreens().setScreen({ number, QStringLiteral("Built-in Screen"), frame, false });
-    }
-
-    static QString keyOf(std::uint16_t model)
-    {
-        return DisplayIdentity { 0x10AC, model, 0x1000u + model, {}, false, 0 }.key();
     }
 
     void refresh(bool reconnect = false, bool adopt = true)
