@@ -170,9 +170,19 @@ void refreshBenchmark()
         slowest = std::max(slowest, alone);
         serial += alone;
     }
+    for (int i = 0; i < monitorCount; ++i)
+        bench.monitor(i).clearLog();
     const Clock::Duration start = bench.clock().monotonic();
+    const Clock::Duration startBoot = bench.clock().bootTime();
     QCoro::waitFor(bench.model().refresh(false, true));
     const Clock::Duration wall = bench.clock().monotonic() - start;
+    // When the last monitor saw its last byte: the rest of the wall time is the model's own work.
+    Clock::Duration busEnd {};
+    for (int i = 0; i < monitorCount; ++i) {
+        const std::vector<SimulatedMonitor::LogEntry> log = bench.monitor(i).log();
+        if (!log.empty())
+            busEnd = std::max(busEnd, log.back().at - startBoot);
+    }
     int full = 0;
     for (const DisplayRow& row : bench.model().rows())
         full += row.capability.state == Capability::State::full && row.brightness && row.volume
@@ -184,6 +194,7 @@ void refreshBenchmark()
     std::printf(
         "  model refresh: %.1f ms = %.3f x the slowest display (goal <= 1.10); %d of %zu rows read in full\n",
         milliseconds(wall), milliseconds(wall) / milliseconds(slowest), full, bench.model().rows().size());
+    std::printf("  of which the buses were busy until %.1f ms\n", milliseconds(busEnd));
 }
 
 void keyStepBenchmark()

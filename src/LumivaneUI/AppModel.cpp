@@ -29,7 +29,11 @@ AppModel::AppModel(Platform& platform, Clock& clock, Services services, QObject*
     m_schedules = m_scheduleStore.load();
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    // Controllers handed to deleteLater() share the registration; no notice may reach a model that is gone.
+    m_builtIn.observeChanges({}, {});
+}
 
 FlightRecorder& AppModel::recorder() const
 {

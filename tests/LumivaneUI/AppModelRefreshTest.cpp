@@ -96,6 +96,18 @@ TEST_F(RefreshTest, AMonitorReplugggedIntoAnotherPortGetsANewControllerAndItsSav
             ActivityKind::brightness, ActivityKind::displayDisconnected, ActivityKind::displayConnected }));
 }
 
+TEST_F(RefreshTest, ANewMonitorWithNothingSavedIsNotReportedAsRestored)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    const auto monitor = addMonitor(2, QStringLiteral("DP-2"), modelB, QStringLiteral("Monitor B"));
+    refresh();
+    EXPECT_TRUE(setValues(*monitor, 0x10).empty());
+    EXPECT_TRUE(events(QStringLiteral("restored-after-replug")).empty());
+    // Its readings were not adopted either: the replug restore owns a display that came back.
+    EXPECT_FALSE(model().settings().settings(keyOf(modelB)).brightness);
+}
+
 TEST_F(RefreshTest, WithoutReplugRestoreAReturningMonitorsReadingIsAdopted)
 {
     addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
