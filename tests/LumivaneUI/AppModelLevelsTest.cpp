@@ -267,6 +267,33 @@ TEST_F(LevelsTest, AnOutsideChangeWithinASecondOfOursIsItsEcho)
     EXPECT_EQ(activityEntries().size(), 1u) << "only our own change is logged";
 }
 
+TEST_F(LevelsTest, OutsideChangesAreSyncedOnceWithTheLastValue)
+{
+    addPanel(panel, 0.5f);
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    LumivaneSettings settings = model().settings();
+    settings.syncBrightness = true;
+    model().setSettings(settings);
+    refresh();
+    monitor->clearLog();
+
+    VirtualClock& clock = platform.virtualClock();
+    clock.setAutoAdvance(false);
+    platform.simulatedBacklight().changeFromOutside(panel, 0.3f);
+    pumpEvents(30);
+    clock.advance(300ms);
+    platform.simulatedBacklight().changeFromOutside(panel, 0.4f);
+    pumpEvents(30);
+    clock.advance(400ms);
+    pumpEvents(30);
+    EXPECT_TRUE(setValues(*monitor, 0x10).empty()) << "0.45 s have not passed since the last change";
+    clock.setAutoAdvance(true);
+    ASSERT_TRUE(runUntil([&] { return !setValues(*monitor, 0x10).empty(); }));
+    pumpEvents(100);
+    EXPECT_EQ(setValues(*monitor, 0x10), std::vector<std::uint16_t> { 40 });
+    EXPECT_NEAR(model().rows()[0].brightness.value_or(0), 0.4, 1e-6);
+}
+
 TEST_F(LevelsTest, OutsideChangesInABurstSaveOnceHalfASecondAfterTheLast)
 {
     addPanel(panel, 0.5f);
