@@ -18,6 +18,11 @@ struct TargetCase
     std::vector<char> expected;
 };
 
+void PrintTo(const TargetCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class KeyTargetTest : public AppModelTest, public testing::WithParamInterface<TargetCase>
 {
 };

@@ -127,6 +127,11 @@ struct RefusedCase
     std::uint8_t code;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class RefusedWriteTest : public AppModelTest, public testing::WithParamInterface<RefusedCase>
 {
 };

@@ -138,6 +138,11 @@ struct AdoptionCase
     std::optional<double> stored;
 };
 
+void PrintTo(const AdoptionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class AdoptionTest : public AppModelTest, public testing::WithParamInterface<AdoptionCase>
 {
 };
