@@ -104,7 +104,8 @@ public:
 
     // Lists the displays, gives each a controller, measures and reads them and publishes the rows. A
     // refresh asked for while one runs is run once after it, with the newest arguments; every caller
-    // returns when a refresh that started after its call has ended.
+    // returns when a refresh that started after its call has ended, so no step of a refresh may await
+    // another.
     QCoro::Task<> refresh(bool reconnect, bool adoptReadings);
     // Measures every display again, moving controllers to the links found now; one retry after 4 s when a
     // display stays unreachable.

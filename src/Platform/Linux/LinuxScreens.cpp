@@ -148,21 +148,33 @@ std::vector<Screen> LinuxScreens::screens() const
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return {};
-    const std::vector<ListedDisplay> listed = m_displays.onlineDisplays();
+    const QList<QScreen*> all = QGuiApplication::screens();
+    QStringList outputs;
+    for (const QScreen* screen : all)
+        outputs.append(screen->name());
+    // A connector's number stays while it exists, so the match holds until the outputs change.
+    if (outputs != m_matchedOutputs) {
+        const std::vector<ListedDisplay> listed = m_displays.onlineDisplays();
+        m_matchedNumbers.clear();
+        for (const QString& output : outputs) {
+            std::uint32_t number = 0;
+            for (const ListedDisplay& display : listed) {
+                if (outputMatchesConnector(output, display.location)) {
+                    number = display.number;
+                    break;
+                }
+            }
+            m_matchedNumbers.push_back(number);
+        }
+        m_matchedOutputs = outputs;
+    }
+
     const QScreen* primary = QGuiApplication::primaryScreen();
     std::vector<Screen> result;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        Screen entry;
-        for (const ListedDisplay& display : listed) {
-            if (outputMatchesConnector(screen->name(), display.location)) {
-                entry.displayNumber = display.number;
-                break;
-            }
-        }
-        entry.name = screen->model();
-        entry.frame = deviceFrame(*screen);
-        entry.isPrimary = screen == primary;
-        result.push_back(entry);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QScreen* screen = all[i];
+        result.push_back(
+            { m_matchedNumbers[std::size_t(i)], screen->model(), deviceFrame(*screen), screen == primary });
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "Screens.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <memory>
 #include <mutex>
 
@@ -32,6 +33,10 @@ private:
 
     const DisplayList& m_displays;
     const std::unique_ptr<Pointer> m_pointer;
+    // The display number of each output name, as last matched; made again whenever the outputs change,
+    // so that a key press does not read every connector's EDID.
+    mutable QStringList m_matchedOutputs;
+    mutable std::vector<std::uint32_t> m_matchedNumbers;
 };
 
 } // namespace Lumivane
