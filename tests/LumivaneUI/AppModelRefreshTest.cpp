@@ -53,6 +53,28 @@ TEST_F(RefreshTest, ExternalsComeFirstInListOrderAndEachIsProbed)
     EXPECT_TRUE(activityEntries().empty());
 }
 
+TEST_F(RefreshTest, DisplaysAreMeasuredSideBySideAndReportedInListOrder)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    addMonitor(2, QStringLiteral("DP-2"), modelB, QStringLiteral("Monitor B"));
+    // A's bus is held: B is measured in full meanwhile, so the two are not measured one after another.
+    gates[1]->close();
+    QCoro::Task<> running = model().refresh(false, true);
+    ASSERT_TRUE(runUntil([&] { return monitors[2]->log().size() >= 12; }));
+    EXPECT_TRUE(monitors[1]->log().empty());
+    gates[1]->open();
+    QCoro::waitFor(running);
+
+    const std::vector<QJsonObject> probed = events(QStringLiteral("probed"));
+    ASSERT_EQ(probed.size(), 2u);
+    EXPECT_EQ(probed[0].value(QStringLiteral("display")).toString(), QStringLiteral("Monitor A"));
+    EXPECT_EQ(probed[1].value(QStringLiteral("display")).toString(), QStringLiteral("Monitor B"));
+    EXPECT_EQ(names(model().rows()),
+        (std::vector<QString> { QStringLiteral("Monitor A"), QStringLiteral("Monitor B") }));
+    EXPECT_EQ(model().settings().settings(keyOf(modelA)).brightness, 0.5);
+    EXPECT_EQ(model().settings().settings(keyOf(modelB)).brightness, 0.5);
+}
+
 TEST_F(RefreshTest, NoDisplaysStillEndsTheRefresh)
 {
     refresh();
