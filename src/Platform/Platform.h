@@ -18,6 +18,7 @@ class KeyDevices;
 class LoginItemService;
 class PointerPosition;
 class Processes;
+class Screens;
 class SessionEvents;
 
 // The platform services one process uses, from one backend: the Linux one or the simulated one.
@@ -42,6 +43,7 @@ public:
     // Lives on the main thread.
     virtual GlobalHotKeys& hotKeys() = 0;
     virtual DarkModeSwitch& darkModeSwitch() = 0;
+    virtual Screens& screens() = 0;
 
     // The backend named by LUMIVANE_PLATFORM: "simulated" selects the simulated one, anything else
     // the Linux one.

@@ -5,6 +5,7 @@
 #include "EvdevInputAccess.h"
 #include "EvdevKeyDevices.h"
 #include "LinuxLightSensor.h"
+#include "LinuxScreens.h"
 #include "LinuxSessionEvents.h"
 #include "Platform.h"
 #include "PortalDarkModeSwitch.h"
@@ -41,6 +42,7 @@ public:
     PointerPosition& pointerPosition() override { return m_pointer; }
     GlobalHotKeys& hotKeys() override { return m_hotKeys; }
     DarkModeSwitch& darkModeSwitch() override { return m_darkMode; }
+    Screens& screens() override { return m_screens; }
 
 private:
     SystemClock m_clock;
@@ -58,6 +60,7 @@ private:
     XcbPointerPosition m_pointer;
     XcbGlobalHotKeys m_hotKeys;
     PortalDarkModeSwitch m_darkMode;
+    LinuxScreens m_screens;
 };
 
 } // namespace Lumivane

@@ -14,6 +14,7 @@
 #include "SimulatedLoginItemService.h"
 #include "SimulatedPointerPosition.h"
 #include "SimulatedProcesses.h"
+#include "SimulatedScreens.h"
 #include "SimulatedSessionEvents.h"
 #include "VirtualClock.h"
 
@@ -41,6 +42,7 @@ public:
     PointerPosition& pointerPosition() override { return m_pointer; }
     GlobalHotKeys& hotKeys() override { return m_hotKeys; }
     DarkModeSwitch& darkModeSwitch() override { return m_darkMode; }
+    Screens& screens() override { return m_screens; }
 
     VirtualClock& virtualClock() { return m_clock; }
     SimulatedAVServiceDirectory& simulatedAVServices() { return m_avServices; }
@@ -57,6 +59,7 @@ public:
     SimulatedPointerPosition& simulatedPointer() { return m_pointer; }
     SimulatedGlobalHotKeys& simulatedHotKeys() { return m_hotKeys; }
     SimulatedDarkModeSwitch& simulatedDarkMode() { return m_darkMode; }
+    SimulatedScreens& simulatedScreens() { return m_screens; }
 
 private:
     VirtualClock m_clock;
@@ -74,6 +77,7 @@ private:
     SimulatedPointerPosition m_pointer;
     SimulatedGlobalHotKeys m_hotKeys;
     SimulatedDarkModeSwitch m_darkMode;
+    SimulatedScreens m_screens;
 };
 
 } // namespace Lumivane

@@ -1,0 +1,350 @@
+#include "AppModel.h"
+#include "DisplayEngine/Probe.h"
+#include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/Branding.h"
+#include "LumivaneCore/Notifications.h"
+#include "Platform/StartTask.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace Lumivane {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// An outside change this soon after one of ours is its echo.
+constexpr auto echoWindow = 1s;
+constexpr auto settingsSaveDelay = 500ms;
+constexpr auto elsewhereSyncDelay = 450ms;
+constexpr double problemSeconds = 2.6;
+
+// 0 to 1; what is not a number counts as 0, as the controller writes it.
+double clamped(double level)
+{
+    return std::isnan(level) ? 0.0 : std::clamp(level, 0.0, 1.0);
+}
+
+QString volumeSymbol(double level)
+{
+    return level == 0 ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill");
+}
+
+} // namespace
+
+QCoro::Task<> AppModel::setBrightness(double value, QString key, bool showHUD, bool sync, bool byRoom)
+{
+    const QPointer<AppModel> self(this);
+    const QPointer<DisplayController> c = controller(key);
+    if (!c)
+        co_return;
+    const std::optional<DisplayRow> copy = row(key);
+    if (!copy)
+        co_return;
+
+    ActivityKind kind = ActivityKind::brightness;
+    bool written = false;
+    double applied = clamped(value);
+    if (copy->isControllable()) {
+        kind = byRoom ? ActivityKind::roomLight : ActivityKind::brightness;
+        written = co_await c->setBrightness(value);
+        if (!self)
+            co_return;
+    } else if (m_settings.settings(key).allowSoftwareDimming) {
+        kind = byRoom ? ActivityKind::roomLight : ActivityKind::softwareDimming;
+        written = c->setSoftwareBrightness(value);
+        // The dimmer never goes below its floor; what was applied is what the display shows.
+        applied = c->softwareFactor();
+    }
+    if (!written) {
+        // A level the display never got is not shown, saved or logged as if it had been.
+        if (showHUD)
+            showProblemHUD(*copy);
+        co_return;
+    }
+
+    m_levelChangedAt[key] = m_clock.monotonic();
+    const std::optional<DisplayRow> current = row(key);
+    const std::optional<double> old = current ? current->brightness : copy->brightness;
+    activityLog().slider(kind, copy->name(), old, applied, now());
+    updateRow(key, [&](DisplayRow& r) { r.brightness = applied; });
+    updateDisplaySettings(key, [&](DisplaySettings& s) { s.brightness = applied; });
+    if (!byRoom && m_settings.roomLightOn && m_roomLevel && roomLightEligible(*copy)) {
+        const double offset = std::clamp(applied - *m_roomLevel, -1.0, 1.0);
+        updateDisplaySettings(key, [&](DisplaySettings& s) { s.roomLightOffset = offset; });
+    }
+    saveSettings();
+    if (sync && m_settings.syncBrightness) {
+        co_await syncOthers(value, key);
+        if (!self)
+            co_return;
+    }
+    if (showHUD && m_settings.showHUD) {
+        this->showHUD({ copy->name(), QStringLiteral("sun.max.fill"), applied, std::nullopt, std::nullopt },
+            copy->cgID, m_settings.hudSeconds);
+    }
+}
+
+QCoro::Task<> AppModel::syncOthers(double value, QString excluded)
+{
+    const QPointer<AppModel> self(this);
+    const std::vector<DisplayRow> rows = m_rows;
+    for (const DisplayRow& other : rows) {
+        const QString key = other.id();
+        if (key == excluded || m_settings.settings(key).excluded || !other.isControllable())
+            continue;
+        const QPointer<DisplayController> c = controller(key);
+        if (!c)
+            continue;
+        const bool written = co_await c->setBrightness(value);
+        if (!self)
+            co_return;
+        if (!written)
+            continue;
+        m_levelChangedAt[key] = m_clock.monotonic();
+        updateRow(key, [&](DisplayRow& r) { r.brightness = clamped(value); });
+        updateDisplaySettings(key, [&](DisplaySettings& s) { s.brightness = clamped(value); });
+    }
+    saveSettings();
+}
+
+QCoro::Task<> AppModel::setContrast(double value, QString key, bool showHUD)
+{
+    return setLevel(PresetLevel::contrast, value, std::move(key), showHUD);
+}
+
+QCoro::Task<> AppModel::setVolume(double value, QString key, bool showHUD)
+{
+    return setLevel(PresetLevel::volume, value, std::move(key), showHUD);
+}
+
+QCoro::Task<> AppModel::setLevel(PresetLevel level, double value, QString key, bool showHUD)
+{
+    const QPointer<AppModel> self(this);
+    const QPointer<DisplayController> c = controller(key);
+    if (!c)
+        co_return;
+    const std::optional<DisplayRow> copy = row(key);
+    if (!copy)
+        co_return;
+    const bool isVolume = level == PresetLevel::volume;
+
+    const bool written = isVolume ? co_await c->setVolume(value) : co_await c->setContrast(value);
+    if (!self)
+        co_return;
+    if (!written) {
+        if (showHUD)
+            showProblemHUD(*copy);
+        co_return;
+    }
+
+    const double applied = clamped(value);
+    m_levelChangedAt[key] = m_clock.monotonic();
+    const std::optional<DisplayRow> current = row(key);
+    const DisplayRow& source = current ? *current : *copy;
+    const std::optional<double> old = isVolume ? source.volume : source.contrast;
+    activityLog().slider(
+        isVolume ? ActivityKind::volume : ActivityKind::contrast, copy->name(), old, applied, now());
+    updateRow(key, [&](DisplayRow& r) { (isVolume ? r.volume : r.contrast) = applied; });
+    updateDisplaySettings(key, [&](DisplaySettings& s) { (isVolume ? s.volume : s.contrast) = applied; });
+    saveSettings();
+    if (showHUD && m_settings.showHUD) {
+        const QString symbol = isVolume ? volumeSymbol(applied) : QStringLiteral("circle.righthalf.filled");
+        this->showHUD(
+            { copy->name(), symbol, applied, std::nullopt, std::nullopt }, copy->cgID, m_settings.hudSeconds);
+    }
+}
+
+void AppModel::setSoftwareDimming(bool on, const QString& key)
+{
+    updateDisplaySettings(key, [on](DisplaySettings& s) { s.allowSoftwareDimming = on; });
+    saveSettings();
+    if (DisplayController* c = controller(key); c && !on) {
+        c->resetSoftwareBrightness();
+        const std::optional<DisplayRow> current = row(key);
+        if (current && !current->isControllable())
+            updateRow(key, [](DisplayRow& r) { r.brightness = 1.0; });
+    }
+    notifications().post(Notifications::keysChanged);
+}
+
+QCoro::Task<> AppModel::toggleMute(QString key)
+{
+    const QPointer<AppModel> self(this);
+    const std::optional<DisplayRow> copy = row(key);
+    if (!copy)
+        co_return;
+    if (copy->volume && *copy->volume > 0) {
+        const double volume = *copy->volume;
+        updateDisplaySettings(key, [volume](DisplaySettings& s) { s.volumeBeforeMute = volume; });
+        co_await setVolume(0, key, true);
+        co_return;
+    }
+    if (copy->volume) {
+        co_await setVolume(m_settings.settings(key).volumeBeforeMute.value_or(0.5), key, true);
+        co_return;
+    }
+
+    // The volume is unknown: toggling never guesses a level. The monitor's own mute control is used where
+    // it answers; elsewhere muting is volume 0.
+    const QPointer<DisplayController> c = controller(key);
+    if (!c)
+        co_return;
+    const auto showMute = [&](bool muted) {
+        if (m_settings.showHUD) {
+            const double shown = muted ? 0.0 : c->believed().value(VCP::audioVolume, 1.0);
+            showHUD({ copy->name(), volumeSymbol(shown), shown, std::nullopt, std::nullopt }, copy->cgID,
+                m_settings.hudSeconds);
+        }
+    };
+    if (c->believed().value(VCP::audioMute, 0.0) == 1.0) {
+        const bool written = co_await c->setMuted(false);
+        if (!self || !c)
+            co_return;
+        if (!written) {
+            showProblemHUD(*copy);
+            co_return;
+        }
+        updateDisplaySettings(key, [](DisplaySettings& s) { s.muted = false; });
+        saveSettings();
+        showMute(false);
+        co_return;
+    }
+    bool answersMute = false;
+    if (copy->capability.state == Capability::State::full && c->probe()) {
+        const Capability mute = co_await c->probe()->capability(VCP::audioMute);
+        if (!self || !c)
+            co_return;
+        answersMute = mute.state == Capability::State::full;
+    }
+    if (!answersMute) {
+        co_await setVolume(0, key, true);
+        co_return;
+    }
+    const bool written = co_await c->setMuted(true);
+    if (!self || !c)
+        co_return;
+    if (!written) {
+        showProblemHUD(*copy);
+        co_return;
+    }
+    updateDisplaySettings(key, [](DisplaySettings& s) { s.muted = true; });
+    saveSettings();
+    showMute(true);
+}
+
+void AppModel::drag(PresetLevel level, double value, const QString& key, bool sync, bool showHUD)
+{
+    const QString queued = levelKey(key, level);
+    m_pendingLevels[queued] = PendingLevel { value, sync, showHUD };
+    m_requestedLevels[queued] = value;
+    if (m_drainingLevels.insert(queued).second)
+        startTask(this, [this, queued, level, key] { return drain(queued, level, key); });
+}
+
+QCoro::Task<> AppModel::drain(QString queued, PresetLevel level, QString key)
+{
+    const QPointer<AppModel> self(this);
+    while (true) {
+        // The look and the ending are one step: a value put while a write is in flight is always taken.
+        const auto found = m_pendingLevels.find(queued);
+        if (found == m_pendingLevels.end()) {
+            m_drainingLevels.erase(queued);
+            m_requestedLevels.erase(queued);
+            co_return;
+        }
+        const PendingLevel pending = found->second;
+        m_pendingLevels.erase(found);
+        switch (level) {
+        case PresetLevel::brightness:
+            co_await setBrightness(pending.value, key, pending.showHUD, pending.sync, false);
+            break;
+        case PresetLevel::contrast:
+            co_await setContrast(pending.value, key, pending.showHUD);
+            break;
+        case PresetLevel::volume:
+            co_await setVolume(pending.value, key, pending.showHUD);
+            break;
+        }
+        if (!self)
+            co_return;
+    }
+}
+
+void AppModel::step(PresetLevel level, double delta, const QString& key)
+{
+    const QString queued = levelKey(key, level);
+    const std::optional<DisplayRow> current = row(key);
+    std::optional<double> reading;
+    if (current) {
+        switch (level) {
+        case PresetLevel::brightness:
+            reading = current->brightness;
+            break;
+        case PresetLevel::contrast:
+            reading = current->contrast;
+            break;
+        case PresetLevel::volume:
+            reading = current->volume;
+            break;
+        }
+    }
+    double start = 0.5;
+    if (const auto requested = m_requestedLevels.find(queued); requested != m_requestedLevels.end())
+        start = requested->second;
+    else if (reading)
+        start = *reading;
+    drag(level, clamped(start + delta), key, true, true);
+}
+
+QCoro::Task<> AppModel::brightnessChangedElsewhere(std::uint32_t displayID, double level)
+{
+    const auto found = std::find_if(
+        m_rows.cbegin(), m_rows.cend(), [displayID](const DisplayRow& r) { return r.cgID == displayID; });
+    if (found == m_rows.cend())
+        co_return;
+    const QString key = found->id();
+    DisplayController* c = controller(key);
+    if (!c || c->changedByLumivane(echoWindow))
+        co_return;
+    m_levelChangedAt[key] = m_clock.monotonic();
+    updateRow(key, [level](DisplayRow& r) { r.brightness = level; });
+    updateDisplaySettings(key, [level](DisplaySettings& s) { s.brightness = level; });
+    saveSettingsSoon();
+    if (m_settings.syncBrightness && !roomLightFollowing()) {
+        const quint64 generation = ++m_elsewhereGeneration;
+        startTask(this, [self = QPointer<AppModel>(this), &clock = m_clock, generation, level, key] {
+            return [](QPointer<AppModel> model, Clock& clock, quint64 generation, double level,
+                       QString key) -> QCoro::Task<> {
+                co_await clock.sleep(elsewhereSyncDelay);
+                if (model && model->m_elsewhereGeneration == generation)
+                    co_await model->syncOthers(level, key);
+            }(self, clock, generation, level, key);
+        });
+    }
+}
+
+void AppModel::saveSettingsSoon()
+{
+    const quint64 generation = ++m_saveGeneration;
+    startTask(this, [self = QPointer<AppModel>(this), &clock = m_clock, generation] {
+        return [](QPointer<AppModel> model, Clock& clock, quint64 generation) -> QCoro::Task<> {
+            co_await clock.sleep(settingsSaveDelay);
+            if (model && model->m_saveGeneration == generation)
+                model->saveSettings();
+        }(self, clock, generation);
+    });
+}
+
+void AppModel::showProblemHUD(const DisplayRow& row)
+{
+    const QString problem = row.capability.state == Capability::State::ddcDisabled
+        ? QStringLiteral("This monitor is refusing brightness commands")
+        : Branding::productName() + QStringLiteral(" cannot control this display");
+    showHUD({ row.name(), QStringLiteral("exclamationmark.triangle.fill"), 0, std::nullopt, problem },
+        row.cgID, problemSeconds);
+}
+
+} // namespace Lumivane

@@ -1,0 +1,81 @@
+#include "AppModel.h"
+#include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/Branding.h"
+#include "LumivaneCore/FileError.h"
+#include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/LogLock.h"
+#include "LumivaneCore/Notifications.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+
+namespace Lumivane {
+
+void AppModel::save(const QString& name, const std::function<void()>& write)
+{
+    const auto failure = std::find_if(
+        m_saveFailures.begin(), m_saveFailures.end(), [&](const auto& entry) { return entry.first == name; });
+    try {
+        write();
+        // Only this file's problem is over; another file that keeps failing keeps its message.
+        if (failure != m_saveFailures.end())
+            m_saveFailures.erase(failure);
+    } catch (const FileError& error) {
+        recorder().record(QStringLiteral("save-failed"),
+            { { QStringLiteral("file"), name }, { QStringLiteral("error"), error.text() } });
+        if (failure != m_saveFailures.end())
+            m_saveFailures.erase(failure);
+        m_saveFailures.emplace_back(name,
+            Branding::productName() + QStringLiteral(" couldn't save your ") + name + QStringLiteral(": ")
+                + error.text());
+    }
+    const std::optional<QString> problem
+        = m_saveFailures.empty() ? std::nullopt : std::optional<QString>(m_saveFailures.back().second);
+    if (problem != m_saveProblem) {
+        m_saveProblem = problem;
+        Q_EMIT saveProblemChanged();
+    }
+}
+
+void AppModel::saveSettings()
+{
+    applyLog(m_settings, logLock(), activityLog(), now());
+    save(QStringLiteral("settings"), [this] { m_settingsStore.save(m_settings); });
+}
+
+void AppModel::savePresets()
+{
+    save(QStringLiteral("presets"), [this] { m_presetStore.save(m_presets); });
+}
+
+void AppModel::saveSchedules()
+{
+    save(QStringLiteral("schedules"), [this] { m_scheduleStore.save(m_schedules); });
+    notifications().post(Notifications::schedulesChanged);
+}
+
+void AppModel::addSchedule(Schedule schedule)
+{
+    m_schedules.push_back(std::move(schedule));
+    Q_EMIT schedulesChanged();
+    saveSchedules();
+}
+
+void AppModel::applyLog(
+    const LumivaneSettings& settings, LogLock& lock, ActivityLog& log, const QDateTime& now)
+{
+    lock.setGrace(double(settings.displayLogUnlockMinutes) * 60.0);
+    lock.setRequired(settings.displayLogLocked);
+    // The log keeps at least one day; comparing with what it will keep sweeps only on a real change.
+    if (log.keepDays() != std::max<qint64>(1, settings.displayLogKeepDays)) {
+        log.setKeepDays(settings.displayLogKeepDays);
+        QThreadPool::globalInstance()->start([&log, now] {
+            QThread::currentThread()->setPriority(QThread::LowPriority);
+            log.sweep(now);
+            QThread::currentThread()->setPriority(QThread::NormalPriority);
+        });
+    }
+}
+
+} // namespace Lumivane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Screens.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+
+namespace Lumivane {
+
+class DisplayList;
+
+// The application's QScreens, each matched to the listed display whose DRM connector carries the
+// screen's output name, and the pointer asked of the X server. Without a GUI application there are no
+// screens; without an X server (a Wayland session) there is no pointer position.
+class LinuxScreens final : public Screens
+{
+public:
+    // xDisplayName names the X server to ask for the pointer; empty: none.
+    LinuxScreens(const DisplayList& displays, QByteArray xDisplayName);
+    ~LinuxScreens() override;
+
+    std::vector<Screen> screens() const override;
+    std::optional<QPoint> pointerPosition() const override;
+
+    // Whether an output name (RandR's or the compositor's) names the DRM connector ("card0-HDMI-A-1"):
+    // equal to its kernel name ("HDMI-A-1"), or to the shorter form X drivers use ("HDMI-1").
+    static bool outputMatchesConnector(const QString& output, const QString& connector);
+
+private:
+    class Pointer;
+
+    const DisplayList& m_displays;
+    const std::unique_ptr<Pointer> m_pointer;
+    // The display number of each output name, as last matched; made again whenever the outputs change,
+    // so that a key press does not read every connector's EDID.
+    mutable QStringList m_matchedOutputs;
+    mutable std::vector<std::uint32_t> m_matchedNumbers;
+};
+
+} // namespace Lumivane

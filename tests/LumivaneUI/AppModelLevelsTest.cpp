@@ -1,0 +1,333 @@
+#include "AppModelFixture.h"
+
+#include <QFile>
+
+namespace Lumivane::Testing {
+namespace {
+
+using State = Capability::State;
+using LevelsTest = AppModelTest;
+
+constexpr std::uint16_t modelA = 0xA001;
+constexpr std::uint16_t modelB = 0xB002;
+constexpr std::uint16_t modelC = 0xC003;
+constexpr std::uint16_t modelD = 0xD004;
+constexpr std::uint32_t panel = 10;
+
+QString panelKey()
+{
+    return DisplayIdentity { 0x09E5, 0x0771, 0, {}, true, 0 }.key();
+}
+
+TEST_F(LevelsTest, TheQueueWritesTheFirstValueThenOnlyTheNewestWithItsFlags)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    addMonitor(2, QStringLiteral("DP-2"), modelB, QStringLiteral("Monitor B"));
+    refresh();
+    LumivaneSettings settings = model().settings();
+    settings.syncBrightness = true;
+    model().setSettings(settings);
+    monitors[1]->clearLog();
+    monitors[2]->clearLog();
+
+    gates[1]->close();
+    const QString key = keyOf(modelA);
+    model().drag(PresetLevel::brightness, 0.1, key, true, false);
+    ASSERT_TRUE(runUntil([&] { return gates[1]->waiting() > 0; }));
+    for (const double value : { 0.2, 0.3, 0.4 })
+        model().drag(PresetLevel::brightness, value, key, true, false);
+    // The newest value carries its own flags: no sync.
+    model().drag(PresetLevel::brightness, 0.5, key, false, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gates[1]->waiting(), 1) << "one write in flight per display and level";
+    EXPECT_EQ(model().requestedLevels().at(levelKey(key, PresetLevel::brightness)), 0.5);
+    EXPECT_EQ(model().pendingLevels().at(levelKey(key, PresetLevel::brightness)),
+        (AppModel::PendingLevel { 0.5, false, false }));
+
+    gates[1]->open();
+    ASSERT_TRUE(runUntil([&] { return model().drainingLevels().empty(); }));
+    EXPECT_EQ(setValues(*monitors[1], 0x10), (std::vector<std::uint16_t> { 10, 50 }));
+    // The first value synced B; the last did not.
+    EXPECT_EQ(setValues(*monitors[2], 0x10), (std::vector<std::uint16_t> { 10 }));
+    EXPECT_TRUE(model().requestedLevels().empty());
+    EXPECT_TRUE(model().pendingLevels().empty());
+    EXPECT_EQ(model().rows()[0].brightness, 0.5);
+}
+
+TEST_F(LevelsTest, FiveKeyStepsGiveTwoWritesCountingFromTheRequestedLevel)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    monitors[1]->clearLog();
+    const QString key = keyOf(modelA);
+
+    gates[1]->close();
+    model().step(PresetLevel::brightness, 0.0625, key);
+    ASSERT_TRUE(runUntil([&] { return gates[1]->waiting() > 0; }));
+    for (int i = 0; i < 4; ++i)
+        model().step(PresetLevel::brightness, 0.0625, key);
+    gates[1]->open();
+    ASSERT_TRUE(runUntil([&] { return model().drainingLevels().empty(); }));
+    EXPECT_EQ(setValues(*monitors[1], 0x10), (std::vector<std::uint16_t> { 56, 81 }));
+    ASSERT_EQ(hud.shown.size(), 2u);
+    EXPECT_EQ(hud.shown[1].reading.symbol, QStringLiteral("sun.max.fill"));
+    EXPECT_DOUBLE_EQ(hud.shown[1].reading.value, 0.8125);
+
+    // Once drained, a step counts from the row again.
+    model().step(PresetLevel::brightness, -0.0625, key);
+    ASSERT_TRUE(runUntil([&] { return model().drainingLevels().empty(); }));
+    EXPECT_EQ(setValues(*monitors[1], 0x10).back(), 75);
+}
+
+TEST_F(LevelsTest, AStepWithoutAReadingStartsFromTheMiddle)
+{
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    monitor->removeFeature(0x12);
+    refresh();
+    ASSERT_FALSE(model().rows()[0].contrast);
+    model().step(PresetLevel::contrast, 0.1, keyOf(modelA));
+    ASSERT_TRUE(runUntil([&] { return model().drainingLevels().empty(); }));
+    EXPECT_EQ(setValues(*monitor, 0x12), std::vector<std::uint16_t> { 60 });
+}
+
+TEST_F(LevelsTest, SyncSkipsTheExcludedTheUncontrollableAndTheOneSet)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    addMonitor(2, QStringLiteral("DP-2"), modelB, QStringLiteral("Monitor B"));
+    addMonitor(3, QStringLiteral("DP-3"), modelC, QStringLiteral("Monitor C"))
+        ->setFault(SimulatedMonitor::Fault::DDCOff);
+    addMonitor(4, QStringLiteral("DP-4"), modelD, QStringLiteral("Monitor D"));
+    LumivaneSettings settings = model().settings();
+    settings.syncBrightness = true;
+    settings.update(keyOf(modelB), [](DisplaySettings& s) { s.excluded = true; });
+    settings.update(keyOf(modelC), [](DisplaySettings& s) { s.allowSoftwareDimming = true; });
+    model().setSettings(settings);
+    refresh();
+    for (auto& [number, monitor] : monitors)
+        monitor->clearLog();
+
+    QCoro::waitFor(model().setBrightness(0.6, keyOf(modelA), false, true, false));
+    EXPECT_EQ(setValues(*monitors[1], 0x10), std::vector<std::uint16_t> { 60 });
+    EXPECT_TRUE(setValues(*monitors[2], 0x10).empty()) << "excluded";
+    EXPECT_TRUE(monitors[3]->log().empty()) << "not controllable, dimmed in software only";
+    EXPECT_EQ(setValues(*monitors[4], 0x10), std::vector<std::uint16_t> { 60 });
+    EXPECT_EQ(model().settings().settings(keyOf(modelD)).brightness, 0.6);
+
+    settings = model().settings();
+    settings.syncBrightness = false;
+    model().setSettings(settings);
+    QCoro::waitFor(model().setBrightness(0.4, keyOf(modelA), false, true, false));
+    EXPECT_EQ(setValues(*monitors[4], 0x10).size(), 1u);
+}
+
+struct RefusedCase
+{
+    const char* name;
+    PresetLevel level;
+    std::uint8_t code;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefusedWriteTest : public AppModelTest, public testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(RefusedWriteTest, AWriteThatDidNotGoOutChangesNothingAndSaysSo)
+{
+    const RefusedCase& c = GetParam();
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    const QString key = keyOf(modelA);
+    const DisplayRow before = model().rows()[0];
+    const DisplaySettings saved = model().settings().settings(key);
+    // The bus fails from now on; the controller still believes the monitor answers.
+    monitor->setFault(SimulatedMonitor::Fault::WriteError);
+
+    model().drag(c.level, 0.9, key, false, true);
+    ASSERT_TRUE(runUntil([&] { return model().drainingLevels().empty(); }));
+    EXPECT_EQ(model().rows()[0], before);
+    EXPECT_EQ(model().settings().settings(key), saved);
+    EXPECT_TRUE(activityEntries().empty());
+    ASSERT_EQ(hud.shown.size(), 1u);
+    EXPECT_EQ(hud.shown[0].reading.problem, QStringLiteral("Lumivane cannot control this display"));
+    EXPECT_EQ(hud.shown[0].seconds, 2.6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RefusedWriteTest,
+    testing::Values(RefusedCase { "brightness", PresetLevel::brightness, 0x10 },
+        RefusedCase { "contrast", PresetLevel::contrast, 0x12 },
+        RefusedCase { "volume", PresetLevel::volume, 0x62 }),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LevelsTest, AWriteOnlyMonitorsWritesCountAsApplied)
+{
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    monitor->setFault(SimulatedMonitor::Fault::WriteOnly);
+    refresh();
+    ASSERT_EQ(model().rows()[0].capability.state, State::writeOnly);
+    QCoro::waitFor(model().setVolume(0.4, keyOf(modelA), true));
+    EXPECT_EQ(model().rows()[0].volume, 0.4);
+    EXPECT_EQ(model().settings().settings(keyOf(modelA)).volume, 0.4);
+    ASSERT_EQ(hud.shown.size(), 1u);
+    EXPECT_EQ(hud.shown[0].reading.symbol, QStringLiteral("speaker.wave.2.fill"));
+}
+
+TEST_F(LevelsTest, SoftwareDimmingBelowTheFloorRecordsTheLevelApplied)
+{
+    // A display with no link: not controllable, dimmed in software when allowed.
+    platform.simulatedDisplayList().addDisplay({ 5, 0, false, QStringLiteral("/sys/class/drm/card0-DP-5"),
+        makeEDID(0x10AC, 0xE005, 5, QStringLiteral("Dim")), std::nullopt });
+    platform.simulatedGammaTables().addDisplay(5, {});
+    refresh();
+    const QString key = model().rows()[0].id();
+    ASSERT_EQ(model().rows()[0].capability.state, State::unreachable);
+
+    QCoro::waitFor(model().setBrightness(0.05, key, true, false, false));
+    EXPECT_EQ(model().rows()[0].brightness, 1.0) << "not allowed: nothing changes";
+    ASSERT_EQ(hud.shown.size(), 1u);
+    EXPECT_TRUE(hud.shown[0].reading.problem);
+
+    model().setSoftwareDimming(true, key);
+    QCoro::waitFor(model().setBrightness(0.05, key, true, false, false));
+    EXPECT_EQ(model().rows()[0].brightness, SoftwareDimmer::minimumFactor);
+    EXPECT_EQ(model().settings().settings(key).brightness, SoftwareDimmer::minimumFactor);
+    const std::vector<ActivityEntry> entries = activityEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].kind, ActivityKind::softwareDimming);
+    EXPECT_EQ(entries[0].to, SoftwareDimmer::minimumFactor);
+    EXPECT_EQ(hud.shown.back().reading.value, SoftwareDimmer::minimumFactor);
+
+    int keysChanged = 0;
+    QObject::connect(&notifications, &Notifications::posted,
+        [&](const QString& name) { keysChanged += name == Notifications::keysChanged; });
+    model().setSoftwareDimming(false, key);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model().rows()[0].brightness, 1.0);
+    EXPECT_EQ(keysChanged, 1);
+}
+
+TEST_F(LevelsTest, MuteRemembersTheVolumeAndGivesItBack)
+{
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    monitor->setFeature(0x62, { 35, 100, 0 });
+    refresh();
+    const QString key = keyOf(modelA);
+    QCoro::waitFor(model().toggleMute(key));
+    EXPECT_EQ(model().rows()[0].volume, 0.0);
+    EXPECT_EQ(model().settings().settings(key).volumeBeforeMute, 0.35);
+    EXPECT_EQ(hud.shown.back().reading.symbol, QStringLiteral("speaker.slash.fill"));
+    QCoro::waitFor(model().toggleMute(key));
+    EXPECT_EQ(model().rows()[0].volume, 0.35);
+    EXPECT_EQ(setValues(*monitor, 0x62), (std::vector<std::uint16_t> { 0, 35 }));
+}
+
+TEST_F(LevelsTest, MuteWithAnUnknownVolumeMutesAndNeverRaisesIt)
+{
+    // Answers its mute control: muted there, and unmuted on the next press.
+    const auto withMute = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    withMute->removeFeature(0x62);
+    // Answers neither: muting is volume 0.
+    const auto without = addMonitor(2, QStringLiteral("DP-2"), modelB, QStringLiteral("Monitor B"));
+    without->removeFeature(0x62);
+    without->removeFeature(0x8D);
+    refresh();
+    ASSERT_FALSE(model().rows()[0].volume);
+    withMute->clearLog();
+    without->clearLog();
+
+    QCoro::waitFor(model().toggleMute(keyOf(modelA)));
+    EXPECT_EQ(setValues(*withMute, 0x8D), std::vector<std::uint16_t> { 1 });
+    EXPECT_TRUE(setValues(*withMute, 0x62).empty());
+    EXPECT_EQ(hud.shown.back().reading.symbol, QStringLiteral("speaker.slash.fill"));
+    QCoro::waitFor(model().toggleMute(keyOf(modelA)));
+    EXPECT_EQ(setValues(*withMute, 0x8D), (std::vector<std::uint16_t> { 1, 2 }));
+    EXPECT_TRUE(setValues(*withMute, 0x62).empty());
+
+    QCoro::waitFor(model().toggleMute(keyOf(modelB)));
+    EXPECT_EQ(setValues(*without, 0x62), std::vector<std::uint16_t> { 0 });
+    EXPECT_EQ(model().rows()[1].volume, 0.0);
+}
+
+TEST_F(LevelsTest, AnOutsideChangeWithinASecondOfOursIsItsEcho)
+{
+    addPanel(panel, 0.5f);
+    refresh();
+    VirtualClock& clock = platform.virtualClock();
+    QCoro::waitFor(model().setBrightness(0.6, panelKey(), false, false, false));
+
+    clock.advance(800ms);
+    platform.simulatedBacklight().changeFromOutside(panel, 0.3f);
+    pumpEvents(50);
+    EXPECT_EQ(model().rows()[0].brightness, 0.6);
+
+    clock.advance(400ms);
+    platform.simulatedBacklight().changeFromOutside(panel, 0.3f);
+    ASSERT_TRUE(runUntil([&] { return model().rows()[0].brightness != 0.6; }));
+    EXPECT_NEAR(model().rows()[0].brightness.value_or(0), 0.3, 1e-6);
+    EXPECT_NEAR(model().settings().settings(panelKey()).brightness.value_or(0), 0.3, 1e-6);
+    EXPECT_EQ(activityEntries().size(), 1u) << "only our own change is logged";
+}
+
+TEST_F(LevelsTest, OutsideChangesAreSyncedOnceWithTheLastValue)
+{
+    addPanel(panel, 0.5f);
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    LumivaneSettings settings = model().settings();
+    settings.syncBrightness = true;
+    model().setSettings(settings);
+    refresh();
+    monitor->clearLog();
+
+    VirtualClock& clock = platform.virtualClock();
+    clock.setAutoAdvance(false);
+    platform.simulatedBacklight().changeFromOutside(panel, 0.3f);
+    pumpEvents(30);
+    clock.advance(300ms);
+    platform.simulatedBacklight().changeFromOutside(panel, 0.4f);
+    pumpEvents(30);
+    clock.advance(400ms);
+    pumpEvents(30);
+    EXPECT_TRUE(setValues(*monitor, 0x10).empty()) << "0.45 s have not passed since the last change";
+    clock.setAutoAdvance(true);
+    ASSERT_TRUE(runUntil([&] { return !setValues(*monitor, 0x10).empty(); }));
+    pumpEvents(100);
+    EXPECT_EQ(setValues(*monitor, 0x10), std::vector<std::uint16_t> { 40 });
+    EXPECT_NEAR(model().rows()[0].brightness.value_or(0), 0.4, 1e-6);
+}
+
+TEST_F(LevelsTest, OutsideChangesInABurstSaveOnceHalfASecondAfterTheLast)
+{
+    addPanel(panel, 0.5f);
+    refresh();
+    VirtualClock& clock = platform.virtualClock();
+    clock.setAutoAdvance(false);
+    const QString file = support.filePath(QStringLiteral("settings.json"));
+    QFile::remove(file);
+    const auto settle = [] { pumpEvents(30); };
+
+    for (int i = 1; i <= 5; ++i) {
+        platform.simulatedBacklight().changeFromOutside(panel, float(0.1 * i));
+        settle();
+        clock.advance(200ms);
+        settle();
+        EXPECT_FALSE(QFile::exists(file)) << "change " << i;
+    }
+    clock.advance(250ms);
+    settle();
+    EXPECT_FALSE(QFile::exists(file));
+    clock.advance(50ms);
+    settle();
+    ASSERT_TRUE(QFile::exists(file));
+    QFile::remove(file);
+    clock.advance(2s);
+    settle();
+    EXPECT_FALSE(QFile::exists(file)) << "one save for the burst";
+    clock.setAutoAdvance(true);
+}
+
+} // namespace
+} // namespace Lumivane::Testing
