@@ -11,8 +11,8 @@
 #include "Platform/Simulated/SimulatedAVServiceDirectory.h"
 #include "Platform/Simulated/SimulatedBacklight.h"
 #include "Platform/Simulated/SimulatedDisplayList.h"
+#include "Platform/Simulated/SimulatedEDID.h"
 #include "Platform/Simulated/SimulatedMonitor.h"
-#include "common/MakeEDID.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         const QString path = QStringLiteral("/sys/class/drm/card0-DP-%1").arg(i + 1);
         // Pairs of identical monitors, told apart by their connectors.
         const QByteArray bytes
-            = makeEDID(0x10AC, std::uint16_t(0xD000 + i / 2), 0, QStringLiteral("DELL P2419H"));
+            = SimulatedEDID::make(0x10AC, std::uint16_t(0xD000 + i / 2), 0, QStringLiteral("DELL P2419H"));
         displays.addDisplay({ std::uint32_t(100 + i), 0, false, path, bytes, std::nullopt });
         displays.setLinkEDID(path, bytes);
         auto monitor = std::make_shared<SimulatedMonitor>(clock, path);

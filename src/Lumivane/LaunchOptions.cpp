@@ -20,12 +20,8 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
     options.settingsScroll = valueOf("--settings-scroll");
     if (has("--login-item"))
         options.loginItem = !has("--off");
-    if (const auto style = valueOf("--menu-keys")) {
-        if (*style == QLatin1String("caps"))
-            options.menuKeys = KeyStyle::caps;
-        else if (*style == QLatin1String("spaced"))
-            options.menuKeys = KeyStyle::spaced;
-    }
+    if (const auto style = valueOf("--menu-keys"))
+        options.menuKeys = MenuKeysStyle::fromRaw(*style);
     if (const auto appearance = valueOf("--appearance"))
         options.darkAppearance = *appearance == QLatin1String("dark");
     options.resetGamma = has("--reset-gamma");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivaneUI/Deck/MenuKeysStyle.h"
 #include "SettingsPane.h"
 
 #include <QString>
@@ -12,17 +13,11 @@ namespace Lumivane {
 // its value is the argument after the first such one, when there is one and it is not empty.
 struct LaunchOptions
 {
-    enum class KeyStyle
-    {
-        caps,
-        spaced,
-    };
-
     bool reviewHardware = false;
     std::optional<QString> settingsScroll;
     // "--login-item": set the login item on (off with "--off"), say how it went, quit.
     std::optional<bool> loginItem;
-    std::optional<KeyStyle> menuKeys;
+    std::optional<MenuKeysStyle::Style> menuKeys;
     // "--appearance": dark for "dark", light for any other value.
     std::optional<bool> darkAppearance;
     bool resetGamma = false;

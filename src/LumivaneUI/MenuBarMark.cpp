@@ -1,5 +1,7 @@
 #include "MenuBarMark.h"
 
+#include "Deck/HexColor.h"
+
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPen>
@@ -37,7 +39,7 @@ constexpr const char* handColour = "#0A0C0B";
 
 QColor fixed(const char* hex)
 {
-    return *colorFromHex(QString::fromLatin1(hex));
+    return *hexColor(QString::fromLatin1(hex));
 }
 
 QPainterPath arc(double radius, double from, double to)
@@ -219,37 +221,6 @@ QPainterPath hands()
 QRectF hub()
 {
     return { 21, 21, 22, 22 };
-}
-
-std::optional<QColor> colorFromHex(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    QStringView digits = text.mid(start, end - start);
-    if (digits.startsWith(u'#'))
-        digits = digits.mid(1);
-    if (digits.size() != 6)
-        return std::nullopt;
-    unsigned value = 0;
-    for (const QChar c : digits) {
-        const char16_t u = c.unicode();
-        int digit = -1;
-        if (u >= u'0' && u <= u'9')
-            digit = u - u'0';
-        else if (u >= u'a' && u <= u'f')
-            digit = u - u'a' + 10;
-        else if (u >= u'A' && u <= u'F')
-            digit = u - u'A' + 10;
-        if (digit < 0)
-            return std::nullopt;
-        value = value * 16 + unsigned(digit);
-    }
-    return QColor::fromRgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }
 
 QColor ink(Tone tone)

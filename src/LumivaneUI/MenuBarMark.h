@@ -9,8 +9,6 @@
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
-#include <QStringView>
-#include <optional>
 
 class QPainter;
 
@@ -62,9 +60,6 @@ QPainterPath outerValue();
 QPainterPath innerValue();
 QPainterPath hands();
 QRectF hub();
-
-// The colour of "#RRGGBB" or "RRGGBB", spaces and tabs around it allowed; nothing for any other text.
-std::optional<QColor> colorFromHex(QStringView text);
 
 QColor ink(Tone tone);
 

@@ -1,6 +1,5 @@
 #include "MenuFooter.h"
 
-#include "KeyCaps.h"
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/KeyCombo.h"
 
@@ -33,7 +32,7 @@ Entry row(const QString& title, const QString& symbol, MenuCommand command, bool
 
 Entry withKeys(Entry entry, const KeyCombo& combo)
 {
-    entry.keys = KeyCaps::keys(combo);
+    entry.keys = combo.parts();
     return entry;
 }
 

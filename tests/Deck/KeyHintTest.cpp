@@ -126,21 +126,32 @@ TEST(WordFlowLayoutTest, ItemsAreCentredInTheirLine)
     EXPECT_EQ(places[2], QPointF(0, 26));
 }
 
-TEST(MenuKeysStyleTest, RawValuesAndGlyphs)
+TEST(MenuKeysStyleTest, RawValues)
 {
     EXPECT_EQ(MenuKeysStyle::fromRaw(u"caps"), MenuKeysStyle::Caps);
     EXPECT_EQ(MenuKeysStyle::fromRaw(u"spaced"), MenuKeysStyle::Spaced);
-    EXPECT_EQ(MenuKeysStyle::fromRaw(u"Caps"), std::nullopt);
-    EXPECT_EQ(MenuKeysStyle::fromRaw(u""), std::nullopt);
-    EXPECT_EQ(MenuKeysStyle::current(), MenuKeysStyle::Caps);
+    for (const char16_t* other : { u"Caps", u"SPACED", u"", u" caps", u"plain" })
+        EXPECT_EQ(MenuKeysStyle::fromRaw(other), std::nullopt) << QString::fromUtf16(other).toStdString();
+    for (const MenuKeysStyle::Style style : { MenuKeysStyle::Caps, MenuKeysStyle::Spaced })
+        EXPECT_EQ(MenuKeysStyle::fromRaw(MenuKeysStyle::raw(style)), style);
+    EXPECT_EQ(MenuKeysStyle::raw(MenuKeysStyle::Spaced), u"spaced");
+}
 
+TEST(MenuKeysStyleTest, CapsUntilSet)
+{
+    EXPECT_EQ(MenuKeysStyle::current(), MenuKeysStyle::Caps);
+    MenuKeysStyle::set(MenuKeysStyle::Spaced);
+    EXPECT_EQ(MenuKeysStyle::current(), MenuKeysStyle::Spaced);
+    MenuKeysStyle::set(MenuKeysStyle::Caps);
+}
+
+TEST(MenuKeysStyleTest, Glyphs)
+{
     for (const char16_t glyph : { u'\u2303', u'\u2325', u'\u21E7', u'\u2318', u'\u21EA', u'\u23CE', u'\u21A9',
              u'\u232B', u'\u2326', u'\u238B', u'\u21E5', u'\u2190', u'\u2192', u'\u2191', u'\u2193' })
         EXPECT_TRUE(MenuKeysStyle::isGlyph(QString(QChar(glyph))));
-    EXPECT_FALSE(MenuKeysStyle::isGlyph(u"D"));
-    EXPECT_FALSE(MenuKeysStyle::isGlyph(u"7"));
-    EXPECT_FALSE(MenuKeysStyle::isGlyph(u"Space"));
-    EXPECT_FALSE(MenuKeysStyle::isGlyph(u"\u2318\u2318"));
+    for (const char16_t* key : { u"D", u"7", u"A", u"Ctrl", u"Super", u"F5", u"Space", u"", u"\u2318\u2318" })
+        EXPECT_FALSE(MenuKeysStyle::isGlyph(key)) << QString::fromUtf16(key).toStdString();
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 
 #include "Platform/Simulated/SimulatedAVServiceDirectory.h"
 #include "Platform/Simulated/SimulatedDisplayList.h"
+#include "Platform/Simulated/SimulatedEDID.h"
 #include "Platform/Simulated/SimulatedMonitor.h"
 #include "Platform/Simulated/VirtualClock.h"
-#include "common/MakeEDID.h"
 
 #include <QMap>
 #include <algorithm>
@@ -65,8 +65,8 @@ std::vector<std::uint32_t> idsInOrder(const std::vector<OnlineDisplay>& displays
 
 TEST(DisplayRegistryTest, KeysAndOrdinals)
 {
-    const QByteArray twin = makeEDID(0x10AC, 0xD0C4, 0, QStringLiteral("DELL P2419H"));
-    const QByteArray other = makeEDID(0x1E6D, 0x5B77, 7, QStringLiteral("LG HDR 4K"));
+    const QByteArray twin = SimulatedEDID::make(0x10AC, 0xD0C4, 0, QStringLiteral("DELL P2419H"));
+    const QByteArray other = SimulatedEDID::make(0x1E6D, 0x5B77, 7, QStringLiteral("LG HDR 4K"));
     struct Case
     {
         const char* name;
@@ -97,9 +97,10 @@ TEST(DisplayRegistryTest, KeysAndOrdinals)
             { builtIn(1, twin), external(2, twin, QStringLiteral("card0-DP-1")) },
             { { 1, QStringLiteral("10AC-D0C4-00000000") }, { 2, QStringLiteral("10AC-D0C4-00000000") } } },
         { "the same numbers with another name are still twins",
-            { external(1, makeEDID(0x10AC, 0xD0C4, 0, QStringLiteral("Left")), QStringLiteral("card0-DP-2")),
-                external(
-                    2, makeEDID(0x10AC, 0xD0C4, 0, QStringLiteral("Right")), QStringLiteral("card0-DP-1")) },
+            { external(1, SimulatedEDID::make(0x10AC, 0xD0C4, 0, QStringLiteral("Left")),
+                  QStringLiteral("card0-DP-2")),
+                external(2, SimulatedEDID::make(0x10AC, 0xD0C4, 0, QStringLiteral("Right")),
+                    QStringLiteral("card0-DP-1")) },
             { { 2, QStringLiteral("10AC-D0C4-00000000") }, { 1, QStringLiteral("10AC-D0C4-00000000#2") } } },
         { "wide and Apple numbers",
             { reported(5, { 0x12345, 0x1, 0x0 }), reported(6, { 0x0610, 0x1, 0x0 }),
@@ -146,15 +147,15 @@ TEST(DisplayRegistryTest, OrderKeysCompareAsPlainText)
 
 TEST(DisplayRegistryTest, NamesAndNumbersFromTheEDID)
 {
-    QByteArray damaged = makeEDID(0x10AC, 0xD0C4, 9, QStringLiteral("DELL P2419H"));
+    QByteArray damaged = SimulatedEDID::make(0x10AC, 0xD0C4, 9, QStringLiteral("DELL P2419H"));
     damaged[20] = char(damaged[20] ^ 0x40);
     ListedDisplay streamedWithEDID = reported(6, { 0x20000, 0x30000, 4 });
-    streamedWithEDID.edid = makeEDID(0x10AC, 0xD0C4, 9, QStringLiteral("Mirror"));
+    streamedWithEDID.edid = SimulatedEDID::make(0x10AC, 0xD0C4, 9, QStringLiteral("Mirror"));
 
     SimulatedDisplayList list;
-    list.addDisplay(external(1, makeEDID(0x10AC, 0xD0C4, 9, QStringLiteral("DELL P2419H"))));
-    list.addDisplay(external(2, makeEDID(0x04, 0x0409, 0)));
-    list.addDisplay(builtIn(3, makeEDID(0x09E5, 0x0771, 0)));
+    list.addDisplay(external(1, SimulatedEDID::make(0x10AC, 0xD0C4, 9, QStringLiteral("DELL P2419H"))));
+    list.addDisplay(external(2, SimulatedEDID::make(0x04, 0x0409, 0)));
+    list.addDisplay(builtIn(3, SimulatedEDID::make(0x09E5, 0x0771, 0)));
     list.addDisplay(external(4, damaged.left(100)));
     list.addDisplay(external(5, damaged));
     list.addDisplay(streamedWithEDID);
@@ -200,9 +201,9 @@ struct Link
 
 TEST(DisplayRegistryTest, PairsLinksWithDisplays)
 {
-    const QByteArray twin = makeEDID(0x10AC, 0xD0C4, 0, QStringLiteral("DELL P2419H"));
-    const QByteArray lg = makeEDID(0x1E6D, 0x5B77, 7, QStringLiteral("LG HDR 4K"));
-    const QByteArray acer = makeEDID(0x0472, 0x0409, 1);
+    const QByteArray twin = SimulatedEDID::make(0x10AC, 0xD0C4, 0, QStringLiteral("DELL P2419H"));
+    const QByteArray lg = SimulatedEDID::make(0x1E6D, 0x5B77, 7, QStringLiteral("LG HDR 4K"));
+    const QByteArray acer = SimulatedEDID::make(0x0472, 0x0409, 1);
     const QString first = QStringLiteral("10AC-D0C4-00000000");
     const QString second = QStringLiteral("10AC-D0C4-00000000#2");
     const QString lgKey = QStringLiteral("1E6D-5B77-00000007");

@@ -1,5 +1,7 @@
 #include "DisplayEngine/EDID.h"
 
+#include "Platform/Simulated/SimulatedEDID.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -43,6 +45,33 @@ TEST(EDIDTest, ReadsRealShapedBlocks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(EDID::parse(fixture(c.file)), c.expected);
+    }
+}
+
+// The simulated monitors' blocks read back as the numbers and name they were made with.
+TEST(EDIDTest, SimulatedBlocksReadBack)
+{
+    struct Case
+    {
+        std::uint16_t vendor;
+        std::uint16_t model;
+        std::uint32_t serial;
+        QString name;
+        EDID expected;
+    };
+    const Case cases[] = {
+        { 0x10AC, 0xD0C4, 0x4C4A3032, "DELL P2419H",
+            { 0x10AC, 0xD0C4, 0x4C4A3032, QStringLiteral("DELL P2419H") } },
+        { 0x0472, 0x0409, 0, {}, { 0x0472, 0x0409, 0, std::nullopt } },
+        // A name fills one descriptor at most.
+        { 0x1E6D, 0x5B77, 7, "A Monitor With A Long Name",
+            { 0x1E6D, 0x5B77, 7, QStringLiteral("A Monitor Wit") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QByteArray block = SimulatedEDID::make(c.vendor, c.model, c.serial, c.name);
+        EXPECT_EQ(block.size(), EDID::blockSize);
+        EXPECT_EQ(EDID::parse(block), c.expected);
     }
 }
 

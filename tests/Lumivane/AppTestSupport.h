@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivaneCore/FlightRecorder.h"
 #include "common/TestFiles.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,13 @@ inline QList<QJsonObject> diagnostics(const QString& folder)
             events.append(QJsonDocument::fromJson(line).object());
     }
     return events;
+}
+
+// The events `recorder` has written into `folder` so far, oldest first.
+inline QList<QJsonObject> recordedEvents(FlightRecorder& recorder, const QString& folder)
+{
+    recorder.flush();
+    return diagnostics(folder);
 }
 
 inline QStringList eventNames(const QList<QJsonObject>& events)

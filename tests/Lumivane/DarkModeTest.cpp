@@ -1,5 +1,6 @@
 #include "Lumivane/DarkMode.h"
 
+#include "AppTestSupport.h"
 #include "Linux/PortalDarkModeSwitch.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "Simulated/SimulatedDarkModeSwitch.h"
@@ -178,20 +179,6 @@ TEST(PortalDarkModeSwitchTest, ReadsThePortalsColorScheme)
     }
 }
 
-QStringList recorded(FlightRecorder& recorder, const QString& folder)
-{
-    recorder.flush();
-    QFile file(folder + QStringLiteral("/diagnostics.jsonl"));
-    QStringList lines;
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.isEmpty())
-                lines << QString::fromUtf8(line);
-        }
-    }
-    return lines;
-}
-
 TEST(DarkModeTest, TogglesOffTheMainThreadAndRecordsTheOutcome)
 {
     QTemporaryDir folder;
@@ -218,13 +205,13 @@ TEST(DarkModeTest, TogglesOffTheMainThreadAndRecordsTheOutcome)
     appearance.setCurrent(std::nullopt);
     EXPECT_FALSE(darkMode.isOn());
 
-    const QStringList lines = recorded(recorder, folder.path());
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("\"dark\":\"true\""))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("\"dark\":\"false\""))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].contains(QStringLiteral("\"event\":\"dark-mode-failed\"")))
-        << lines[2].toStdString();
-    EXPECT_TRUE(lines[2].contains(QStringLiteral("cannot switch"))) << lines[2].toStdString();
+    const QList<QJsonObject> events = Testing::recordedEvents(recorder, folder.path());
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events[0].value(QStringLiteral("dark")).toString(), QStringLiteral("true"));
+    EXPECT_EQ(events[1].value(QStringLiteral("dark")).toString(), QStringLiteral("false"));
+    EXPECT_EQ(events[2].value(QStringLiteral("event")).toString(), QStringLiteral("dark-mode-failed"));
+    EXPECT_TRUE(
+        events[2].value(QStringLiteral("error")).toString().contains(QStringLiteral("cannot switch")));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "Linux/XcbGlobalHotKeys.h"
 #include "Lumivane/DarkModeShortcut.h"
 #include "Lumivane/HotKeyMapping.h"
@@ -8,7 +9,6 @@
 #include "common/RunUntil.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
@@ -74,20 +74,6 @@ TEST(HotKeyMappingTest, KeyTable)
         EXPECT_EQ(HotKeyMapping::keysym(code), keysym) << code;
 }
 
-QStringList recordedCombos(FlightRecorder& recorder, const QString& folder)
-{
-    recorder.flush();
-    QFile file(folder + QStringLiteral("/diagnostics.jsonl"));
-    QStringList lines;
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.isEmpty())
-                lines << QString::fromUtf8(line);
-        }
-    }
-    return lines;
-}
-
 TEST(HotKeyTest, RunsOnlyPressesWithOurSignatureAndNumber)
 {
     SimulatedGlobalHotKeys keys;
@@ -141,19 +127,18 @@ TEST(HotKeyTest, ShortcutStatesFollowTheSettingsAndTheRecorder)
     keys.holdElsewhere(pressed);
     shortcut.registerShortcut(true, combo, false);
     EXPECT_EQ(shortcut.state(), DarkModeShortcut::State::taken);
-    const QStringList lines = recordedCombos(recorder, folder.path());
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("\"event\":\"dark-mode-shortcut-taken\"")))
-        << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("\"combo\":\"Ctrl+Alt+Super+D\"")))
-        << lines[0].toStdString();
+    const QList<QJsonObject> events = Testing::recordedEvents(recorder, folder.path());
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(
+        events[0].value(QStringLiteral("event")).toString(), QStringLiteral("dark-mode-shortcut-taken"));
+    EXPECT_EQ(events[0].value(QStringLiteral("combo")).toString(), QStringLiteral("Ctrl+Alt+Super+D"));
 
     keys.setAvailable(false);
     shortcut.registerShortcut(true, KeyCombo(0, KeyCombo::command), false);
     EXPECT_EQ(shortcut.state(), DarkModeShortcut::State::unavailable);
     shortcut.registerShortcut(true, KeyCombo(10, KeyCombo::command), false);
     EXPECT_EQ(shortcut.state(), DarkModeShortcut::State::noSuchKey);
-    EXPECT_EQ(recordedCombos(recorder, folder.path()).size(), 1);
+    EXPECT_EQ(Testing::recordedEvents(recorder, folder.path()).size(), 1);
 }
 
 TEST(HotKeyTest, ShortcutFollowsItsNotification)
@@ -306,7 +291,7 @@ TEST_F(XHotKeyFixture, ACombinationHeldByAnotherClientIsTaken)
     shortcut.registerShortcut(true, KeyCombo(2, 0x1C0000), false);
     EXPECT_EQ(shortcut.state(), DarkModeShortcut::State::taken);
     EXPECT_FALSE(shortcut.hotKey()->isRegistered());
-    EXPECT_EQ(recordedCombos(recorder, folder.path()).size(), 1);
+    EXPECT_EQ(Testing::recordedEvents(recorder, folder.path()).size(), 1);
 
     // Another combination is free.
     shortcut.registerShortcut(true, KeyCombo(2, KeyCombo::control | KeyCombo::shift), false);

@@ -1,5 +1,6 @@
 #include "Lumivane/KeyRouting.h"
 
+#include "AppTestSupport.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
 #include "Simulated/SimulatedInputAccess.h"
@@ -7,9 +8,6 @@
 #include "Simulated/SimulatedPointerPosition.h"
 #include "common/RunUntil.h"
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
@@ -204,15 +202,8 @@ protected:
 
     QStringList recorded()
     {
-        recorder.flush();
-        QFile file(folder.filePath(QStringLiteral("diagnostics.jsonl")));
         QStringList events;
-        if (!file.open(QIODevice::ReadOnly))
-            return events;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QJsonObject object = QJsonDocument::fromJson(line).object();
-            if (object.isEmpty())
-                continue;
+        for (const QJsonObject& object : Testing::recordedEvents(recorder, folder.path())) {
             QString event = object.value(QStringLiteral("event")).toString();
             if (object.contains(QStringLiteral("granted")))
                 event += QLatin1Char(' ') + object.value(QStringLiteral("granted")).toString();

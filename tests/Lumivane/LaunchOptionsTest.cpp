@@ -40,7 +40,6 @@ TEST(LaunchOptionsTest, AValueIsTheNextArgumentWhenThereIsOneAndItIsNotEmpty)
 
 TEST(LaunchOptionsTest, SwitchTable)
 {
-    using Style = LaunchOptions::KeyStyle;
     struct Case
     {
         std::initializer_list<const char*> given;
@@ -54,9 +53,11 @@ TEST(LaunchOptionsTest, SwitchTable)
         { { "--settings-scroll" }, [](LaunchOptions&) {} },
         { { "--login-item" }, [](LaunchOptions& o) { o.loginItem = true; } },
         { { "--off", "--login-item" }, [](LaunchOptions& o) { o.loginItem = false; } },
-        { { "--menu-keys", "caps" }, [](LaunchOptions& o) { o.menuKeys = Style::caps; } },
-        { { "--menu-keys", "spaced" }, [](LaunchOptions& o) { o.menuKeys = Style::spaced; } },
+        { { "--menu-keys", "caps" }, [](LaunchOptions& o) { o.menuKeys = MenuKeysStyle::Caps; } },
+        { { "--menu-keys", "spaced" }, [](LaunchOptions& o) { o.menuKeys = MenuKeysStyle::Spaced; } },
         { { "--menu-keys", "Caps" }, [](LaunchOptions&) {} },
+        { { "--menu-keys", "fancy" }, [](LaunchOptions&) {} },
+        { { "--menu-keys" }, [](LaunchOptions&) {} },
         { { "--appearance", "dark" }, [](LaunchOptions& o) { o.darkAppearance = true; } },
         { { "--appearance", "DARK" }, [](LaunchOptions& o) { o.darkAppearance = false; } },
         { { "--appearance", "light" }, [](LaunchOptions& o) { o.darkAppearance = false; } },

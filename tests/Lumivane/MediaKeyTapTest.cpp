@@ -196,6 +196,12 @@ protected:
         return done();
     }
 
+    // Starts the tap and waits until it holds `device`.
+    static bool startHolding(MediaKeyTap& tap, const SimulatedKeyboard& device)
+    {
+        return tap.start() && waitFor([&] { return device.isHeld(); });
+    }
+
     SimulatedKeyDevices devices;
     SimulatedPointerPosition pointer;
     SimulatedInputAccess access;
@@ -210,8 +216,7 @@ TEST_F(MediaKeyTapFixture, PassesUntakenEventsInOrderWithTheirReports)
     MediaKeyTapClaims claims = takingAll();
     claims.volume = false;
     tap->setClaims(claims);
-    ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(startHolding(*tap, media));
 
     media.sendKey(KEY_PLAYPAUSE, 1);
     media.sendKey(KEY_PLAYPAUSE, 0);
@@ -246,8 +251,7 @@ TEST_F(MediaKeyTapFixture, TakesKeyDownAndRepeatsAndSwallowsTheirKeyUp)
     SimulatedKeyboard& media = devices.addMediaKeys();
     auto tap = makeTap();
     tap->setClaims(takingAll());
-    ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(startHolding(*tap, media));
 
     media.press(MediaKey::brightnessUp, Phase::down);
     media.press(MediaKey::brightnessUp, Phase::repeat);
@@ -271,8 +275,7 @@ TEST_F(MediaKeyTapFixture, KeyDownThatPassedKeepsItsRepeatsAndKeyUpWhenTheClaims
 {
     SimulatedKeyboard& media = devices.addMediaKeys();
     auto tap = makeTap();
-    ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(startHolding(*tap, media));
     media.press(MediaKey::volumeDown, Phase::down);
     ASSERT_EQ(devices.passed(3, 2s).size(), 3u);
     tap->setClaims(takingAll());
@@ -289,8 +292,7 @@ TEST_F(MediaKeyTapFixture, AStalledMainThreadDoesNotDelayPassingOn)
     SimulatedKeyboard& media = devices.addMediaKeys();
     auto tap = makeTap();
     tap->setClaims(takingAll());
-    ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(startHolding(*tap, media));
     // This thread runs no event loop while the keys go by: the taken ones wait for it, the rest do not.
     media.press(MediaKey::brightnessDown, Phase::down);
     media.sendKey(KEY_PLAYPAUSE, 1);
@@ -307,8 +309,7 @@ TEST_F(MediaKeyTapFixture, AltAndShiftOnAnotherKeyboardComeWithThePress)
     SimulatedKeyboard& keyboard = devices.addLetterKeyboard();
     auto tap = makeTap();
     tap->setClaims(takingAll());
-    ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(startHolding(*tap, media));
     EXPECT_FALSE(keyboard.isHeld());
 
     keyboard.sendKey(KEY_LEFTALT, 1);
@@ -328,8 +329,7 @@ TEST_F(MediaKeyTapFixture, AWriteFailureReleasesTheKeyboardAtOnce)
 {
     SimulatedKeyboard& media = devices.addMediaKeys();
     auto tap = makeTap();
-    ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(startHolding(*tap, media));
     devices.failSinkWrites(true);
     media.sendKey(KEY_PLAYPAUSE, 1);
     EXPECT_TRUE(waitFor([&] { return !media.isHeld(); }));
@@ -394,8 +394,7 @@ TEST_F(MediaKeyTapFixture, NeverHoldsWhatItCannotPassOn)
     SimulatedKeyboard& device = devices.addKeyboard(QStringLiteral("Pad with volume"), joystick);
     SimulatedKeyboard& media = devices.addMediaKeys();
     auto tap = makeTap();
-    ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(startHolding(*tap, media));
     EXPECT_FALSE(device.isHeld());
     EXPECT_TRUE(devices.sinkCapabilities().covers(media.capabilities()));
 }
@@ -407,8 +406,7 @@ TEST_F(MediaKeyTapFixture, KeepsOpenOnlyTheDevicesItReadsOrAsks)
     SimulatedKeyboard& power
         = devices.addKeyboard(QStringLiteral("Power Button"), KeyCapabilities::withKeys({ KEY_POWER }));
     auto tap = makeTap();
-    ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(startHolding(*tap, media));
     EXPECT_EQ(media.openHandles(), 1);
     EXPECT_EQ(keyboard.openHandles(), 1);
     EXPECT_EQ(power.openHandles(), 0);
@@ -437,8 +435,7 @@ TEST_F(MediaKeyTapFixture, AfterLostEventsLetsGoOfKeysNoLongerHeld)
 {
     SimulatedKeyboard& media = devices.addMediaKeys();
     auto tap = makeTap();
-    ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(startHolding(*tap, media));
     media.sendKey(KEY_PLAYPAUSE, 1);
     ASSERT_EQ(devices.passed(3, 2s).size(), 3u);
     // The kernel dropped events, the key-up among them: the frame up to the next report is skipped
@@ -461,8 +458,7 @@ TEST_F(MediaKeyTapFixture, HandsOnThePointerTheKeyWasDecidedAt)
     claims.volume = true;
     claims.pointerFrames = { QRectF(0, 0, 200, 200) };
     tap->setClaims(claims);
-    ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(startHolding(*tap, media));
     media.press(MediaKey::brightnessUp, Phase::down);
     media.press(MediaKey::mute, Phase::down);
     ASSERT_TRUE(Testing::runUntil([&] { return handled.size() == 2; }));
@@ -478,8 +474,7 @@ TEST_F(MediaKeyTapFixture, HoldsNothingBeforeTheDesktopReadsThePassThroughKeyboa
     auto tap = makeTap();
     QElapsedTimer started;
     started.start();
-    ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(startHolding(*tap, media));
     EXPECT_GE(started.elapsed(), 300);
 }
 
@@ -487,8 +482,7 @@ TEST_F(MediaKeyTapFixture, LetsGoOfPassedKeysWhenStopped)
 {
     SimulatedKeyboard& media = devices.addMediaKeys();
     auto tap = makeTap();
-    ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(startHolding(*tap, media));
     media.sendKey(KEY_PLAYPAUSE, 1);
     ASSERT_EQ(devices.passed(3, 2s).size(), 3u);
     tap->stop();

@@ -17,9 +17,9 @@ namespace Lumivane {
 namespace {
 
 using namespace std::chrono_literals;
-using Testing::diagnostics;
 using Testing::drainEvents;
 using Testing::eventNames;
+using Testing::recordedEvents;
 
 // Wednesday 4 March 2026, in UTC, which is the zone the runner is given.
 QDateTime at(int day, int hour, int minute = 0, int second = 0)
@@ -116,19 +116,20 @@ protected:
         drainEvents();
     }
 
+    // Starts, sleeps through `duration` and lets the catch-up end: every preset applied so far.
+    QStringList appliedAfterSleeping(Clock::Duration duration)
+    {
+        start();
+        sleepAndWake(duration);
+        advance(1s);
+        return host.started;
+    }
+
     QString checkedPath() const { return folder.filePath(QStringLiteral("schedules-checked.json")); }
 
-    QStringList events()
-    {
-        recorder.flush();
-        return eventNames(diagnostics(folder.path()));
-    }
+    QStringList events() { return eventNames(eventObjects()); }
 
-    QList<QJsonObject> eventObjects()
-    {
-        recorder.flush();
-        return diagnostics(folder.path());
-    }
+    QList<QJsonObject> eventObjects() { return recordedEvents(recorder, folder.path()); }
 
     int scheduleMoments() const
     {
@@ -195,10 +196,7 @@ TEST_F(SchedulerTest, TheTimerFiresOnceAtItsMomentAndReArms)
 TEST_F(SchedulerTest, OvernightSleepAppliesTheMissedFiringOnceOnWake)
 {
     host.scheduleList = { daily(day, 7) };
-    start();
-    sleepAndWake(11h);
-    advance(1s);
-    EXPECT_EQ(host.started, QStringList { QStringLiteral("Day") });
+    EXPECT_EQ(appliedAfterSleeping(11h), QStringList { QStringLiteral("Day") });
     EXPECT_EQ(
         events(), (QStringList { QStringLiteral("schedule-caught-up"), QStringLiteral("schedule-fired") }));
     EXPECT_EQ(eventObjects().first().value(QStringLiteral("trigger")).toString(), QStringLiteral("7:00 AM"));
@@ -209,19 +207,13 @@ TEST_F(SchedulerTest, OvernightSleepAppliesTheMissedFiringOnceOnWake)
 TEST_F(SchedulerTest, OnlyTheLatestOfTwoMissedSchedulesIsApplied)
 {
     host.scheduleList = { daily(night, 6), daily(evening, 8) };
-    start();
-    sleepAndWake(11h);
-    advance(1s);
-    EXPECT_EQ(host.started, QStringList { QStringLiteral("Evening") });
+    EXPECT_EQ(appliedAfterSleeping(11h), QStringList { QStringLiteral("Evening") });
 }
 
 TEST_F(SchedulerTest, ATieGoesToTheScheduleListedFirst)
 {
     host.scheduleList = { daily(evening, 7), daily(day, 7) };
-    start();
-    sleepAndWake(11h);
-    advance(1s);
-    EXPECT_EQ(host.started, QStringList { QStringLiteral("Evening") });
+    EXPECT_EQ(appliedAfterSleeping(11h), QStringList { QStringLiteral("Evening") });
 }
 
 TEST_F(SchedulerTest, AFiringExactlyNowCountsAsMissed)

@@ -94,6 +94,8 @@ TEST(KeyCombo, DisplayNamesModifiersInAFixedOrder)
             "Ctrl+Alt+Shift+Super+A" },
         { KeyCombo(52, 0), { "key 52" }, "key 52" },
         { KeyCombo(122, KeyCombo::option), { "Alt", "F1" }, "Alt+F1" },
+        { KeyCombo(126, KeyCombo::shift), { "Shift", QString(QChar(0x2191)) },
+            "Shift+" + QString(QChar(0x2191)) },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.combo.parts(), c.parts) << c.display.toStdString();

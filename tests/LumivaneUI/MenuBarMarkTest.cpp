@@ -78,26 +78,6 @@ TEST(MenuBarMarkTest, HandsEndWhereTheValueArcsDo)
     EXPECT_NEAR(trackStart.y(), onArc(17.6, -200).y(), 0.01);
 }
 
-TEST(MenuBarMarkTest, ColourFromHex)
-{
-    const QList<std::pair<QString, std::optional<QColor>>> cases {
-        { "#44C443", QColor(0x44, 0xC4, 0x43) },
-        { "44c443", QColor(0x44, 0xC4, 0x43) },
-        { " \t#a247ba \t", QColor(0xA2, 0x47, 0xBA) },
-        { "#12345", std::nullopt },
-        { "#1234567", std::nullopt },
-        { "##123456", std::nullopt },
-        { "#12345g", std::nullopt },
-        { "#fff", std::nullopt },
-        { "red", std::nullopt },
-        { "\n#123456", std::nullopt },
-        { QStringLiteral("#12345\u0663"), std::nullopt }, // a digit, but not a hexadecimal one
-        { "", std::nullopt },
-    };
-    for (const auto& [text, colour] : cases)
-        EXPECT_EQ(MenuBarMark::colorFromHex(text), colour) << text.toStdString();
-}
-
 TEST(MenuBarMarkTest, TrayPictures)
 {
     for (const Form form : { Form::monochrome, Form::banded }) {

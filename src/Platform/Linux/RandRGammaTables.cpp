@@ -1,15 +1,14 @@
 #include "RandRGammaTables.h"
 
 #include "DrmDisplayID.h"
+#include "XcbWait.h"
 
 #include <QtGlobal>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
 #include <system_error>
 #include <thread>
 #include <xcb/randr.h>
@@ -20,14 +19,8 @@ namespace Lumivane {
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-
-// xcb hands out replies and errors allocated with malloc.
 template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Reply = XcbReply<T>;
 
 template<typename T>
 Reply<T> adopt(T* reply, xcb_generic_error_t* error)
@@ -160,33 +153,14 @@ std::unique_ptr<RandRGammaTables::Session> RandRGammaTables::Session::open(const
 template<typename T>
 Reply<T> RandRGammaTables::Session::await(unsigned int sequence, Deadline deadline)
 {
-    xcb_connection_t* c = get();
-    // A flush waits only while the socket's buffer is full, which the few requests sent since the
-    // last answer never make it.
-    if (!isUsable() || xcb_flush(c) <= 0)
+    if (!isUsable())
         return nullptr;
-    const int descriptor = xcb_get_file_descriptor(c);
-    for (;;) {
-        void* reply = nullptr;
-        xcb_generic_error_t* error = nullptr;
-        // Reads what has arrived without blocking; 1 once the reply, an error or a broken connection
-        // is there.
-        if (xcb_poll_for_reply(c, sequence, &reply, &error))
-            return adopt(static_cast<T*>(reply), error);
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
-            timedOut = true;
-            timedOutAt = now;
-            return nullptr;
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-        pollfd ready { descriptor, POLLIN, 0 };
-        if (::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 60000))) < 0 && errno != EINTR) {
-            timedOut = true;
-            timedOutAt = now;
-            return nullptr;
-        }
+    XcbWaitResult result = xcbWait(get(), sequence, deadline);
+    if (!result.completed && !xcb_connection_has_error(get())) {
+        timedOut = true;
+        timedOutAt = std::chrono::steady_clock::now();
     }
+    return Reply<T>(static_cast<T*>(result.reply));
 }
 
 std::optional<bool> RandRGammaTables::Session::isAccepted(unsigned int sequence, Deadline deadline)

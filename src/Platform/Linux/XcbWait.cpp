@@ -1,5 +1,6 @@
 #include "XcbWait.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <xcb/xcbext.h>
@@ -8,8 +9,13 @@ namespace Lumivane {
 
 XcbWaitResult xcbWait(xcb_connection_t* connection, unsigned int sequence, std::chrono::milliseconds timeout)
 {
+    return xcbWait(connection, sequence, std::chrono::steady_clock::now() + timeout);
+}
+
+XcbWaitResult xcbWait(
+    xcb_connection_t* connection, unsigned int sequence, std::chrono::steady_clock::time_point deadline)
+{
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + timeout;
     XcbWaitResult result;
     if (xcb_flush(connection) <= 0)
         return result;
@@ -26,7 +32,7 @@ XcbWaitResult xcbWait(xcb_connection_t* connection, unsigned int sequence, std::
         if (left.count() <= 0)
             break;
         pollfd fd { xcb_get_file_descriptor(connection), POLLIN, 0 };
-        if (::poll(&fd, 1, int(left.count()) + 1) < 0 && errno != EINTR)
+        if (::poll(&fd, 1, int(std::min<long long>(left.count(), 60000)) + 1) < 0 && errno != EINTR)
             break;
     }
     xcb_discard_reply(connection, sequence);

@@ -27,6 +27,9 @@ struct XcbWaitResult
 // Flushes the connection and waits for the answer to one request, reading the connection's socket only
 // while it is readable and for at most `timeout`. A request not answered in time has its reply dropped.
 XcbWaitResult xcbWait(xcb_connection_t* connection, unsigned int sequence, std::chrono::milliseconds timeout);
+// The same, waiting until `deadline`: one deadline can bound several requests.
+XcbWaitResult xcbWait(
+    xcb_connection_t* connection, unsigned int sequence, std::chrono::steady_clock::time_point deadline);
 
 // The typed reply to one request; nothing on an error, a timeout or a broken connection.
 template<typename T>

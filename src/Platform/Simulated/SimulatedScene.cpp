@@ -1,5 +1,6 @@
 #include "SimulatedScene.h"
 
+#include "SimulatedEDID.h"
 #include "SimulatedMonitor.h"
 #include "SimulatedPlatform.h"
 
@@ -93,33 +94,6 @@ std::optional<double> fraction(const QJsonValue& value)
     return value.toDouble();
 }
 
-// A sound 128-byte EDID base block with the numbers and, when given, a monitor name descriptor.
-QByteArray makeEDID(quint16 vendor, quint16 model, quint32 serial, const QString& name)
-{
-    QByteArray block(128, '\0');
-    block.replace(0, 8, QByteArray::fromHex("00FFFFFFFFFFFF00"));
-    block[8] = char(vendor >> 8);
-    block[9] = char(vendor & 0xFF);
-    block[10] = char(model & 0xFF);
-    block[11] = char(model >> 8);
-    for (int i = 0; i < 4; ++i)
-        block[12 + i] = char((serial >> (8 * i)) & 0xFF);
-    block[18] = 1;
-    block[19] = 4;
-    if (!name.isEmpty()) {
-        QByteArray text = name.toLatin1().left(13);
-        if (text.size() < 13)
-            text += '\n' + QByteArray(12 - text.size(), ' ');
-        block[54 + 3] = char(0xFC);
-        block.replace(54 + 5, 13, text);
-    }
-    unsigned sum = 0;
-    for (int i = 0; i < 127; ++i)
-        sum += quint8(block[i]);
-    block[127] = char((256 - sum % 256) % 256);
-    return block;
-}
-
 struct Display
 {
     QString path;
@@ -144,7 +118,7 @@ std::optional<QString> readDisplay(const QJsonObject& object, const QString& wha
         return what + QStringLiteral(": \"number\", \"vendor\" and \"model\" must be numbers in range");
     display.path = QStringLiteral("/sys/class/drm/card0-") + connector;
     display.number = std::uint32_t(*numberValue);
-    display.edid = makeEDID(quint16(*vendor), quint16(*model), std::uint32_t(*serial),
+    display.edid = SimulatedEDID::make(quint16(*vendor), quint16(*model), std::uint32_t(*serial),
         object.value(QStringLiteral("name")).toString());
     return std::nullopt;
 }

@@ -1,15 +1,8 @@
-#pragma once
+#include "SimulatedEDID.h"
 
-#include <QByteArray>
-#include <QString>
-#include <cstdint>
+namespace Lumivane::SimulatedEDID {
 
-namespace Lumivane {
-
-// A sound 128-byte EDID base block with the given numbers and, when name is not empty, a monitor name
-// descriptor.
-inline QByteArray makeEDID(
-    std::uint16_t vendor, std::uint16_t model, std::uint32_t serial, const QString& name = {})
+QByteArray make(std::uint16_t vendor, std::uint16_t model, std::uint32_t serial, const QString& name)
 {
     QByteArray block(128, '\0');
     block.replace(0, 8, QByteArray::fromHex("00FFFFFFFFFFFF00"));
@@ -35,4 +28,4 @@ inline QByteArray makeEDID(
     return block;
 }
 
-} // namespace Lumivane
+} // namespace Lumivane::SimulatedEDID
