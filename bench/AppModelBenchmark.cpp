@@ -18,10 +18,10 @@
 #include "LumivaneCore/OwnerAuthenticator.h"
 #include "LumivaneUI/AppModel.h"
 #include "Platform/Linux/SystemClock.h"
+#include "Platform/Simulated/SimulatedEDID.h"
 #include "Platform/Simulated/SimulatedMonitor.h"
 #include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
-#include "common/MakeEDID.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -88,7 +88,7 @@ public:
         for (int i = 0; i < monitors; ++i) {
             const std::uint32_t number = std::uint32_t(100 + i);
             const QString path = QStringLiteral("/sys/class/drm/card0-DP-%1").arg(i + 1);
-            const QByteArray edid = makeEDID(
+            const QByteArray edid = SimulatedEDID::make(
                 0x10AC, std::uint16_t(0xD000 + i), std::uint32_t(i + 1), QStringLiteral("DELL P2419H"));
             auto monitor = std::make_shared<SimulatedMonitor>(m_clock, path);
             monitor->setMinimumReplyDelay(replyDelay);

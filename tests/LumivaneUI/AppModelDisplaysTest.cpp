@@ -17,7 +17,7 @@ void addUnlinked(SimulatedPlatform& platform, std::uint32_t number, std::uint16_
 {
     platform.simulatedDisplayList().addDisplay(
         { number, 0, false, QStringLiteral("/sys/class/drm/card0-DP-%1").arg(number),
-            makeEDID(0x10AC, model, 0x1000 + model, QStringLiteral("Unlinked")), std::nullopt });
+            SimulatedEDID::make(0x10AC, model, 0x1000 + model, QStringLiteral("Unlinked")), std::nullopt });
     platform.simulatedGammaTables().addDisplay(number, {});
 }
 

@@ -8,10 +8,10 @@
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/OwnerAuthenticator.h"
 #include "LumivaneUI/AppModel.h"
+#include "Platform/Simulated/SimulatedEDID.h"
 #include "Platform/Simulated/SimulatedMonitor.h"
 #include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
-#include "common/MakeEDID.h"
 #include "common/RunUntil.h"
 #include "common/TestFiles.h"
 
@@ -223,7 +223,7 @@ protected:
         std::uint16_t model, const QString& name, QRect frame = {})
     {
         const QString path = QStringLiteral("/sys/class/drm/card0-") + connector;
-        const QByteArray edid = makeEDID(0x10AC, model, 0x1000 + model, name);
+        const QByteArray edid = SimulatedEDID::make(0x10AC, model, 0x1000 + model, name);
         auto monitor = std::make_shared<SimulatedMonitor>(platform.clock(), path);
         monitor->setMinimumReplyDelay(40ms);
         platform.simulatedDisplayList().addDisplay({ number, 0, false, path, edid, std::nullopt });
@@ -262,7 +262,7 @@ protected:
     // The built-in panel with a backlight at the given level.
     void addPanel(std::uint32_t number, float level, QRect frame = {})
     {
-        const QByteArray edid = makeEDID(0x09E5, 0x0771, 0, QStringLiteral("Panel"));
+        const QByteArray edid = SimulatedEDID::make(0x09E5, 0x0771, 0, QStringLiteral("Panel"));
         platform.simulatedDisplayList().addDisplay(
             { number, 0, true, QStringLiteral("/sys/class/drm/card0-eDP-1"), edid, std::nullopt });
         platform.simulatedBacklight().addPanel(number, level);

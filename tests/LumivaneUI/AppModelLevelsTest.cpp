@@ -180,7 +180,7 @@ TEST_F(LevelsTest, SoftwareDimmingBelowTheFloorRecordsTheLevelApplied)
 {
     // A display with no link: not controllable, dimmed in software when allowed.
     platform.simulatedDisplayList().addDisplay({ 5, 0, false, QStringLiteral("/sys/class/drm/card0-DP-5"),
-        makeEDID(0x10AC, 0xE005, 5, QStringLiteral("Dim")), std::nullopt });
+        SimulatedEDID::make(0x10AC, 0xE005, 5, QStringLiteral("Dim")), std::nullopt });
     platform.simulatedGammaTables().addDisplay(5, {});
     refresh();
     const QString key = model().rows()[0].id();

@@ -104,7 +104,7 @@ TEST_F(ConnectionTest, ChangesAreLoggedAfterTheFirstRefresh)
 
     // A display that connects unable to be driven says why.
     platform.simulatedDisplayList().addDisplay({ 5, 0, false, QStringLiteral("/sys/class/drm/card0-DP-5"),
-        makeEDID(0x10AC, 0xE005, 5, QStringLiteral("Unlinked")), std::nullopt });
+        SimulatedEDID::make(0x10AC, 0xE005, 5, QStringLiteral("Unlinked")), std::nullopt });
     refresh();
     const std::vector<ActivityEntry> later = activityEntries();
     ASSERT_EQ(later.size(), 3u);

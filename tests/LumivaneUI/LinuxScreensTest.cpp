@@ -1,5 +1,6 @@
 #include "Platform/Linux/LinuxScreens.h"
 
+#include "Platform/Linux/XcbPointerPosition.h"
 #include "Platform/Simulated/SimulatedDisplayList.h"
 #include "common/PrivateXServer.h"
 
@@ -38,7 +39,8 @@ TEST(LinuxScreensTest, OutputNamesMatchTheirConnectors)
 TEST(LinuxScreensTest, ScreensAreTheApplicationsWithTheirFrames)
 {
     SimulatedDisplayList displays;
-    LinuxScreens screens(displays, {});
+    XcbPointerPosition pointer({});
+    LinuxScreens screens(displays, pointer);
     const std::vector<Screen> found = screens.screens();
     ASSERT_EQ(found.size(), std::size_t(QGuiApplication::screens().size()));
     ASSERT_FALSE(found.empty());
@@ -50,12 +52,14 @@ TEST(LinuxScreensTest, ScreensAreTheApplicationsWithTheirFrames)
 TEST(LinuxScreensTest, ThePointerComesFromTheXServerAndNotWithoutOne)
 {
     SimulatedDisplayList displays;
-    EXPECT_FALSE(LinuxScreens(displays, {}).pointerPosition());
+    XcbPointerPosition none({});
+    EXPECT_FALSE(LinuxScreens(displays, none).pointerPosition());
     if (!PrivateXServer::isInstalled())
         GTEST_SKIP() << "Xvfb is not installed";
     PrivateXServer server;
     ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
-    LinuxScreens screens(displays, server.displayName());
+    XcbPointerPosition pointerPosition(server.displayName());
+    LinuxScreens screens(displays, pointerPosition);
     const std::optional<QPoint> pointer = screens.pointerPosition();
     ASSERT_TRUE(pointer);
     EXPECT_GE(pointer->x(), 0);

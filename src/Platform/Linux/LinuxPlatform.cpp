@@ -24,7 +24,7 @@ LinuxPlatform::LinuxPlatform()
     , m_pointer(XcbGlobalHotKeys::sessionDisplay())
     , m_hotKeys(XcbGlobalHotKeys::sessionDisplay())
     , m_darkMode(QDBusConnection::sessionBus(), PortalDarkModeSwitch::Options {})
-    , m_screens(m_displayList, RandRGammaTables::sessionDisplay())
+    , m_screens(m_displayList, m_pointer)
 { }
 
 LinuxPlatform::~LinuxPlatform() = default;

@@ -1,23 +1,17 @@
 #include "LinuxScreens.h"
 
 #include "DisplayList.h"
+#include "PointerPosition.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
-#include <chrono>
 #include <cmath>
-#include <poll.h>
-#include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 namespace Lumivane {
 
 namespace {
-
-// A pointer query answered later than this is given up: a key press never waits on a stalled server.
-constexpr std::chrono::milliseconds pointerWait(100);
 
 // "card0-HDMI-A-1" -> "HDMI-A-1".
 QString kernelConnectorName(const QString& location)
@@ -39,95 +33,9 @@ QRect deviceFrame(const QScreen& screen)
 
 } // namespace
 
-class LinuxScreens::Pointer
-{
-public:
-    explicit Pointer(QByteArray displayName)
-        : m_displayName(std::move(displayName))
-    { }
-
-    ~Pointer()
-    {
-        if (m_connection)
-            xcb_disconnect(m_connection);
-    }
-
-    std::optional<QPoint> position()
-    {
-        std::lock_guard lock(m_mutex);
-        xcb_connection_t* c = connection();
-        if (!c)
-            return std::nullopt;
-        const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(c, m_root);
-        xcb_flush(c);
-        xcb_query_pointer_reply_t* reply = nullptr;
-        const auto deadline = std::chrono::steady_clock::now() + pointerWait;
-        while (true) {
-            void* answer = nullptr;
-            xcb_generic_error_t* error = nullptr;
-            if (xcb_poll_for_reply(c, cookie.sequence, &answer, &error)) {
-                free(error);
-                reply = static_cast<xcb_query_pointer_reply_t*>(answer);
-                break;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || xcb_connection_has_error(c))
-                break;
-            pollfd descriptor { xcb_get_file_descriptor(c), POLLIN, 0 };
-            ::poll(&descriptor, 1, int(left.count()));
-        }
-        if (!reply) {
-            // A late reply would come to a query nobody waits for; start afresh next time.
-            drop();
-            return std::nullopt;
-        }
-        const QPoint point(reply->root_x, reply->root_y);
-        free(reply);
-        return point;
-    }
-
-private:
-    xcb_connection_t* connection()
-    {
-        if (m_connection && xcb_connection_has_error(m_connection))
-            drop();
-        if (m_connection || m_displayName.isEmpty())
-            return m_connection;
-        int screenNumber = 0;
-        xcb_connection_t* c = xcb_connect(m_displayName.constData(), &screenNumber);
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            return nullptr;
-        }
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-            xcb_screen_next(&screens);
-        if (screens.rem == 0) {
-            xcb_disconnect(c);
-            return nullptr;
-        }
-        m_root = screens.data->root;
-        m_connection = c;
-        return m_connection;
-    }
-
-    void drop()
-    {
-        if (m_connection)
-            xcb_disconnect(m_connection);
-        m_connection = nullptr;
-    }
-
-    const QByteArray m_displayName;
-    std::mutex m_mutex;
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = 0;
-};
-
-LinuxScreens::LinuxScreens(const DisplayList& displays, QByteArray xDisplayName)
+LinuxScreens::LinuxScreens(const DisplayList& displays, PointerPosition& pointer)
     : m_displays(displays)
-    , m_pointer(std::make_unique<Pointer>(std::move(xDisplayName)))
+    , m_pointer(pointer)
 { }
 
 LinuxScreens::~LinuxScreens() = default;
@@ -181,7 +89,10 @@ std::vector<Screen> LinuxScreens::screens() const
 
 std::optional<QPoint> LinuxScreens::pointerPosition() const
 {
-    return m_pointer->position();
+    const std::optional<QPointF> location = m_pointer.location();
+    if (!location)
+        return std::nullopt;
+    return location->toPoint();
 }
 
 } // namespace Lumivane

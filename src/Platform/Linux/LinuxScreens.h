@@ -2,7 +2,6 @@
 
 #include "Screens.h"
 
-#include <QByteArray>
 #include <QStringList>
 #include <memory>
 #include <mutex>
@@ -10,15 +9,15 @@
 namespace Lumivane {
 
 class DisplayList;
+class PointerPosition;
 
 // The application's QScreens, each matched to the listed display whose DRM connector carries the
-// screen's output name, and the pointer asked of the X server. Without a GUI application there are no
+// screen's output name, and the pointer as the platform tells it. Without a GUI application there are no
 // screens; without an X server (a Wayland session) there is no pointer position.
 class LinuxScreens final : public Screens
 {
 public:
-    // xDisplayName names the X server to ask for the pointer; empty: none.
-    LinuxScreens(const DisplayList& displays, QByteArray xDisplayName);
+    LinuxScreens(const DisplayList& displays, PointerPosition& pointer);
     ~LinuxScreens() override;
 
     std::vector<Screen> screens() const override;
@@ -29,10 +28,8 @@ public:
     static bool outputMatchesConnector(const QString& output, const QString& connector);
 
 private:
-    class Pointer;
-
     const DisplayList& m_displays;
-    const std::unique_ptr<Pointer> m_pointer;
+    PointerPosition& m_pointer;
     // The display number of each output name, as last matched; made again whenever the outputs change,
     // so that a key press does not read every connector's EDID.
     mutable QStringList m_matchedOutputs;

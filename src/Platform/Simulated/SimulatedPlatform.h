@@ -77,7 +77,7 @@ private:
     SimulatedPointerPosition m_pointer;
     SimulatedGlobalHotKeys m_hotKeys;
     SimulatedDarkModeSwitch m_darkMode;
-    SimulatedScreens m_screens;
+    SimulatedScreens m_screens { m_pointer };
 };
 
 } // namespace Lumivane

@@ -19,4 +19,17 @@ void SimulatedScreens::removeScreen(std::uint32_t displayNumber)
     std::erase_if(m_screens, [&](const Screen& s) { return s.displayNumber == displayNumber; });
 }
 
+std::optional<QPoint> SimulatedScreens::pointerPosition() const
+{
+    const std::optional<QPointF> location = m_pointer.location();
+    if (!location)
+        return std::nullopt;
+    return location->toPoint();
+}
+
+void SimulatedScreens::setPointerPosition(std::optional<QPoint> position)
+{
+    m_pointer.setLocation(position ? std::optional<QPointF>(QPointF(*position)) : std::nullopt);
+}
+
 } // namespace Lumivane

@@ -1,25 +1,31 @@
 #pragma once
 
 #include "Screens.h"
+#include "SimulatedPointerPosition.h"
 
 namespace Lumivane {
 
-// Scripted screens and pointer.
+// Scripted screens; the pointer is the simulated platform's one.
 class SimulatedScreens final : public Screens
 {
 public:
+    explicit SimulatedScreens(SimulatedPointerPosition& pointer)
+        : m_pointer(pointer)
+    { }
+
     std::vector<Screen> screens() const override { return m_screens; }
-    std::optional<QPoint> pointerPosition() const override { return m_pointer; }
+    std::optional<QPoint> pointerPosition() const override;
 
     // Adds the screen after the others, or replaces the one of the same display in place.
     void setScreen(const Screen& screen);
     void removeScreen(std::uint32_t displayNumber);
     void clear() { m_screens.clear(); }
-    void setPointerPosition(std::optional<QPoint> position) { m_pointer = position; }
+    // The same pointer as the platform's own pointer position.
+    void setPointerPosition(std::optional<QPoint> position);
 
 private:
     std::vector<Screen> m_screens;
-    std::optional<QPoint> m_pointer;
+    SimulatedPointerPosition& m_pointer;
 };
 
 } // namespace Lumivane
