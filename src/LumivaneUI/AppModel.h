@@ -351,6 +351,14 @@ private:
     void showProblemHUD(const DisplayRow& row);
     void showHUD(const HUDReading& reading, std::uint32_t displayID, double seconds);
     // Room light.
+    // What one look at the sensor found: the lid first, the light only with the lid open.
+    struct SensorLook
+    {
+        bool lidClosed = false;
+        std::optional<double> lux;
+    };
+    // Off the main thread: the lid and the sensor may block on their services.
+    static SensorLook lookAtSensor(std::shared_ptr<AmbientLight> ambient);
     QCoro::Task<> roomLightTick(double seconds);
     void setRoomStatus(const RoomLightStatus& status);
     bool roomLightFollowing() const { return roomLightActive(); }

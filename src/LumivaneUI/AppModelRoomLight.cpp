@@ -18,13 +18,6 @@ QString flag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// What one look at the sensor found: the lid first, the light only with the lid open.
-struct SensorLook
-{
-    bool lidClosed = false;
-    std::optional<double> lux;
-};
-
 } // namespace
 
 QString RoomLightStatus::text() const
@@ -42,6 +35,15 @@ QString RoomLightStatus::text() const
         return QStringLiteral("waiting");
     }
     Q_UNREACHABLE();
+}
+
+AppModel::SensorLook AppModel::lookAtSensor(std::shared_ptr<AmbientLight> ambient)
+{
+    SensorLook found;
+    found.lidClosed = ambient->lidClosed();
+    if (!found.lidClosed)
+        found.lux = ambient->lux();
+    return found;
 }
 
 bool AppModel::hasLightSensor()
@@ -111,14 +113,10 @@ QCoro::Task<> AppModel::roomLightTick(double seconds)
     if (!m_ambientLight)
         m_ambientLight = std::make_shared<AmbientLight>(m_platform.lightSensor());
     // The lid and the sensor may block on their services: never on the main thread.
-    const std::shared_ptr<AmbientLight> ambient = m_ambientLight;
-    const SensorLook look = co_await QtConcurrent::run([ambient] {
-        SensorLook found;
-        found.lidClosed = ambient->lidClosed();
-        if (!found.lidClosed)
-            found.lux = ambient->lux();
-        return found;
-    });
+    // The reading is started in its own statement: a lambda made inside the awaited expression would be
+    // destroyed twice by this compiler's coroutines.
+    QFuture<SensorLook> reading = QtConcurrent::run(&AppModel::lookAtSensor, m_ambientLight);
+    const SensorLook look = co_await reading;
     // A restart while the sensor was read begins again with its own first tick.
     if (!self || m_roomLightGeneration != generation || !m_settings.roomLightOn)
         co_return;
