@@ -224,9 +224,9 @@ public:
     LevelsSnapshot currentLevels() const;
     void savePreset(Preset preset);
     // Takes the schedules that fire the preset with it.
-    void deletePreset(const QUuid& id);
+    void deletePreset(QUuid id);
     // Exchanges the preset with the one `offset` places away, when there is one.
-    void movePreset(const QUuid& id, int offset);
+    void movePreset(QUuid id, int offset);
 
     // Inputs.
     struct InputState

@@ -162,7 +162,7 @@ void AppModel::savePreset(Preset preset)
     recorder().record(QStringLiteral("preset-saved"), { { QStringLiteral("name"), name } });
 }
 
-void AppModel::deletePreset(const QUuid& id)
+void AppModel::deletePreset(QUuid id)
 {
     std::vector<Preset> presets = m_presets;
     std::erase_if(presets, [&](const Preset& p) { return p.id == id; });
@@ -175,7 +175,7 @@ void AppModel::deletePreset(const QUuid& id)
     saveSchedules();
 }
 
-void AppModel::movePreset(const QUuid& id, int offset)
+void AppModel::movePreset(QUuid id, int offset)
 {
     const auto found
         = std::find_if(m_presets.begin(), m_presets.end(), [&](const Preset& p) { return p.id == id; });

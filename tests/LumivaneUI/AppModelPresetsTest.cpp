@@ -105,7 +105,8 @@ TEST_F(PresetsTest, DeletingAPresetTakesItsSchedulesAndNotifiesOnce)
         if (name == Notifications::schedulesChanged)
             ++posted;
     });
-    model().deletePreset(gone.id);
+    // The id may be the model's own, as a view hands it on.
+    model().deletePreset(model().presets()[1].id);
     QCoreApplication::processEvents();
     EXPECT_EQ(posted, 1);
     ASSERT_EQ(model().presets().size(), 1u);
