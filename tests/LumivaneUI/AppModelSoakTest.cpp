@@ -231,6 +231,9 @@ TEST_F(SoakTest, TheModelStaysWholeThroughRandomSteps)
             return;
         for (const auto& [key, pending] : model().pendingLevels())
             ASSERT_TRUE(model().drainingLevels().contains(key)) << "step " << i;
+        // One transfer at a time on each monitor's bus, whatever the model does at once.
+        for (const auto& [number, gate] : gates)
+            ASSERT_LE(gate->mostAtOnce(), 1) << "monitor " << number << " at step " << i;
     }
 
     // Everything well again: every monitor that answers takes the last level asked for it.
