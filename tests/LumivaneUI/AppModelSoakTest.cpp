@@ -110,7 +110,9 @@ protected:
         case 0:
             if (const auto key = randomKey()) {
                 const auto levelKind = PresetLevel(std::uniform_int_distribution<int>(0, 2)(random));
-                model().drag(levelKind, level(), *key, coin(), false);
+                const double value = level();
+                dragged = Dragged { *key, levelKind, value, levelOf(*key, levelKind) };
+                model().drag(levelKind, value, *key, coin(), false);
             }
             break;
         case 1:
@@ -210,6 +212,57 @@ protected:
         }
     }
 
+    // The last drag of a step, to be found in the activity log once it has been carried out.
+    struct Dragged
+    {
+        QString key;
+        PresetLevel level = PresetLevel::brightness;
+        double value = 0;
+        std::optional<double> before;
+    };
+
+    std::optional<double> levelOf(const QString& key, PresetLevel level)
+    {
+        for (const DisplayRow& row : model().rows()) {
+            if (row.id() != key)
+                continue;
+            switch (level) {
+            case PresetLevel::brightness:
+                return row.brightness;
+            case PresetLevel::contrast:
+                return row.contrast;
+            case PresetLevel::volume:
+                return row.volume;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A level the drag changed the row to has its activity entry.
+    void checkDragLogged(int stepNumber)
+    {
+        if (!dragged)
+            return;
+        const Dragged d = *std::exchange(dragged, std::nullopt);
+        const std::optional<double> after = levelOf(d.key, d.level);
+        if (after != d.value || after == d.before)
+            return;
+        QString subject;
+        for (const DisplayRow& row : model().rows()) {
+            if (row.id() == d.key)
+                subject = row.name();
+        }
+        const std::vector<ActivityEntry> entries = activityEntries();
+        const auto logged = std::find_if(entries.rbegin(), entries.rend(), [&](const ActivityEntry& e) {
+            return e.subject == subject && e.to.has_value() && e.kind != ActivityKind::extraBrightness;
+        });
+        ASSERT_NE(logged, entries.rend()) << "step " << stepNumber;
+        EXPECT_EQ(logged->to, d.value) << "step " << stepNumber;
+        ++checkedDrags;
+    }
+
+    std::optional<Dragged> dragged;
+    int checkedDrags = 0;
     std::mt19937 random;
     std::array<bool, 3> plugged {};
     bool writableFolder = true;
@@ -227,6 +280,7 @@ TEST_F(SoakTest, TheModelStaysWholeThroughRandomSteps)
         step(i);
         settle();
         checkFiles(i);
+        checkDragLogged(i);
         if (HasFatalFailure() || HasFailure())
             return;
         for (const auto& [key, pending] : model().pendingLevels())
@@ -235,6 +289,8 @@ TEST_F(SoakTest, TheModelStaysWholeThroughRandomSteps)
         for (const auto& [number, gate] : gates)
             ASSERT_LE(gate->mostAtOnce(), 1) << "monitor " << number << " at step " << i;
     }
+
+    EXPECT_GT(checkedDrags, 0);
 
     // Everything well again: every monitor that answers takes the last level asked for it.
     setWritable(true);
