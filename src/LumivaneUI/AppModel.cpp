@@ -5,7 +5,11 @@
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/LumivanePaths.h"
 #include "LumivaneCore/Notifications.h"
+#include "LumivaneCore/SystemAudioWatcher.h"
 #include "Platform/Platform.h"
+#include "Platform/StartTask.h"
+
+#include <chrono>
 
 namespace Lumivane {
 
@@ -27,6 +31,24 @@ AppModel::AppModel(Platform& platform, Clock& clock, Services services, QObject*
     applyLog(m_settings, logLock(), activityLog(), now());
     m_presets = m_presetStore.load();
     m_schedules = m_scheduleStore.load();
+
+    refreshAudio();
+    // The watcher calls back on this thread; the refresh runs as a task of its own.
+    m_audioWatcher = std::make_unique<SystemAudioWatcher>(platform, [this] {
+        startTask(this, [self = QPointer<AppModel>(this)]() -> QCoro::Task<> {
+            if (self)
+                self->refreshAudio();
+            co_return;
+        });
+    });
+    if (qEnvironmentVariable("LUMIVANE_SOUND_TEST_MOVE") == QLatin1String("1")) {
+        startTask(this, [self = QPointer<AppModel>(this), &clock]() -> QCoro::Task<> {
+            using namespace std::chrono_literals;
+            co_await clock.sleep(6s);
+            if (self && !self->strays().isEmpty())
+                co_await self->moveHere(self->strays().front());
+        });
+    }
 }
 
 AppModel::~AppModel()

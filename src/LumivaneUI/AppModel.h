@@ -2,14 +2,21 @@
 
 #include "DisplayEngine/BuiltInDisplay.h"
 #include "DisplayEngine/DisplayController.h"
+#include "DisplayEngine/InputCommand.h"
+#include "DisplayEngine/InputSource.h"
 #include "DisplayRow.h"
 #include "DisplayRowModel.h"
+#include "ExtraBrightnessWindowMap.h"
 #include "HUD.h"
+#include "LumivaneCore/AudioDevice.h"
 #include "LumivaneCore/JSONStore.h"
 #include "LumivaneCore/LumivaneSettings.h"
 #include "LumivaneCore/Preset.h"
 #include "LumivaneCore/PresetLevel.h"
+#include "LumivaneCore/RoomLight.h"
 #include "LumivaneCore/Schedule.h"
+#include "LumivaneCore/StrayPlayback.h"
+#include "LumivaneCore/SystemOutput.h"
 #include "LumivaneCore/UpdateStatus.h"
 #include "Platform/Clock.h"
 #include "SettingsPane.h"
@@ -19,7 +26,9 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QUuid>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
@@ -33,10 +42,12 @@
 namespace Lumivane {
 
 class ActivityLog;
+class AmbientLight;
 class FlightRecorder;
 class LogLock;
 class Notifications;
 class Platform;
+class SystemAudioWatcher;
 struct OnlineDisplay;
 
 // The process-wide services the model reports to; each one left out is the process's shared one, and
@@ -48,6 +59,26 @@ struct AppModelServices
     ActivityLog* activityLog = nullptr;
     LogLock* logLock = nullptr;
     Notifications* notifications = nullptr;
+};
+
+// What room-light following is doing, as the settings show it.
+struct RoomLightStatus
+{
+    enum class State
+    {
+        following,
+        off,
+        noSensor,
+        lidClosed,
+        waiting,
+    };
+    State state = State::off;
+    // With following: the smoothed reading and the level made from it.
+    qint64 lux = 0;
+    double level = 0;
+
+    QString text() const;
+    friend bool operator==(const RoomLightStatus&, const RoomLightStatus&) = default;
 };
 
 // The one hub between the views and the engines: the display rows, one controller per display ever
@@ -100,7 +131,7 @@ public:
     // The controller of a display ever seen, by display key; null for one never seen.
     DisplayController* controller(const QString& key) const;
     // While true, a refresh adopts no readings.
-    bool restoringAfterWake() const { return m_restoringAfterWake; }
+    bool restoringAfterWake() const { return m_wakeRestores > 0; }
 
     // Lists the displays, gives each a controller, measures and reads them and publishes the rows. A
     // refresh asked for while one runs is run once after it, with the newest arguments; every caller
@@ -149,6 +180,110 @@ public:
     void setHasHDMIBridge(bool hasBridge) { m_hasHDMIBridge = hasBridge; }
     QCoro::Task<> setControlHDMIBridge(bool on);
 
+    // Room light.
+    const RoomLightStatus& roomLightStatus() const { return m_roomLightStatus; }
+    bool roomLightActive() const { return m_roomLightStatus.state == RoomLightStatus::State::following; }
+    // Computed on first use and kept.
+    bool hasLightSensor();
+    // The display follows the room's light.
+    bool roomLightEligible(const DisplayRow& row) const;
+    void setRoomLight(bool on);
+    // (Re)starts or stops following by the settings.
+    void startRoomLight();
+    void forgetRoomLightChanges();
+    // Some display keeps an offset of its own from the room level.
+    bool roomLightHasChanges() const;
+    // The level the last tick that read the sensor computed.
+    std::optional<double> roomLevel() const { return m_roomLevel; }
+
+    // Extra brightness.
+    bool isXDR(const DisplayRow& row) const;
+    // Applies or removes the gain and the window on every display, or on `only`; without force an
+    // unchanged gain is not written again.
+    void applyExtraBrightness(bool force, std::optional<std::uint32_t> only, bool record);
+    void setExtraBrightness(bool on, const QString& key);
+    void setExtraAmount(double amount, const QString& key, bool showHUD);
+    // The gain last applied to each display, by display number.
+    const std::map<std::uint32_t, double>& extraApplied() const { return m_extraApplied; }
+    // The extra-brightness windows the views keep on screen.
+    const ExtraBrightnessWindowMap& extraWindows() const { return m_extraWindows; }
+
+    // Presets. Displays are written in the order of the rows, one after another; what had to be left out
+    // is reported on the diagnostics log, the activity log and the on-screen display.
+    QCoro::Task<> apply(Preset preset, bool showHUD);
+    // The name shown for a display key, connected or not.
+    QString displayName(const QString& key) const;
+    // The levels of every connected display in a preset's shape; the first row of a key wins.
+    std::map<QString, PresetValues> levelsNow() const;
+    struct LevelsSnapshot
+    {
+        std::map<QString, PresetValues> values;
+        std::optional<double> systemVolume;
+    };
+    // What a new preset starts from: what can be set again on each display, and the output's volume.
+    LevelsSnapshot currentLevels() const;
+    void savePreset(Preset preset);
+    // Takes the schedules that fire the preset with it.
+    void deletePreset(QUuid id);
+    // Exchanges the preset with the one `offset` places away, when there is one.
+    void movePreset(QUuid id, int offset);
+
+    // Inputs.
+    struct InputState
+    {
+        QList<InputSource> choices;
+        // In the command's code space; absent when the display did not tell.
+        std::optional<std::uint16_t> current;
+        // The choices are the monitor's own list, not the command's usual inputs.
+        bool listed = false;
+        InputCommand command = InputCommand::standard;
+
+        friend bool operator==(const InputState&, const InputState&) = default;
+    };
+    const std::map<QString, InputState>& inputStates() const { return m_inputStates; }
+    bool canSwitchInput(const DisplayRow& row) const;
+    InputCommand inputCommand(const DisplayRow& row) const;
+    // The monitor's list is read once and kept in its settings; askAgain reads it again.
+    QCoro::Task<> loadInputs(QString key, bool askAgain);
+    // The code is in the display's command code space, as the choices give it.
+    QCoro::Task<> switchInput(std::uint16_t code, QString key);
+    // Absent: the command chosen by the display's maker.
+    QCoro::Task<> setInputCommand(std::optional<InputCommand> command, QString key);
+    void setShowInputInMenu(bool show, const QString& key);
+
+    // Sound.
+    const QList<AudioDevice>& outputs() const { return m_outputs; }
+    const QList<AudioDevice>& inputs() const { return m_inputs; }
+    const std::optional<SystemOutput>& systemOutput() const { return m_systemOutput; }
+    // Playback left on an output other than the current one, reported once the output has stayed the
+    // same for 2 s.
+    const QList<StrayPlayback>& strays() const { return m_strays; }
+    // The strays a move left where they were, by id.
+    const QSet<QString>& unmoved() const { return m_unmoved; }
+    // The output switch of a move is under way.
+    bool movingSound() const { return m_movingSound; }
+    // Re-reads the devices and strays and publishes what changed.
+    void refreshAudio();
+    // Brings the stray's playback over to the current output and watches whether it followed.
+    QCoro::Task<> moveHere(StrayPlayback stray);
+    // The rows with speakers that no output device stands for.
+    std::vector<DisplayRow> speakersWithoutOutput() const;
+    // The display's speakers count as muted: volume 0 with a volume to give back.
+    bool isMuted(const DisplayRow& row) const;
+    void makeActive(const AudioDevice& device);
+    void toggleMute(const AudioDevice& device);
+    // The display whose speakers the device is; a display's speakers are set through the display.
+    std::optional<DisplayRow> monitor(const AudioDevice& device) const;
+    // Sets a device's volume; false when it could not be set.
+    bool setVolume(double value, const AudioDevice& device);
+    // The volume of the current output, clamped to 0...1; false when nothing was set.
+    bool setSystemVolume(double value, bool showHUD);
+
+    // After wake: waits the configured delay, rechecks the displays and puts the saved levels back.
+    QCoro::Task<> restoreAfterWake();
+    // Applies the software-dimming factor of every display dimmed in software again.
+    QCoro::Task<> reapplySoftwareDimming();
+
 Q_SIGNALS:
     void rowsChanged();
     void settingsChanged();
@@ -158,6 +293,15 @@ Q_SIGNALS:
     void saveProblemChanged();
     void updateStatusChanged();
     void pendingPaneChanged();
+    void inputStatesChanged();
+    void outputsChanged();
+    void inputsChanged();
+    void systemOutputChanged();
+    void straysChanged();
+    void unmovedChanged();
+    void movingSoundChanged();
+    void roomLightStatusChanged();
+    void extraWindowsChanged();
     // A refresh run ended; runs are counted from 1.
     void refreshRunFinished(quint64 run);
 
@@ -206,10 +350,25 @@ private:
     void saveSettingsSoon();
     void showProblemHUD(const DisplayRow& row);
     void showHUD(const HUDReading& reading, std::uint32_t displayID, double seconds);
-    // Seams for room-light following, built on top of this class.
-    bool roomLightActive() const { return false; }
-    bool roomLightFollowing() const { return false; }
-    bool roomLightEligible(const DisplayRow&) const { return false; }
+    // Room light.
+    // What one look at the sensor found: the lid first, the light only with the lid open.
+    struct SensorLook
+    {
+        bool lidClosed = false;
+        std::optional<double> lux;
+    };
+    // Off the main thread: the lid and the sensor may block on their services.
+    static SensorLook lookAtSensor(std::shared_ptr<AmbientLight> ambient);
+    QCoro::Task<> roomLightTick(double seconds);
+    void setRoomStatus(const RoomLightStatus& status);
+    bool roomLightFollowing() const { return roomLightActive(); }
+
+    // Sound.
+    QList<StrayPlayback> currentStrays(const QList<AudioDevice>& outputs);
+    void setMovingSound(bool moving);
+    void logSoundSoon(const QString& name, std::optional<double> from, double to);
+    void writeSoundLog();
+    std::uint32_t mainDisplay() const;
 
     // Saving.
     // Runs the write (which throws FileError) and turns a failure into the save problem.
@@ -246,9 +405,48 @@ private:
     // Counted up to cancel the waiting debounced save and the waiting sync after an outside change.
     quint64 m_saveGeneration = 0;
     quint64 m_elsewhereGeneration = 0;
-    bool m_restoringAfterWake = false;
+    std::optional<bool> m_hasLightSensor;
+    // Shared with the sensor reads that run off the main thread, which may outlive the model.
+    std::shared_ptr<AmbientLight> m_ambientLight;
+    RoomLightStatus m_roomLightStatus;
+    RoomLight::Smoother m_roomSmoother;
+    // Counted up to stop the running ticker.
+    quint64 m_roomLightGeneration = 0;
+
+    std::map<std::uint32_t, double> m_extraApplied;
+    ExtraBrightnessWindowMap m_extraWindows;
+    quint64 m_extraRecordGeneration = 0;
+
+    // Restores after wake under way; each ends only its own.
+    int m_wakeRestores = 0;
     // The level room-light following last computed; absent until it runs.
     std::optional<double> m_roomLevel;
+
+    std::map<QString, InputState> m_inputStates;
+
+    QList<AudioDevice> m_outputs;
+    QList<AudioDevice> m_inputs;
+    std::optional<SystemOutput> m_systemOutput;
+    // A device volume change waiting to be written to the activity log, and the count that cancels the
+    // waiting write.
+    struct SoundLogEntry
+    {
+        QString name;
+        std::optional<double> from;
+        double to = 0;
+    };
+    std::optional<SoundLogEntry> m_soundLog;
+    QList<StrayPlayback> m_strays;
+    QSet<QString> m_unmoved;
+    QSet<QString> m_recordedStrays;
+    bool m_movingSound = false;
+    std::optional<quint32> m_lastOutput;
+    // When the active output last changed; absent is the distant past.
+    std::optional<QDateTime> m_outputChangedAt;
+    // Counted up to cancel the waiting re-check while the output settles.
+    quint64 m_settleGeneration = 0;
+    std::unique_ptr<SystemAudioWatcher> m_audioWatcher;
+    quint64 m_soundLogGeneration = 0;
 
     // Refresh runs: the arguments of the one waiting to run, and how many have started and ended.
     std::optional<RefreshArguments> m_queuedRefresh;

@@ -235,7 +235,7 @@ QCoro::Task<> AppModel::refreshOnce(RefreshArguments arguments)
             next.update(key, [&](DisplaySettings& s) { s.name = row.name(); });
             settingsChanged = true;
         }
-        const bool adopt = arguments.adoptReadings && !m_restoringAfterWake
+        const bool adopt = arguments.adoptReadings && !restoringAfterWake()
             && row.capability.state == Capability::State::full && !changed.contains(key)
             && !(replugRestore && appeared.contains(key));
         if (!adopt)
@@ -275,6 +275,7 @@ QCoro::Task<> AppModel::refreshOnce(RefreshArguments arguments)
         co_return;
     seedStarterPresetsIfNeeded();
     growStarterPresets();
+    applyExtraBrightness(false, std::nullopt, true);
 }
 
 void AppModel::observeOutsideChanges()

@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
@@ -80,13 +81,17 @@ public:
     std::int32_t write(std::uint32_t chip, std::uint8_t dataAddress, const QByteArray& bytes) override
     {
         pass();
+        const Transfer transfer(*this);
         return m_monitor->write(chip, dataAddress, bytes);
     }
     I2CReadResult read(std::uint32_t chip, int count) override
     {
         pass();
+        const Transfer transfer(*this);
         return m_monitor->read(chip, count);
     }
+    // The most transfers this bus ever carried at once.
+    int mostAtOnce() const { return m_mostAtOnce; }
 
     void close()
     {
@@ -109,6 +114,23 @@ public:
     }
 
 private:
+    // Counts the transfers on the bus while it lives.
+    class Transfer
+    {
+    public:
+        explicit Transfer(GatedLink& link)
+            : m_link(link)
+        {
+            const int now = ++m_link.m_atOnce;
+            int most = m_link.m_mostAtOnce;
+            while (now > most && !m_link.m_mostAtOnce.compare_exchange_weak(most, now)) { }
+        }
+        ~Transfer() { --m_link.m_atOnce; }
+
+    private:
+        GatedLink& m_link;
+    };
+
     void pass()
     {
         std::unique_lock lock(m_mutex);
@@ -122,6 +144,8 @@ private:
     std::condition_variable m_changed;
     bool m_open = true;
     int m_waiting = 0;
+    std::atomic<int> m_atOnce = 0;
+    std::atomic<int> m_mostAtOnce = 0;
 };
 
 // One request a monitor saw, counted once although every request goes out twice.

@@ -1,0 +1,339 @@
+#include "AppModel.h"
+#include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/Branding.h"
+#include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/MonitorSpeakers.h"
+#include "LumivaneCore/SystemAudio.h"
+#include "Platform/Platform.h"
+#include "Platform/Screens.h"
+#include "Platform/StartTask.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace Lumivane {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Strays are reported once the output has stayed the same this long.
+constexpr double settleSeconds = 2.0;
+constexpr auto settleMargin = 100ms;
+// A run of volume changes of one device this close together is one activity entry.
+constexpr auto soundLogDelay = 700ms;
+// How often and how many times a move looks whether the player left the old device.
+constexpr auto moveLookInterval = 200ms;
+constexpr int moveLooks = 12;
+
+std::optional<AudioDevice> activeDevice(const QList<AudioDevice>& devices)
+{
+    const auto found
+        = std::find_if(devices.cbegin(), devices.cend(), [](const AudioDevice& d) { return d.isActive; });
+    return found == devices.cend() ? std::nullopt : std::optional<AudioDevice>(*found);
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+void AppModel::refreshAudio()
+{
+    // A move ends with a refresh of its own.
+    if (m_movingSound)
+        return;
+    const QList<AudioDevice> outputs = SystemAudio::devices(m_platform, true);
+    const QList<AudioDevice> inputs = SystemAudio::devices(m_platform, false);
+    if (outputs != m_outputs) {
+        m_outputs = outputs;
+        Q_EMIT outputsChanged();
+    }
+    if (inputs != m_inputs) {
+        m_inputs = inputs;
+        Q_EMIT inputsChanged();
+    }
+    const std::optional<AudioDevice> active = activeDevice(outputs);
+    const std::optional<SystemOutput> output
+        = active ? std::optional<SystemOutput>(SystemOutput(*active)) : std::nullopt;
+    if (output != m_systemOutput) {
+        m_systemOutput = output;
+        Q_EMIT systemOutputChanged();
+    }
+
+    // The first device seen, also after a time without one, is no change of the output.
+    if (active && !m_lastOutput) {
+        m_lastOutput = active->id;
+    } else if (active && active->id != *m_lastOutput) {
+        m_outputChangedAt = now();
+        m_lastOutput = active->id;
+    } else if (!active && m_lastOutput) {
+        m_outputChangedAt = now();
+        m_lastOutput.reset();
+    }
+
+    const QList<StrayPlayback> strays = currentStrays(outputs);
+    if (strays != m_strays) {
+        m_strays = strays;
+        Q_EMIT straysChanged();
+    }
+    QSet<QString> ids;
+    for (const StrayPlayback& stray : strays)
+        ids.insert(stray.id());
+    if (!ids.contains(m_unmoved)) {
+        m_unmoved.intersect(ids);
+        Q_EMIT unmovedChanged();
+    }
+    for (const StrayPlayback& stray : strays) {
+        if (m_recordedStrays.contains(stray.id()))
+            continue;
+        m_recordedStrays.insert(stray.id());
+        recorder().record(QStringLiteral("audio-stray"),
+            { { QStringLiteral("app"), stray.player.app },
+                { QStringLiteral("process"), stray.player.processBundleID },
+                { QStringLiteral("playingOn"), stray.deviceName },
+                { QStringLiteral("output"),
+                    m_systemOutput ? m_systemOutput->name : QStringLiteral("none") } });
+    }
+    // A stray that ends and comes back is recorded again.
+    m_recordedStrays.intersect(ids);
+}
+
+QList<StrayPlayback> AppModel::currentStrays(const QList<AudioDevice>& outputs)
+{
+    const std::optional<quint32> alert = SystemAudio::alertDevice(m_platform);
+    if (outputs.isEmpty())
+        return {};
+    const bool somewhere = std::any_of(outputs.cbegin(), outputs.cend(), [&](const AudioDevice& d) {
+        return (!alert || d.id != *alert) && !d.isActive && SystemAudio::isRunningSomewhere(m_platform, d.id);
+    });
+    if (!somewhere)
+        return {};
+    const double elapsed
+        = m_outputChangedAt ? double(m_outputChangedAt->msecsTo(now())) / 1000.0 : settleSeconds;
+    if (elapsed >= settleSeconds)
+        return StrayPlayback::find(outputs, SystemAudio::players(m_platform, true), alert);
+
+    // Still settling: one re-check just after the output has been the same for long enough.
+    const quint64 generation = ++m_settleGeneration;
+    const auto wait
+        = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(settleSeconds - elapsed))
+        + settleMargin;
+    startTask(this, [self = QPointer<AppModel>(this), &clock = m_clock, generation, wait] {
+        return [](QPointer<AppModel> model, Clock& clock, quint64 generation,
+                   Clock::Duration wait) -> QCoro::Task<> {
+            co_await clock.sleep(wait);
+            if (model && model->m_settleGeneration == generation)
+                model->refreshAudio();
+        }(self, clock, generation, wait);
+    });
+    return {};
+}
+
+void AppModel::setMovingSound(bool moving)
+{
+    if (moving == m_movingSound)
+        return;
+    m_movingSound = moving;
+    Q_EMIT movingSoundChanged();
+}
+
+QCoro::Task<> AppModel::moveHere(StrayPlayback stray)
+{
+    const QPointer<AppModel> self(this);
+    const std::optional<AudioDevice> active = activeDevice(m_outputs);
+    if (!active)
+        co_return;
+    Platform& platform = m_platform;
+    Clock& clock = m_clock;
+
+    setMovingSound(true);
+    const bool back = co_await SystemAudio::nudge(platform, active->id, stray.device);
+    if (!self)
+        co_return;
+    setMovingSound(false);
+    const auto record = [&](bool moved, bool wasBack) {
+        recorder().record(QStringLiteral("audio-move-here"),
+            { { QStringLiteral("app"), stray.player.app }, { QStringLiteral("from"), stray.deviceName },
+                { QStringLiteral("to"), active->name }, { QStringLiteral("moved"), flag(moved) },
+                { QStringLiteral("back"), flag(wasBack) } });
+    };
+    if (!back) {
+        refreshAudio();
+        activityLog().moment(ActivityKind::sound, active->name,
+            Branding::productName() + QStringLiteral(" couldn't switch back to it"), now());
+        record(false, false);
+        co_return;
+    }
+
+    bool moved = false;
+    for (int looks = 0;; ++looks) {
+        co_await clock.sleep(moveLookInterval);
+        if (!self)
+            co_return;
+        const QList<AudioPlayer> players = SystemAudio::players(platform, true).value(stray.device);
+        const bool stays = std::any_of(players.cbegin(), players.cend(),
+            [&](const AudioPlayer& p) { return p.pid == stray.player.pid; });
+        if (!stays) {
+            moved = true;
+            break;
+        }
+        if (looks == moveLooks) {
+            m_unmoved.insert(stray.id());
+            Q_EMIT unmovedChanged();
+            break;
+        }
+    }
+    refreshAudio();
+    activityLog().moment(ActivityKind::sound, stray.player.app,
+        moved ? QStringLiteral("sound moved from ") + stray.deviceName + QStringLiteral(" to ") + active->name
+              : QStringLiteral("kept playing on ") + stray.deviceName,
+        now());
+    record(moved, true);
+}
+
+std::optional<DisplayRow> AppModel::monitor(const AudioDevice& device) const
+{
+    // Only displays whose speakers can be set take part, so that the match is among those.
+    std::vector<const DisplayRow*> candidates;
+    QList<QStringList> names;
+    for (const DisplayRow& r : m_rows) {
+        if (!r.volume || !r.isControllable())
+            continue;
+        candidates.push_back(&r);
+        names.push_back({ r.identity.name, r.name() });
+    }
+    const std::optional<qsizetype> found = matchSpeakers(device, names);
+    if (!found)
+        return std::nullopt;
+    return *candidates[std::size_t(*found)];
+}
+
+std::vector<DisplayRow> AppModel::speakersWithoutOutput() const
+{
+    QSet<QString> standing;
+    for (const AudioDevice& device : m_outputs) {
+        if (const std::optional<DisplayRow> r = monitor(device))
+            standing.insert(r->id());
+    }
+    std::vector<DisplayRow> rows;
+    for (const DisplayRow& r : m_rows) {
+        if (r.volume && r.isControllable() && !standing.contains(r.id()))
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+bool AppModel::isMuted(const DisplayRow& row) const
+{
+    return row.volume && *row.volume == 0 && m_settings.settings(row.id()).volumeBeforeMute.has_value();
+}
+
+void AppModel::makeActive(const AudioDevice& device)
+{
+    const bool ok = SystemAudio::makeActive(m_platform, device.id, device.isOutput);
+    refreshAudio();
+    QString detail;
+    if (!ok)
+        detail = QStringLiteral("Linux didn't switch to it");
+    else
+        detail = device.isOutput ? QStringLiteral("now playing through it")
+                                 : QStringLiteral("now recording from it");
+    activityLog().moment(ActivityKind::sound, device.name, detail, now());
+    recorder().record(QStringLiteral("audio-active"),
+        { { QStringLiteral("device"), device.name }, { QStringLiteral("output"), flag(device.isOutput) },
+            { QStringLiteral("ok"), flag(ok) } });
+}
+
+bool AppModel::setVolume(double value, const AudioDevice& device)
+{
+    if (const std::optional<DisplayRow> speakers = monitor(device)) {
+        drag(PresetLevel::volume, value, speakers->id(), true, false);
+        return true;
+    }
+    if (!SystemAudio::setVolume(m_platform, value, device.id, device.isOutput))
+        return false;
+    QList<AudioDevice>& devices = device.isOutput ? m_outputs : m_inputs;
+    const auto found = std::find_if(
+        devices.begin(), devices.end(), [&](const AudioDevice& d) { return d.id == device.id; });
+    if (found != devices.end()) {
+        const std::optional<double> old = found->volume;
+        found->volume = value;
+        Q_EMIT(device.isOutput ? outputsChanged() : inputsChanged());
+        logSoundSoon(device.name, old, value);
+    }
+    return true;
+}
+
+void AppModel::logSoundSoon(const QString& name, std::optional<double> from, double to)
+{
+    if (m_soundLog && m_soundLog->name == name) {
+        m_soundLog->to = to;
+    } else {
+        // Another device's waiting change is written now rather than lost.
+        writeSoundLog();
+        m_soundLog = SoundLogEntry { name, from, to };
+    }
+    const quint64 generation = ++m_soundLogGeneration;
+    startTask(this, [self = QPointer<AppModel>(this), &clock = m_clock, generation] {
+        return [](QPointer<AppModel> model, Clock& clock, quint64 generation) -> QCoro::Task<> {
+            co_await clock.sleep(soundLogDelay);
+            if (model && model->m_soundLogGeneration == generation)
+                model->writeSoundLog();
+        }(self, clock, generation);
+    });
+}
+
+void AppModel::writeSoundLog()
+{
+    if (!m_soundLog)
+        return;
+    const SoundLogEntry entry = *m_soundLog;
+    m_soundLog.reset();
+    activityLog().slider(ActivityKind::volume, entry.name, entry.from, entry.to, now());
+}
+
+void AppModel::toggleMute(const AudioDevice& device)
+{
+    if (const std::optional<DisplayRow> speakers = monitor(device)) {
+        startTask(this, [self = QPointer<AppModel>(this), key = speakers->id()]() -> QCoro::Task<> {
+            if (self)
+                co_await self->toggleMute(key);
+        });
+        return;
+    }
+    SystemAudio::setMuted(m_platform, !device.muted, device.id, device.isOutput);
+    refreshAudio();
+}
+
+bool AppModel::setSystemVolume(double value, bool showHUD)
+{
+    const std::optional<AudioDevice> active = activeDevice(m_outputs);
+    if (!active)
+        return false;
+    const double v = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+    if (!setVolume(v, *active))
+        return false;
+    if (showHUD && m_settings.showHUD) {
+        const QString symbol
+            = v == 0 ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill");
+        this->showHUD(
+            { active->name, symbol, v, std::nullopt, std::nullopt }, mainDisplay(), m_settings.hudSeconds);
+    }
+    return true;
+}
+
+std::uint32_t AppModel::mainDisplay() const
+{
+    const std::vector<Screen> screens = m_platform.screens().screens();
+    const auto primary
+        = std::find_if(screens.cbegin(), screens.cend(), [](const Screen& s) { return s.isPrimary; });
+    if (primary != screens.cend())
+        return primary->displayNumber;
+    return screens.empty() ? 0 : screens.front().displayNumber;
+}
+
+} // namespace Lumivane

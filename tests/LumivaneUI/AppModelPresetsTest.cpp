@@ -1,0 +1,142 @@
+#include "AppModelFixture.h"
+
+#include <QJsonArray>
+
+namespace Lumivane::Testing {
+namespace {
+
+using PresetsTest = AppModelTest;
+
+constexpr std::uint16_t modelA = 0xA001;
+constexpr std::uint16_t modelB = 0xB002;
+
+Preset preset(const QString& name, std::map<QString, PresetValues> values, std::optional<double> volume = {})
+{
+    return { QUuid::createUuid(), name, QStringLiteral("sun.max"), std::move(values), volume, std::nullopt,
+        QDateTime::fromSecsSinceEpoch(0) };
+}
+
+TEST_F(PresetsTest, SkippedPartsAreNotedInRowOrderOnEveryReport)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    addMonitor(2, QStringLiteral("DP-2"), modelB, QStringLiteral("Monitor B"))
+        ->setFault(SimulatedMonitor::Fault::DDCOff);
+    refresh();
+    const QString named = QStringLiteral("10AC-0004-00000004");
+    const QString unnamed = QStringLiteral("10AC-0005-00000005");
+    LumivaneSettings settings = model().settings();
+    settings.update(named, [](DisplaySettings& s) { s.name = QStringLiteral("Old Monitor"); });
+    model().setSettings(settings);
+    monitors[1]->clearLog();
+
+    const Preset p = preset(QStringLiteral("Night"),
+        { { unnamed, { 0.2, {}, {}, {}, {} } }, { named, { 0.3, {}, {}, {}, {} } },
+            { keyOf(modelB), { 0.4, {}, {}, {}, {} } }, { keyOf(modelA), { 0.6, 0.7, {}, {}, 0x11 } } },
+        0.5);
+    QCoro::waitFor(model().apply(p, true));
+
+    EXPECT_EQ(setValues(*monitors[1], 0x10), std::vector<std::uint16_t> { 60 });
+    EXPECT_EQ(setValues(*monitors[1], 0x12), std::vector<std::uint16_t> { 70 });
+    EXPECT_EQ(setValues(*monitors[1], 0x60), std::vector<std::uint16_t> { 0x11 });
+    EXPECT_TRUE(model().inputStates().empty());
+    const QString notes
+        = QStringLiteral("Monitor B didn't answer; Old Monitor isn't connected; A display seen "
+                         "before isn't connected; The output in use has no volume to set");
+    const auto applied = events(QStringLiteral("preset-applied"));
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].value(QStringLiteral("skipped")).toString(), notes);
+    const std::vector<ActivityEntry> entries = activityEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().kind, ActivityKind::preset);
+    QString dotted = notes;
+    dotted.replace(QStringLiteral("; "), QStringLiteral(". "));
+    EXPECT_EQ(entries.back().detail, dotted + u'.');
+    ASSERT_EQ(hud.shown.size(), 1u);
+    EXPECT_EQ(hud.shown[0].reading.caption, dotted);
+    EXPECT_EQ(hud.shown[0].displayID, 1u);
+    EXPECT_DOUBLE_EQ(hud.shown[0].reading.value, 0.6);
+    EXPECT_DOUBLE_EQ(hud.shown[0].seconds, model().settings().hudSeconds + 1.2);
+}
+
+TEST_F(PresetsTest, AnOutputWithoutAVolumeIsNamedInItsNote)
+{
+    AudioDeviceInfo lineOut;
+    lineOut.id = 7;
+    lineOut.name = QStringLiteral("Line Out");
+    platform.simulatedAudio().putDevice(lineOut);
+    platform.simulatedAudio().putDefault(7, true);
+    model().refreshAudio();
+    ASSERT_TRUE(model().systemOutput());
+    QCoro::waitFor(model().apply(preset(QStringLiteral("Quiet"), {}, 0.2), false));
+    const auto applied = events(QStringLiteral("preset-applied"));
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].value(QStringLiteral("skipped")).toString(),
+        QStringLiteral("Line Out has no volume to set"));
+}
+
+TEST_F(PresetsTest, AnEmptyPresetIsAppliedWithoutNotes)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    QCoro::waitFor(model().apply(preset(QStringLiteral("Empty"), { { keyOf(modelA), {} } }), true));
+    const auto applied = events(QStringLiteral("preset-applied"));
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].value(QStringLiteral("skipped")).toString(), QString());
+    EXPECT_FALSE(activityEntries().back().detail);
+    ASSERT_EQ(hud.shown.size(), 1u);
+    EXPECT_EQ(hud.shown[0].reading.caption, QStringLiteral("Preset applied"));
+    EXPECT_DOUBLE_EQ(hud.shown[0].reading.value, 0.5);
+    EXPECT_DOUBLE_EQ(hud.shown[0].seconds, model().settings().hudSeconds);
+}
+
+TEST_F(PresetsTest, DeletingAPresetTakesItsSchedulesAndNotifiesOnce)
+{
+    const Preset kept = preset(QStringLiteral("Day"), {});
+    const Preset gone = preset(QStringLiteral("Night"), {});
+    model().setPresets({ kept, gone });
+    for (const QUuid& fired : { gone.id, kept.id, gone.id }) {
+        Schedule schedule;
+        schedule.id = QUuid::createUuid();
+        schedule.presetID = fired;
+        model().addSchedule(schedule);
+    }
+    int posted = 0;
+    QObject::connect(&notifications, &Notifications::posted, [&](const QString& name) {
+        if (name == Notifications::schedulesChanged)
+            ++posted;
+    });
+    // The id may be the model's own, as a view hands it on.
+    model().deletePreset(model().presets()[1].id);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posted, 1);
+    ASSERT_EQ(model().presets().size(), 1u);
+    ASSERT_EQ(model().schedules().size(), 1u);
+    EXPECT_EQ(model().schedules()[0].presetID, kept.id);
+    const QJsonDocument schedules
+        = QJsonDocument::fromJson(readFile(support.filePath(QStringLiteral("schedules.json"))));
+    EXPECT_EQ(schedules.array().size(), 1);
+    const QJsonDocument presets
+        = QJsonDocument::fromJson(readFile(support.filePath(QStringLiteral("presets.json"))));
+    EXPECT_EQ(presets.array().size(), 1);
+}
+
+TEST_F(PresetsTest, SavingClearsTheStarterMarkAndKeepsThePlace)
+{
+    Preset first = preset(QStringLiteral("Day"), {});
+    first.starter = true;
+    const Preset second = preset(QStringLiteral("Night"), {});
+    model().setPresets({ first, second });
+    first.name = QStringLiteral("Morning");
+    model().savePreset(first);
+    ASSERT_EQ(model().presets().size(), 2u);
+    EXPECT_EQ(model().presets()[0].name, QStringLiteral("Morning"));
+    EXPECT_FALSE(model().presets()[0].starter);
+    model().movePreset(first.id, -1);
+    EXPECT_EQ(model().presets()[0].id, first.id);
+    model().movePreset(first.id, 1);
+    EXPECT_EQ(model().presets()[1].id, first.id);
+    EXPECT_EQ(events(QStringLiteral("preset-saved")).size(), 1u);
+}
+
+} // namespace
+} // namespace Lumivane::Testing
