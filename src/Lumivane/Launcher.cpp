@@ -29,6 +29,7 @@
 #include "ScreenChangeWatcher.h"
 #include "WelcomeAtLaunch.h"
 
+#include <QGuiApplication>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace Lumivane {
@@ -299,6 +300,13 @@ void Launcher::startKeys()
         return std::pair { settings.darkModeShortcutOn, settings.darkModeShortcut };
     });
     m_keyRouting->observe(m_services.notifications);
+    // Coming back to the application re-tests the tap (a grant given meanwhile, a tap that died).
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive && m_keyRouting)
+                m_keyRouting->startMediaKeys();
+        });
+    }
 }
 
 void Launcher::startScheduler()

@@ -107,6 +107,7 @@ public:
     DarkModeShortcut* darkModeShortcut() const { return m_darkModeShortcut.get(); }
     DarkMode* darkMode() const { return m_darkMode.get(); }
     Scheduler* scheduler() const { return m_scheduler.get(); }
+    ScreenChangeWatcher* screenChangeWatcher() const { return m_screenWatcher.get(); }
 
     // The launch sequence, once.
     Outcome launch();

@@ -13,8 +13,10 @@
 #include "LumivaneUI/AppModel.h"
 #include "Platform/Clock.h"
 #include "Platform/Linux/LinuxTimeEvents.h"
+#include "Platform/Linux/UeventMonitor.h"
 #include "Platform/Platform.h"
 #include "QuitSignals.h"
+#include "ScreenChangeWatcher.h"
 #include "ScreenKey.h"
 #include "SettingsWindowHost.h"
 #include "SingleInstance.h"
@@ -170,6 +172,19 @@ int main(int argc, char* argv[])
     if (launcher.launch() == Launcher::Outcome::quit) {
         launcher.terminate();
         return 0;
+    }
+    // The settings' appearance and taskbar presence apply as soon as they change.
+    QObject::connect(
+        &launcher.model(), &AppModel::settingsChanged, &appearance, [&launcher, &appearance, &dock] {
+            appearance.apply(launcher.model().settings().appearance);
+            dock.apply(launcher.model().settings().showInDock);
+        });
+    // Plugging and unplugging reach the screen watcher from the kernel too.
+    std::unique_ptr<UeventMonitor> kernelEvents;
+    if (!simulated && launcher.screenChangeWatcher()) {
+        kernelEvents = UeventMonitor::openKernelEvents();
+        if (kernelEvents)
+            launcher.screenChangeWatcher()->watch(*kernelEvents);
     }
     launcher.openURLs(urlArguments(arguments));
 
