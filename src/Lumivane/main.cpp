@@ -54,13 +54,16 @@ QStringList urlArguments(const QStringList& arguments)
 
 void adoptLegacyIdentities()
 {
-    QSettings defaults;
+    // The application's own preferences, named after its identifier as the old identities' are.
+    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    QSettings defaults(QDir(configFolder).filePath(Branding::bundleIdentifier() + QStringLiteral(".conf")),
+        QSettings::IniFormat);
     LegacyIdentity::adopt(
         { QStringLiteral("app.lumivane.Lumivane"), QStringLiteral("app.vane.Vane") },
         [](const QString& event, const FlightRecorder::Fields& fields) {
             FlightRecorder::shared().record(event, fields);
         },
-        defaults, QStandardPaths::writableLocation(QStandardPaths::ConfigLocation));
+        defaults, configFolder);
 }
 
 } // namespace
