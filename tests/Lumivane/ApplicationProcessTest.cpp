@@ -23,6 +23,8 @@ TEST(ApplicationProcess, QuitsThroughItsOwnPathOnTerminationSignals)
         ASSERT_TRUE(support.isValid());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LUMIVANE_SUPPORT_DIR"), support.path());
+        // Its preferences go there too, not into the user's own.
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), support.path());
         environment.insert(QStringLiteral("LUMIVANE_PLATFORM"), QStringLiteral("simulated"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
