@@ -91,7 +91,9 @@ int main(int argc, char* argv[])
 
     adoptLegacyIdentities();
 
-    const std::unique_ptr<Platform> platform = Platform::create();
+    // Kept for the whole process and never torn down: a bus worker may still be finishing a transaction
+    // with the platform's devices and clock while main returns.
+    static Platform* const platform = Platform::create().release();
     // Before anything can touch a display's gamma, and before the launch recovers a crashed run's.
     GammaState::bindShared(platform->gammaTables());
     const bool simulated = qgetenv("LUMIVANE_PLATFORM") == "simulated";
