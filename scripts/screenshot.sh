@@ -14,8 +14,24 @@ shoot_deck_gallery() {
     "$build/src/LumivaneUI/Deck/deck_gallery" --screenshot "$out/deck-gallery.png"
 }
 
+shoot_settings_window() {
+    local support
+    support=$(mktemp -d "$scratch/support.XXXXXX")
+    LUMIVANE_SUPPORT_DIR="$support" dbus-run-session -- "$build/src/Lumivane/lumivane" \
+        --open-settings general --screenshot "$out/settings-window.png"
+}
+
+shoot_settings_window_dark() {
+    local support
+    support=$(mktemp -d "$scratch/support.XXXXXX")
+    LUMIVANE_SUPPORT_DIR="$support" dbus-run-session -- "$build/src/Lumivane/lumivane" \
+        --appearance dark --open-settings log --screenshot "$out/settings-window-dark.png"
+}
+
 surfaces=(
     deck_gallery
+    settings_window
+    settings_window_dark
 )
 
 # A private X server: -displayfd picks a free display and tells us its number.

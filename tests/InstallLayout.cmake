@@ -8,6 +8,8 @@ if(NOT result EQUAL 0)
 endif()
 
 foreach(file
+        bin/lumivane
+        share/icons/hicolor/symbolic/apps/lumivane-symbolic.svg
         share/applications/lumivane.desktop
         share/lumivane/60-lumivane-i2c.rules
         share/lumivane/70-lumivane-input.rules

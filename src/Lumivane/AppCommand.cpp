@@ -48,4 +48,58 @@ QList<AppMenuItem> applicationMenu(const QString& productName)
     };
 }
 
+AppCommand commandFor(MenuCommand command)
+{
+    using Does = AppCommand::Does;
+    switch (command) {
+    case MenuCommand::openAbout:
+        return commandFor(MenuAction::openAbout);
+    case MenuCommand::openSettings:
+        return commandFor(MenuAction::openSettings);
+    case MenuCommand::checkDisplaysAgain:
+        return { Does::recheckDisplays, std::nullopt };
+    case MenuCommand::toggleDarkMode:
+        return { Does::toggleDarkMode, std::nullopt };
+    case MenuCommand::openWelcome:
+        return commandFor(MenuAction::openWelcome);
+    case MenuCommand::openLog:
+        return commandFor(MenuAction::openLog);
+    case MenuCommand::reportProblem:
+        return commandFor(MenuAction::reportProblem);
+    case MenuCommand::openWebsite:
+        return commandFor(MenuAction::openWebsite);
+    case MenuCommand::quit:
+        return commandFor(MenuAction::quit);
+    case MenuCommand::openUpdates:
+        return commandFor(MenuAction::openUpdates);
+    case MenuCommand::openDisplays:
+        return commandFor(MenuAction::openDisplays);
+    case MenuCommand::openPresets:
+        return commandFor(MenuAction::openPresets);
+    case MenuCommand::openSound:
+        return commandFor(MenuAction::openSound);
+    case MenuCommand::openKeysSettings:
+        return { Does::openSettings, SettingsPane::keys };
+    case MenuCommand::revealSupportFolder:
+        return { Does::revealSupportFolder, std::nullopt };
+    }
+    return {};
+}
+
+QString shortcutFor(MenuCommand command)
+{
+    switch (command) {
+    case MenuCommand::openSettings:
+        return QStringLiteral("Ctrl+,");
+    case MenuCommand::checkDisplaysAgain:
+        return QStringLiteral("Ctrl+R");
+    case MenuCommand::openLog:
+        return QStringLiteral("Ctrl+L");
+    case MenuCommand::quit:
+        return QStringLiteral("Ctrl+Q");
+    default:
+        return {};
+    }
+}
+
 } // namespace Lumivane

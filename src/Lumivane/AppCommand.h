@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivaneUI/MenuCommand.h"
 #include "SettingsPane.h"
 
 #include <QList>
@@ -18,6 +19,9 @@ struct AppCommand
         recheckDisplays,
         reportProblem,
         openWebsite,
+        toggleDarkMode,
+        // The support folder in the file manager.
+        revealSupportFolder,
         quit,
     };
 
@@ -59,5 +63,10 @@ struct AppMenuItem
 };
 
 QList<AppMenuItem> applicationMenu(const QString& productName);
+
+// What a command of the panel's rows or the tray icon's menu does.
+AppCommand commandFor(MenuCommand command);
+// The command's shortcut in portable text ("Ctrl+,"); empty for none.
+QString shortcutFor(MenuCommand command);
 
 } // namespace Lumivane

@@ -1,22 +1,11 @@
 #pragma once
 
+#include "LumivaneUI/SettingsPane.h"
+
 #include <QString>
 #include <optional>
 
 namespace Lumivane {
-
-// The panes of the Settings window; each one's raw value is its name.
-enum class SettingsPane
-{
-    general,
-    displays,
-    sound,
-    keys,
-    presets,
-    schedules,
-    log,
-    about,
-};
 
 QString rawValue(SettingsPane pane);
 // The pane whose raw value is exactly the text.

@@ -24,10 +24,19 @@ namespace Lumivane {
 class SimulatedPlatform final : public Platform
 {
 public:
-    SimulatedPlatform();
+    enum class Time
+    {
+        // Every clock() reading and pause on the virtual clock: tests.
+        virtualTime,
+        // clock() is the machine's own, so that a simulated process that runs for ever neither spins
+        // through its timers nor races ahead; the monitors keep the virtual clock for their replies.
+        systemTime,
+    };
+
+    explicit SimulatedPlatform(Time time = Time::virtualTime);
     ~SimulatedPlatform() override;
 
-    Clock& clock() override { return m_clock; }
+    Clock& clock() override;
     AVServiceDirectory& avServices() override { return m_avServices; }
     DisplayList& displayList() override { return m_displayList; }
     GammaTables& gammaTables() override { return m_gammaTables; }
@@ -63,6 +72,7 @@ public:
 
 private:
     VirtualClock m_clock;
+    std::unique_ptr<Clock> m_systemClock;
     SimulatedAVServiceDirectory m_avServices;
     SimulatedDisplayList m_displayList;
     SimulatedGammaTables m_gammaTables;

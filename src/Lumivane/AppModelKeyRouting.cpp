@@ -1,0 +1,86 @@
+#include "AppModelKeyRouting.h"
+
+#include "LumivaneUI/AppModel.h"
+#include "Platform/Screens.h"
+#include "Platform/StartTask.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace Lumivane {
+
+namespace {
+
+QStringList keysOf(const std::vector<DisplayRow>& rows)
+{
+    QStringList keys;
+    for (const DisplayRow& row : rows)
+        keys.append(row.id());
+    return keys;
+}
+
+} // namespace
+
+AppModelKeyRouting::AppModelKeyRouting(AppModel& model, Screens& screens)
+    : m_model(model)
+    , m_screens(screens)
+{ }
+
+KeyRoutingSnapshot AppModelKeyRouting::keyRoutingSnapshot() const
+{
+    const LumivaneSettings& settings = m_model.settings();
+    KeyRoutingSnapshot snapshot;
+    snapshot.interceptMediaKeys = settings.interceptMediaKeys;
+    snapshot.keyTarget = settings.keyTarget;
+    const std::vector<Screen> screens = m_screens.screens();
+    for (const DisplayRow& row : m_model.rows()) {
+        KeyRoutingDisplay display;
+        display.key = row.id();
+        display.builtIn = row.capability.state == Capability::State::builtIn;
+        display.streamed = row.identity.isStreamed();
+        if (const auto it = settings.displays.find(display.key); it != settings.displays.end())
+            display.excluded = it->second.excluded;
+        const auto screen = std::find_if(screens.cbegin(), screens.cend(),
+            [&](const Screen& candidate) { return candidate.displayNumber == row.cgID; });
+        if (row.cgID != 0 && screen != screens.cend())
+            display.frame = QRectF(screen->frame);
+        snapshot.rows.push_back(display);
+    }
+    snapshot.targetRowsWithoutPointer = keysOf(m_model.targetRows(std::nullopt));
+    // The model does not yet tell which display's speakers play the system's sound, so the volume keys
+    // are left to the desktop.
+    return snapshot;
+}
+
+double AppModelKeyRouting::keyStep() const
+{
+    return m_model.settings().keyStep;
+}
+
+double AppModelKeyRouting::fineStepDivisor() const
+{
+    return m_model.settings().fineStepDivisor;
+}
+
+QStringList AppModelKeyRouting::targetRows(std::optional<QPointF> pointer) const
+{
+    std::optional<QPoint> location;
+    if (pointer)
+        location = pointer->toPoint();
+    return keysOf(m_model.targetRows(location));
+}
+
+void AppModelKeyRouting::step(PresetLevel level, double by, const QString& displayKey)
+{
+    m_model.step(level, by, displayKey);
+}
+
+void AppModelKeyRouting::toggleMute(const QString& displayKey)
+{
+    startTask(&m_model, [model = QPointer<AppModel>(&m_model), key = displayKey]() -> QCoro::Task<> {
+        if (model)
+            co_await model->toggleMute(key);
+    });
+}
+
+} // namespace Lumivane

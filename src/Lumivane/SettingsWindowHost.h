@@ -1,0 +1,53 @@
+#pragma once
+
+#include "SettingsPane.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QVariantList>
+#include <optional>
+
+class QQmlEngine;
+
+namespace Lumivane {
+
+class AppModel;
+class LogLock;
+class WindowKeeper;
+
+// Holds the one Settings window: opens it on a pane, brings a visible one forward (switching its pane
+// when one is asked for), and lets it go when it closes.
+class SettingsWindowHost final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize minimumSize { 940, 660 };
+    static constexpr QSize maximumSize { 1240, 3000 };
+
+    SettingsWindowHost(QQmlEngine& engine, WindowKeeper& keeper, AppModel& model, LogLock* logLock,
+        QObject* parent = nullptr);
+    ~SettingsWindowHost() override;
+
+    void open(std::optional<SettingsPane> pane);
+    QQuickWindow* window() const { return m_window; }
+    // The panes in rail order, as the window lists them: [{name, title}].
+    static QVariantList panes();
+    static QString title(SettingsPane pane);
+
+Q_SIGNALS:
+    void opened(QQuickWindow* window);
+    void closed();
+
+private:
+    void release();
+
+    QQmlEngine& m_engine;
+    WindowKeeper& m_keeper;
+    AppModel& m_model;
+    LogLock* m_logLock;
+    QPointer<QQuickWindow> m_window;
+};
+
+} // namespace Lumivane

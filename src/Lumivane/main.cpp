@@ -1,0 +1,203 @@
+#include "AppAppearance.h"
+#include "AppCommand.h"
+#include "DisplayEngine/GammaState.h"
+#include "DockPresence.h"
+#include "Launcher.h"
+#include "LegacyIdentity.h"
+#include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/Branding.h"
+#include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/LogLock.h"
+#include "LumivaneCore/LumivanePaths.h"
+#include "LumivaneCore/Notifications.h"
+#include "LumivaneUI/AppModel.h"
+#include "Platform/Clock.h"
+#include "Platform/Linux/LinuxTimeEvents.h"
+#include "Platform/Linux/UeventMonitor.h"
+#include "Platform/Platform.h"
+#include "QuitSignals.h"
+#include "ScreenChangeWatcher.h"
+#include "ScreenKey.h"
+#include "SettingsWindowHost.h"
+#include "SingleInstance.h"
+#include "TrayIcon.h"
+#include "WindowKeeper.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDBusConnection>
+#include <QDesktopServices>
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+using namespace Lumivane;
+
+namespace {
+
+// The "lumivane:" URLs the process was started with.
+QStringList urlArguments(const QStringList& arguments)
+{
+    QStringList urls;
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument.startsWith(QLatin1String("lumivane:"), Qt::CaseInsensitive))
+            urls.append(argument);
+    }
+    return urls;
+}
+
+void adoptLegacyIdentities()
+{
+    // The application's own preferences, named after its identifier as the old identities' are.
+    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    QSettings defaults(QDir(configFolder).filePath(Branding::bundleIdentifier() + QStringLiteral(".conf")),
+        QSettings::IniFormat);
+    LegacyIdentity::adopt(
+        { QStringLiteral("app.lumivane.Lumivane"), QStringLiteral("app.vane.Vane") },
+        [](const QString& event, const FlightRecorder::Fields& fields) {
+            FlightRecorder::shared().record(event, fields);
+        },
+        defaults, configFolder);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(Branding::slug());
+    QApplication::setApplicationDisplayName(Branding::productName());
+    QApplication::setApplicationVersion(Branding::version());
+    QApplication::setDesktopFileName(Branding::slug());
+    // The application lives in the tray; closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList arguments = QApplication::arguments();
+    const LaunchOptions options = LaunchOptions::parse(arguments);
+    const bool oneShot = options.loginItem || options.resetGamma;
+
+    // One running application per user: a later start hands over its URLs, or a reopen, and ends.
+    SingleInstance instance(QDBusConnection::sessionBus());
+    if (!oneShot) {
+        if (QCoro::waitFor(instance.claim(urlArguments(arguments))) == SingleInstance::Claim::forwarded)
+            return 0;
+    }
+
+    adoptLegacyIdentities();
+
+    // Kept for the whole process and never torn down: a bus worker may still be finishing a transaction
+    // with the platform's devices and clock while main returns.
+    static Platform* const platform = Platform::create().release();
+    // Before anything can touch a display's gamma, and before the launch recovers a crashed run's.
+    GammaState::bindShared(platform->gammaTables());
+    const bool simulated = qgetenv("LUMIVANE_PLATFORM") == "simulated";
+    std::unique_ptr<TimeEvents> timeEvents;
+    if (!simulated)
+        timeEvents = std::make_unique<LinuxTimeEvents>(QDBusConnection::systemBus(), platform->clock());
+
+    FlightRecorder& recorder = FlightRecorder::shared();
+    Launcher::Services services {
+        .recorder = recorder,
+        .activity = ActivityLog::shared(),
+        .notifications = Notifications::shared(),
+        .logLock = &LogLock::shared(),
+        .hud = nullptr,
+        .systemVersion = QSysInfo::prettyProductName(),
+        .print = [](const QString& line) { std::printf("%s\n", qPrintable(line)), std::fflush(stdout); },
+        .timeEvents = timeEvents.get(),
+    };
+    Launcher launcher(*platform, platform->clock(), arguments, services);
+    Launcher::Hooks& hooks = launcher.hooks();
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    WindowKeeper keeper(platform->clock(),
+        WindowKeeper::Services {
+            .recorder = recorder,
+            .placesPath = LumivanePaths::windowPlaces(),
+            .remembers = [&launcher](const QString& name) { return launcher.remembersPlace(name); },
+            .screenKey = [](const QScreen* screen) { return ScreenKey::of(screen); },
+            .placesWindows = !WindowKeeper::compositorPlacesWindows(),
+        });
+    SettingsWindowHost settings(engine, keeper, launcher.model(), services.logLock);
+
+    AppAppearance appearance(platform->darkModeSwitch(), QDBusConnection::sessionBus());
+    TrayIcon tray([&launcher](MenuCommand command) { launcher.run(commandFor(command)); });
+    QObject::connect(&appearance, &AppAppearance::darkChanged, &tray,
+        [&tray](bool dark) { tray.setTone(dark ? MenuBarMark::Tone::dark : MenuBarMark::Tone::light); });
+
+    DockPresence dock;
+    hooks.dockPresence = [&dock](bool show) { dock.apply(show); };
+    QObject::connect(&settings, &SettingsWindowHost::opened, &dock,
+        [&dock](QQuickWindow* window) { dock.decorate(window); });
+    hooks.openSettings = [&settings](std::optional<SettingsPane> pane) { settings.open(pane); };
+    // The walkthrough has no window yet: Settings stands in for it.
+    hooks.openWelcome = [&settings](std::optional<WelcomePage>) { settings.open(std::nullopt); };
+    hooks.applyAppearance = [&appearance, &launcher, &options] {
+        if (options.darkAppearance && !appearance.overridden())
+            appearance.fix(*options.darkAppearance);
+        appearance.apply(launcher.model().settings().appearance);
+    };
+    hooks.openWebsite = [] { QDesktopServices::openUrl(Branding::siteURL()); };
+    hooks.revealSupportFolder
+        = [] { QDesktopServices::openUrl(QUrl::fromLocalFile(LumivanePaths::support())); };
+    // LEAD: the menu panel window goes here, e.g.
+    //   tray.setOpenPanel([&panel](QRect icon) { panel.openAt(icon); });
+    // and "--open-menu" (hooks.showMenuForReview) opens the same panel.
+    hooks.showMenuForReview = [&tray] { tray.openPanel(); };
+
+    QObject::connect(
+        &launcher, &Launcher::quitRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(
+        &application, &QCoreApplication::aboutToQuit, &launcher, [&launcher] { launcher.terminate(); });
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, &QCoreApplication::quit);
+    QObject::connect(&instance, &SingleInstance::urlsOpened, &launcher, &Launcher::openURLs);
+    QObject::connect(&instance, &SingleInstance::reopened, &launcher, &Launcher::reopen);
+
+    // Review: "--screenshot <file>" saves the Settings window as a picture once it has drawn, and quits.
+    if (const auto picture = LaunchOptions::value(arguments, QStringLiteral("--screenshot"))) {
+        QObject::connect(
+            &settings, &SettingsWindowHost::opened, &application, [picture](QQuickWindow* window) {
+                QTimer::singleShot(800, window, [window, picture] {
+                    const bool saved = window->grabWindow().save(*picture);
+                    if (!saved)
+                        std::fprintf(stderr, "lumivane: could not save %s\n", qPrintable(*picture));
+                    QCoreApplication::exit(saved ? 0 : 1);
+                });
+            });
+    }
+
+    if (launcher.launch() == Launcher::Outcome::quit) {
+        launcher.terminate();
+        return 0;
+    }
+    // The settings' appearance and taskbar presence apply as soon as they change.
+    QObject::connect(
+        &launcher.model(), &AppModel::settingsChanged, &appearance, [&launcher, &appearance, &dock] {
+            appearance.apply(launcher.model().settings().appearance);
+            dock.apply(launcher.model().settings().showInDock);
+        });
+    // Plugging and unplugging reach the screen watcher from the kernel too.
+    std::unique_ptr<UeventMonitor> kernelEvents;
+    if (!simulated && launcher.screenChangeWatcher()) {
+        kernelEvents = UeventMonitor::openKernelEvents();
+        if (kernelEvents)
+            launcher.screenChangeWatcher()->watch(*kernelEvents);
+    }
+    launcher.openURLs(urlArguments(arguments));
+
+    if (TrayIcon::isAvailable()) {
+        tray.show();
+    } else {
+        recorder.record(QStringLiteral("tray-unavailable"));
+        std::fprintf(stderr, "lumivane: this desktop has no system tray; running without a tray icon\n");
+    }
+    return QApplication::exec();
+}
