@@ -38,8 +38,10 @@ KeyRoutingSnapshot AppModelKeyRouting::keyRoutingSnapshot() const
         display.key = row.id();
         display.builtIn = row.capability.state == Capability::State::builtIn;
         display.streamed = row.identity.isStreamed();
-        if (const auto it = settings.displays.find(display.key); it != settings.displays.end())
+        if (const auto it = settings.displays.find(display.key); it != settings.displays.end()) {
             display.excluded = it->second.excluded;
+            display.extraBrightnessXDR = it->second.extraBrightnessOn && m_model.isXDR(row);
+        }
         const auto screen = std::find_if(screens.cbegin(), screens.cend(),
             [&](const Screen& candidate) { return candidate.displayNumber == row.cgID; });
         if (row.cgID != 0 && screen != screens.cend())
@@ -47,8 +49,14 @@ KeyRoutingSnapshot AppModelKeyRouting::keyRoutingSnapshot() const
         snapshot.rows.push_back(display);
     }
     snapshot.targetRowsWithoutPointer = keysOf(m_model.targetRows(std::nullopt));
-    // The model does not yet tell which display's speakers play the system's sound, so the volume keys
-    // are left to the desktop.
+    // The volume keys go to the display whose speakers are the active output.
+    const QList<AudioDevice>& outputs = m_model.outputs();
+    const auto active = std::find_if(
+        outputs.cbegin(), outputs.cend(), [](const AudioDevice& device) { return device.isActive; });
+    if (active != outputs.cend()) {
+        if (const std::optional<DisplayRow> speakers = m_model.monitor(*active))
+            snapshot.speakerDisplay = speakers->id();
+    }
     return snapshot;
 }
 

@@ -19,7 +19,7 @@
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/WindowPlaces.h"
 #include "LumivaneUI/AppModel.h"
-#include "LumivaneUI/KeyCaps.h"
+#include "LumivaneUI/Deck/MenuKeysStyle.h"
 #include "Platform/AVServiceDirectory.h"
 #include "Platform/Platform.h"
 #include "Platform/SessionEvents.h"
@@ -104,8 +104,7 @@ Launcher::Outcome Launcher::launch()
     if (loginItemSwitch())
         return Outcome::quit;
     if (m_options.menuKeys)
-        KeyCaps::setStyle(*m_options.menuKeys == LaunchOptions::KeyStyle::caps ? KeyCaps::Style::caps
-                                                                               : KeyCaps::Style::spaced);
+        MenuKeysStyle::set(*m_options.menuKeys);
     call(m_hooks.applyAppearance);
     if (m_options.resetGamma)
         return Outcome::quit;
@@ -243,6 +242,8 @@ void Launcher::subscribeKeyClaims()
     };
     connect(m_model.get(), &AppModel::rowsChanged, this, refreshSoon);
     connect(m_model.get(), &AppModel::settingsChanged, this, refreshSoon);
+    // The volume keys follow the active output to a display's speakers.
+    connect(m_model.get(), &AppModel::outputsChanged, this, refreshSoon);
     refreshSoon();
 }
 

@@ -147,10 +147,20 @@ int main(int argc, char* argv[])
     hooks.openWebsite = [] { QDesktopServices::openUrl(Branding::siteURL()); };
     hooks.revealSupportFolder
         = [] { QDesktopServices::openUrl(QUrl::fromLocalFile(LumivanePaths::support())); };
-    // LEAD: the menu panel window goes here, e.g.
-    //   tray.setOpenPanel([&panel](QRect icon) { panel.openAt(icon); });
-    // and "--open-menu" (hooks.showMenuForReview) opens the same panel.
     hooks.showMenuForReview = [&tray] { tray.openPanel(); };
+
+    AppModel& model = launcher.model();
+    hooks.afterFirstRefresh = [&model]() -> QCoro::Task<> {
+        model.startRoomLight();
+        model.applyExtraBrightness(false, std::nullopt, true);
+        co_return;
+    };
+    hooks.restoreAfterWake = [&model] { return model.restoreAfterWake(); };
+    hooks.reapplySoftwareDimming = [&model] { return model.reapplySoftwareDimming(); };
+    hooks.applyExtraBrightness
+        = [&model](bool force) { model.applyExtraBrightness(force, std::nullopt, true); };
+    hooks.applyPreset
+        = [&model](Preset preset, bool showHUD) { return model.apply(std::move(preset), showHUD); };
 
     QObject::connect(
         &launcher, &Launcher::quitRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);
