@@ -14,8 +14,29 @@ shoot_deck_gallery() {
     "$build/src/LumivaneUI/Deck/deck_gallery" --screenshot "$out/deck-gallery.png"
 }
 
+shoot_panel() {
+    "$build/src/LumivaneUI/panel_viewer" --screenshot "$out/panel-light.png"
+}
+shoot_panel_dark() {
+    "$build/src/LumivaneUI/panel_viewer" --dark --screenshot "$out/panel-dark.png"
+}
+shoot_panel_no_displays() {
+    "$build/src/LumivaneUI/panel_viewer" --scene none --screenshot "$out/panel-no-displays.png"
+}
+shoot_panel_stuck() {
+    "$build/src/LumivaneUI/panel_viewer" --scene stuck --screenshot "$out/panel-stuck.png"
+}
+shoot_panel_stuck_dark() {
+    "$build/src/LumivaneUI/panel_viewer" --scene stuck --dark --screenshot "$out/panel-stuck-dark.png"
+}
+
 surfaces=(
     deck_gallery
+    panel
+    panel_dark
+    panel_no_displays
+    panel_stuck
+    panel_stuck_dark
 )
 
 # A private X server: -displayfd picks a free display and tells us its number.
