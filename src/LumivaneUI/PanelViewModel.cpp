@@ -315,9 +315,9 @@ QString PanelViewModel::presetEmptyHint() const
     return PresetGrid::emptyHint();
 }
 
-double PanelViewModel::presetButtonWidth(double gridWidth) const
+double PanelViewModel::presetButtonWidth(double gridWidth, int perRow) const
 {
-    return PresetGrid::buttonWidth(gridWidth, presetsPerRow());
+    return PresetGrid::buttonWidth(gridWidth, perRow);
 }
 
 QVariantList PanelViewModel::footer() const

@@ -116,7 +116,8 @@ public:
     Q_INVOKABLE void checkDisplaysAgain();
     Q_INVOKABLE void openPresets() { run(int(MenuCommand::openPresets)); }
     Q_INVOKABLE void openDisplays() { run(int(MenuCommand::openDisplays)); }
-    Q_INVOKABLE double presetButtonWidth(double gridWidth) const;
+    // Every preset button's width in a grid of that width whose first row holds perRow buttons.
+    Q_INVOKABLE double presetButtonWidth(double gridWidth, int perRow) const;
     // The state of one level slider, owned by the caller.
     Q_INVOKABLE QObject* newSliderDrag() const;
     Q_INVOKABLE QString glyph(const QString& symbol) const;

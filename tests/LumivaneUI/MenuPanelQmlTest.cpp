@@ -59,6 +59,8 @@ protected:
     ~MenuPanelQmlTest() override
     {
         qDeleteAll(objects);
+        // The scene graph lets go of the items' textures at its next frame.
+        window->grabWindow();
         window.reset();
         // Textures go with deferred deletes once their window is gone.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

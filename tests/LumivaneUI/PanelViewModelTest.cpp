@@ -162,7 +162,8 @@ TEST_F(PanelViewModelTest, PresetGridRows)
         EXPECT_EQ(panel.presetGridHeight(), c.height) << c.count;
         EXPECT_EQ(panel.presetLinkTitle(), c.link) << c.count;
     }
-    EXPECT_DOUBLE_EQ(panel.presetButtonWidth(292), (292 - 2 * 6) / 3.0);
+    EXPECT_EQ(panel.presetsPerRow(), 3);
+    EXPECT_DOUBLE_EQ(panel.presetButtonWidth(292, panel.presetsPerRow()), (292 - 2 * 6) / 3.0);
 }
 
 TEST_F(PanelViewModelTest, CommandsCloseThePanelFirstUnlessTheyActInPlace)

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Deck
 
 // The panel that drops down from the tray icon: notices, the header, the update offer, one card per
@@ -120,6 +121,8 @@ Rectangle {
             height: Math.min(implicitHeight, root.panel ? root.panel.scrollMaximum : 330)
             color: root.colors.bezel
             cue: root.colors.muted
+            // The bar shows only while there is something to scroll to.
+            Component.onCompleted: flickable.ScrollBar.vertical.policy = ScrollBar.AsNeeded
 
             Repeater {
                 model: root.panel ? root.panel.cardCount : 0

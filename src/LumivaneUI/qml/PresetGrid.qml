@@ -61,7 +61,7 @@ Column {
         width: root.width - 28
         height: root.panel ? root.panel.presetGridHeight : 0
         visible: height > 0
-        readonly property real buttonWidth: root.panel ? root.panel.presetButtonWidth(width) : width
+        readonly property real buttonWidth: root.panel ? root.panel.presetButtonWidth(width, root.panel.presetsPerRow) : width
 
         Column {
             width: parent.width
