@@ -82,6 +82,21 @@ PanelViewModel::PanelViewModel(AppModel& model, PanelHooks hooks, QObject* paren
         connect(&m_model, signal, this, &PanelViewModel::changed);
     connect(&m_state, &PanelState::appliedChanged, this, &PanelViewModel::changed);
     connect(&m_state, &PanelState::keysGrantedChanged, this, &PanelViewModel::changed);
+    connect(&m_state, &PanelState::grantArrived, this, &PanelViewModel::keysGrantArrived);
+    m_grantCheck.setInterval(1000);
+    connect(&m_grantCheck, &QTimer::timeout, this, &PanelViewModel::readGrant);
+}
+
+void PanelViewModel::readGrant()
+{
+    if (m_hooks.keysGranted)
+        m_state.grantRead(m_hooks.keysGranted());
+    const bool watch = m_state.isShown()
+        && PanelNotices::recheckEverySecond(m_model.settings().interceptMediaKeys, m_state.keysGranted());
+    if (watch && !m_grantCheck.isActive())
+        m_grantCheck.start();
+    else if (!watch)
+        m_grantCheck.stop();
 }
 
 QString PanelViewModel::productName() const
@@ -350,8 +365,7 @@ double PanelViewModel::scrollMaximum() const
 void PanelViewModel::showing()
 {
     const quint64 showing = m_state.showing();
-    if (m_hooks.keysGranted)
-        m_state.grantRead(m_hooks.keysGranted());
+    readGrant();
     startTask(this, [self = QPointer<PanelViewModel>(this), showing]() -> QCoro::Task<> {
         co_await self->m_model.refresh(false, true);
         if (self)
@@ -362,6 +376,7 @@ void PanelViewModel::showing()
 void PanelViewModel::hiding()
 {
     m_state.hiding();
+    m_grantCheck.stop();
 }
 
 void PanelViewModel::setLevel(const QString& key, const QString& level, double value)

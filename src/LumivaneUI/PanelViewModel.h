@@ -9,6 +9,7 @@
 #include "PanelState.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <functional>
@@ -131,14 +132,19 @@ Q_SIGNALS:
     void urlRequested(const QUrl& url);
     // The support folder is to be shown in the file manager.
     void revealRequested(const QString& folder);
+    // The keyboard grant arrived while the panel watched.
+    void keysGrantArrived();
 
 private:
     std::map<QString, PresetValues> levelsNow() const;
     std::optional<double> systemVolume() const;
+    void readGrant();
 
     AppModel& m_model;
     const PanelHooks m_hooks;
     PanelState m_state;
+    // Re-reads the grant once a second while the keys are meant to be taken and it is missing.
+    QTimer m_grantCheck;
 };
 
 } // namespace Lumivane

@@ -218,10 +218,14 @@ TEST_F(PanelViewModelTest, NoticesAndTheUpdateOffer)
     ASSERT_EQ(panel.notices().size(), 1);
     EXPECT_EQ(panel.notices().at(0).toMap().value("title").toString(), "Allow Input Access for the Keys…");
 
-    granted = true;
+    // While shown the grant is read again once a second; its arrival is announced once.
+    QSignalSpy arrived(&panel, &PanelViewModel::keysGrantArrived);
     watchRefreshes();
     panel.showing();
-    EXPECT_TRUE(panel.notices().isEmpty());
+    EXPECT_EQ(panel.notices().size(), 1);
+    granted = true;
+    EXPECT_TRUE(runUntil([&] { return panel.notices().isEmpty(); }));
+    EXPECT_EQ(arrived.size(), 1);
     EXPECT_FALSE(panel.updateRow().isValid());
 
     UpdateStatus status;
