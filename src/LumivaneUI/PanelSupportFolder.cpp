@@ -9,10 +9,10 @@
 
 namespace Lumivane::PanelSupportFolder {
 
-void reveal(const QString& folder, QObject* context, std::function<void(const QUrl&)> fallback)
+void reveal(
+    const QString& folder, QObject* context, std::function<void(const QUrl&)> fallback, QDBusConnection bus)
 {
     const QUrl url = QUrl::fromLocalFile(folder);
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         fallback(url);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -12,7 +13,8 @@ namespace Lumivane {
 // bus); where no file manager answers there, the fallback opens the folder itself.
 namespace PanelSupportFolder {
 
-void reveal(const QString& folder, QObject* context, std::function<void(const QUrl&)> fallback);
+void reveal(const QString& folder, QObject* context, std::function<void(const QUrl&)> fallback,
+    QDBusConnection bus = QDBusConnection::sessionBus());
 // The same, falling back on the desktop's handler of the folder's address.
 void reveal(const QString& folder, QObject* context);
 
