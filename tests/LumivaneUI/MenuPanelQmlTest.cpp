@@ -168,6 +168,22 @@ TEST_F(MenuPanelQmlTest, ASliderReportsOnPressAndEveryMoveButNotOnRelease)
     EXPECT_EQ(warnings(), QStringList());
 }
 
+TEST_F(MenuPanelQmlTest, AnInactiveSliderTakesNoDragButItsSymbolButtonWorks)
+{
+    LevelSliderDrag drag;
+    QQuickItem* slider = load(QStringLiteral("VaneSlider.qml"),
+        { { "label", "Muted" }, { "width", 300 }, { "drag", QVariant::fromValue<QObject*>(&drag) },
+            { "value", 0.5 }, { "active", false }, { "symbolAction", true } });
+    ASSERT_NE(slider, nullptr);
+    QSignalSpy reported(slider, SIGNAL(levelSet(double)));
+    QSignalSpy clicked(slider, SIGNAL(symbolClicked()));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, at(slider, { 150, 12 }));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, at(slider, { 7, 12 }));
+    EXPECT_EQ(reported.size(), 0);
+    EXPECT_EQ(clicked.size(), 1);
+    EXPECT_EQ(drag.readout(), "50");
+}
+
 TEST_F(MenuPanelQmlTest, TheWindowRefreshesOnShowingAndClosesBeforeACommand)
 {
     MenuPanelWindow panelWindow(model());

@@ -16,13 +16,21 @@ Item {
     property var value: undefined
     property color tint: colors.ink
     property string accessibilityName: ""
+    // The symbol as a button of its own (the sound rows mute with it); it stays clickable when the
+    // slider is off.
+    property bool symbolAction: false
+    property string symbolActionLabel: "Mute"
     // The LevelSliderDrag behind this slider.
     property QtObject drag: null
-    readonly property bool on: enabled
+    // When false the row is drawn dimmed and cannot be dragged; the symbol's button still works. (A
+    // disabled item takes no clicks at all, so the row keeps enabled and reads this.)
+    property bool active: true
+    readonly property bool on: active && enabled
     readonly property var shown: drag ? drag.shown : undefined
     readonly property bool known: shown !== undefined && shown !== null
 
     signal levelSet(real level)
+    signal symbolClicked()
 
     implicitWidth: 280
     implicitHeight: 24
@@ -57,7 +65,20 @@ Item {
         symbol: slider.symbol
         glyph: slider.glyph
         size: 11
-        color: slider.colors.muted
+        color: slider.symbolAction && slider.on ? slider.colors.ink : slider.colors.muted
+
+        MouseArea {
+            anchors.centerIn: parent
+            width: 14
+            height: 18
+            visible: slider.symbolAction
+            enabled: slider.symbolAction
+            cursorShape: Qt.PointingHandCursor
+            onClicked: slider.symbolClicked()
+            Accessible.role: Accessible.Button
+            Accessible.name: slider.symbolActionLabel
+            Accessible.onPressAction: slider.symbolClicked()
+        }
     }
 
     Text {
