@@ -28,10 +28,31 @@ shoot_settings_window_dark() {
         --appearance dark --open-settings log --screenshot "$out/settings-window-dark.png"
 }
 
+shoot_panel() {
+    "$build/src/LumivaneUI/panel_viewer" --screenshot "$out/panel-light.png"
+}
+shoot_panel_dark() {
+    "$build/src/LumivaneUI/panel_viewer" --dark --screenshot "$out/panel-dark.png"
+}
+shoot_panel_no_displays() {
+    "$build/src/LumivaneUI/panel_viewer" --scene none --screenshot "$out/panel-no-displays.png"
+}
+shoot_panel_stuck() {
+    "$build/src/LumivaneUI/panel_viewer" --scene stuck --screenshot "$out/panel-stuck.png"
+}
+shoot_panel_stuck_dark() {
+    "$build/src/LumivaneUI/panel_viewer" --scene stuck --dark --screenshot "$out/panel-stuck-dark.png"
+}
+
 surfaces=(
     deck_gallery
     settings_window
     settings_window_dark
+    panel
+    panel_dark
+    panel_no_displays
+    panel_stuck
+    panel_stuck_dark
 )
 
 # A private X server: -displayfd picks a free display and tells us its number.

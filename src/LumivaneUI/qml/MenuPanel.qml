@@ -1,0 +1,247 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Deck
+
+// The panel that drops down from the tray icon: notices, the header, the update offer, one card per
+// display (or the empty state) in a list that scrolls past the screen's room, the presets and the
+// footer of commands.
+Rectangle {
+    id: root
+
+    property bool dark: Deck.dark
+    readonly property var colors: Deck.paletteFor(dark)
+    property QtObject panel: null
+    // The sound section, drawn under the displays when given.
+    property Component soundSection: null
+    readonly property var cards: panel ? panel.cards : []
+
+    function glyph(symbol) {
+        return panel ? panel.glyph(symbol) : ""
+    }
+
+    width: 320
+    implicitWidth: 320
+    implicitHeight: column.implicitHeight + 20
+    height: implicitHeight
+    color: colors.bezel
+    border.width: 1
+    border.color: colors.cardBorder
+
+    Column {
+        id: column
+        y: 10
+        width: root.width
+
+        Repeater {
+            model: root.panel ? root.panel.notices : []
+
+            Column {
+                id: notice
+                required property var modelData
+                width: column.width
+
+                MenuRow {
+                    width: parent.width
+                    dark: root.dark
+                    title: notice.modelData.title
+                    subtitle: notice.modelData.subtitle
+                    symbol: notice.modelData.symbol
+                    glyph: root.glyph(notice.modelData.symbol)
+                    warn: notice.modelData.warn
+                    loud: notice.modelData.loud
+                    onActivated: root.panel.run(notice.modelData.command)
+                }
+                Item { width: 1; height: 4 }
+                MenuRule { width: parent.width; dark: root.dark }
+                Item { width: 1; height: 8 }
+            }
+        }
+
+        // The header: the mark on its plate and the product's name.
+        Item {
+            width: column.width
+            height: header.implicitHeight + 2
+
+            Row {
+                id: header
+                x: 14
+                y: 2
+                spacing: 11
+
+                ScreenPlate {
+                    anchors.verticalCenter: parent.verticalCenter
+                    padding: 6
+
+                    Image {
+                        width: 30
+                        height: 22
+                        sourceSize: Qt.size(90, 66)
+                        source: root.panel ? root.panel.mark : ""
+                        smooth: true
+                        cache: false
+                    }
+                }
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.panel ? root.panel.productName : ""
+                    font: Deck.font(14, Font.Bold)
+                    color: root.colors.ink
+                }
+            }
+        }
+
+        Item { width: 1; height: 8 }
+        MenuRule { width: column.width; dark: root.dark }
+        Item { width: 1; height: 6 }
+
+        Column {
+            width: column.width
+            visible: root.panel !== null && root.panel.updateRow !== undefined
+
+            MenuRow {
+                readonly property var offer: root.panel && root.panel.updateRow ? root.panel.updateRow : ({})
+                width: parent.width
+                dark: root.dark
+                title: offer.title || ""
+                subtitle: offer.subtitle || ""
+                symbol: offer.symbol || ""
+                glyph: root.glyph(offer.symbol || "")
+                loud: offer.loud === true
+                onActivated: root.panel.run(offer.command)
+            }
+            Item { width: 1; height: 4 }
+            MenuRule { width: parent.width; dark: root.dark }
+            Item { width: 1; height: 6 }
+        }
+
+        ScrollFade {
+            id: scroll
+            width: column.width
+            height: Math.min(implicitHeight, root.panel ? root.panel.scrollMaximum : 330)
+            color: root.colors.bezel
+            cue: root.colors.muted
+            // The bar shows only while there is something to scroll to.
+            Component.onCompleted: flickable.ScrollBar.vertical.policy = ScrollBar.AsNeeded
+
+            Repeater {
+                model: root.panel ? root.panel.cardCount : 0
+
+                Column {
+                    id: cardBlock
+                    required property int index
+                    readonly property var card: root.cards[index] || ({})
+                    width: scroll.width
+
+                    DisplayCard {
+                        width: parent.width
+                        dark: root.dark
+                        panel: root.panel
+                        card: cardBlock.card
+                    }
+
+                    Item {
+                        visible: cardBlock.card.ruleAfter === true
+                        width: parent.width
+                        height: 5
+
+                        MenuRule {
+                            x: 14
+                            y: 2
+                            width: parent.width - 28
+                            dark: root.dark
+                        }
+                    }
+                }
+            }
+
+            // No display: what to do, and a way to look again.
+            Column {
+                visible: root.panel !== null && root.panel.cardCount === 0
+                width: scroll.width
+                topPadding: 18
+                bottomPadding: 18
+                spacing: 6
+
+                PanelSymbol {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    symbol: "display.trianglebadge.exclamationmark"
+                    glyph: root.glyph("display.trianglebadge.exclamationmark")
+                    size: 26
+                    color: root.colors.muted
+                }
+
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "No displays found"
+                    font: Deck.font(12, Font.DemiBold)
+                    color: root.colors.ink
+                }
+
+                Text {
+                    x: 14
+                    width: parent.width - 28
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.panel ? root.panel.emptyText : ""
+                    font: Deck.caption
+                    color: root.colors.muted
+                    wrapMode: Text.Wrap
+                }
+
+                Item {
+                    width: parent.width
+                    height: again.implicitHeight + 4
+
+                    VanesButton {
+                        id: again
+                        y: 4
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        dark: root.dark
+                        kind: "secondary"
+                        text: "Check Displays Again"
+                        onClicked: root.panel.checkDisplaysAgain()
+                    }
+                }
+            }
+
+            Item {
+                width: scroll.width
+                height: 5
+
+                MenuRule {
+                    x: 14
+                    y: 2
+                    width: parent.width - 28
+                    dark: root.dark
+                }
+            }
+
+            Loader {
+                width: scroll.width
+                active: root.soundSection !== null
+                visible: active
+                sourceComponent: root.soundSection
+            }
+        }
+
+        Item { width: 1; height: 6 }
+        MenuRule { width: column.width; dark: root.dark }
+        Item { width: 1; height: 6 }
+
+        PresetGrid {
+            width: column.width
+            dark: root.dark
+            panel: root.panel
+        }
+
+        Item { width: 1; height: 6 }
+        MenuRule { width: column.width; dark: root.dark }
+        Item { width: 1; height: 6 }
+
+        MenuFooter {
+            width: column.width
+            dark: root.dark
+            panel: root.panel
+        }
+    }
+}

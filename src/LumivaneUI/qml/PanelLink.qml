@@ -1,0 +1,56 @@
+import QtQuick
+import Deck
+
+// A link-style button: underlined text and a small trailing symbol; its whole rectangle takes clicks.
+Item {
+    id: root
+
+    property string text: ""
+    property string trailing: ""
+    property font font: Deck.caption
+    property font trailingFont: Deck.font(8, Font.DemiBold)
+    property color color: "black"
+    property string help: ""
+
+    signal clicked()
+
+    implicitWidth: line.implicitWidth
+    implicitHeight: line.implicitHeight
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+    Accessible.description: help
+    Accessible.onPressAction: root.clicked()
+
+    Row {
+        id: line
+        spacing: 3
+
+        Text {
+            id: label
+            text: root.text
+            font: root.font
+            color: root.color
+
+            Rectangle {
+                x: 0
+                y: label.baselineOffset + 1.5
+                width: label.implicitWidth
+                height: 1
+                color: root.color
+            }
+        }
+
+        Text {
+            anchors.verticalCenter: label.verticalCenter
+            text: root.trailing
+            font: root.trailingFont
+            color: root.color
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.clicked()
+    }
+}
