@@ -1,5 +1,6 @@
 #include "AppAppearance.h"
 #include "AppCommand.h"
+#include "AppModelPanelHooks.h"
 #include "DisplayEngine/GammaState.h"
 #include "DockPresence.h"
 #include "Launcher.h"
@@ -11,6 +12,7 @@
 #include "LumivaneCore/LumivanePaths.h"
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneUI/AppModel.h"
+#include "LumivaneUI/MenuPanelWindow.h"
 #include "Platform/Clock.h"
 #include "Platform/Linux/LinuxTimeEvents.h"
 #include "Platform/Linux/UeventMonitor.h"
@@ -25,6 +27,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QDir>
@@ -161,6 +164,21 @@ int main(int argc, char* argv[])
         = [&model](bool force) { model.applyExtraBrightness(force, std::nullopt, true); };
     hooks.applyPreset
         = [&model](Preset preset, bool showHUD) { return model.apply(std::move(preset), showHUD); };
+
+    // The panel is made now, so that the first click shows it at once.
+    MenuPanelWindow panel(model, panelHooksFor(model, *platform));
+    panel.setDark(appearance.dark());
+    QObject::connect(&appearance, &AppAppearance::darkChanged, &panel, &MenuPanelWindow::setDark);
+    tray.setOpenPanel([&panel](QRect icon) {
+        // Trays that do not tell where their icon is get the panel at the pointer.
+        panel.toggleAt(icon.isValid() && !icon.isEmpty() ? icon : QRect(QCursor::pos(), QSize(1, 1)));
+    });
+    QObject::connect(&panel, &MenuPanelWindow::commandRequested, &launcher,
+        [&launcher](MenuCommand command) { launcher.run(commandFor(command)); });
+    QObject::connect(&panel, &MenuPanelWindow::urlRequested, &launcher,
+        [&launcher](const QUrl& url) { launcher.openURLs({ url.toString() }); });
+    QObject::connect(&panel.viewModel(), &PanelViewModel::keysGrantArrived, &launcher,
+        [] { Notifications::shared().post(Notifications::accessibilityChanged); });
 
     QObject::connect(
         &launcher, &Launcher::quitRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -78,7 +78,8 @@ PanelViewModel::PanelViewModel(AppModel& model, PanelHooks hooks, QObject* paren
     , m_state(m_hooks.keysGranted ? m_hooks.keysGranted() : false)
 {
     for (const auto signal : { &AppModel::rowsChanged, &AppModel::settingsChanged, &AppModel::presetsChanged,
-             &AppModel::saveProblemChanged, &AppModel::updateStatusChanged })
+             &AppModel::saveProblemChanged, &AppModel::updateStatusChanged, &AppModel::inputStatesChanged,
+             &AppModel::systemOutputChanged })
         connect(&m_model, signal, this, &PanelViewModel::changed);
     connect(&m_state, &PanelState::appliedChanged, this, &PanelViewModel::changed);
     connect(&m_state, &PanelState::keysGrantedChanged, this, &PanelViewModel::changed);
