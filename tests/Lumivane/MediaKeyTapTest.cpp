@@ -354,8 +354,9 @@ TEST_F(MediaKeyTapFixture, ASecondStartChangesNothing)
     ASSERT_TRUE(tap->start());
     ASSERT_TRUE(tap->start());
     ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    // The reader notes a device as held just after its grab.
+    EXPECT_TRUE(waitFor([&] { return tap->heldDevices() == QStringList { media.path() }; }));
     EXPECT_EQ(devices.sinksCreated(), 1);
-    EXPECT_EQ(tap->heldDevices(), QStringList { media.path() });
     tap->stop();
     tap->stop();
     EXPECT_FALSE(media.isHeld());
