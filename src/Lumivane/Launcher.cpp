@@ -131,8 +131,18 @@ Launcher::Outcome Launcher::launch()
     if (m_model->settings().launchAtLogin && LoginItem::status(m_platform) != LoginItem::Status::enabled) {
         try {
             LoginItem::set(m_platform, true);
-        } catch (const std::exception&) {
-            // Dropped: the General pane shows the status.
+        } catch (const std::exception& error) {
+            // The setting follows what the service reports, so it never claims a login item that is not.
+            const LoginItem::Status now = LoginItem::status(m_platform);
+            m_services.recorder.record(QStringLiteral("login-item-failed"),
+                { { QStringLiteral("error"), QString::fromUtf8(error.what()) },
+                    { QStringLiteral("state"), statusName(now) } });
+            if (!LoginItem::isOn(now)) {
+                LumivaneSettings settings = m_model->settings();
+                settings.launchAtLogin = false;
+                m_model->setSettings(std::move(settings));
+                m_model->saveSettings();
+            }
         }
     }
     if (m_options.menuInputOpen)

@@ -150,6 +150,26 @@ TEST_F(LaunchFixture, EventsInOrder)
     }
 }
 
+TEST_F(LaunchFixture, ALoginItemThatCannotBeSetIsRecordedAndTheSettingFollowsTheService)
+{
+    QFile file(folder.filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"launchAtLogin": true})");
+    file.close();
+    platform.simulatedLoginItems().setRefusal(QStringLiteral("no autostart folder"));
+
+    Launcher& launch = make({});
+    EXPECT_EQ(launch.launch(), Launcher::Outcome::running);
+    const QList<QJsonObject> recorded = events();
+    const auto failed = std::find_if(recorded.cbegin(), recorded.cend(), [](const QJsonObject& event) {
+        return event.value(QStringLiteral("event")) == QLatin1String("login-item-failed");
+    });
+    ASSERT_NE(failed, recorded.cend());
+    EXPECT_EQ(failed->value(QStringLiteral("error")).toString(), QStringLiteral("no autostart folder"));
+    EXPECT_FALSE(launch.model().settings().launchAtLogin);
+    EXPECT_FALSE(Testing::readFile(file.fileName()).contains("\"launchAtLogin\": true"));
+}
+
 TEST_F(LaunchFixture, QuittingPutsTheGammaBackUnlessATestFeedIsSet)
 {
     for (const bool testFeed : { false, true }) {
