@@ -14,8 +14,18 @@ shoot_deck_gallery() {
     "$build/src/LumivaneUI/Deck/deck_gallery" --screenshot "$out/deck-gallery.png"
 }
 
+# The sound views and the on-screen display, each in both schemes.
+shoot_sound_viewer() {
+    local surface
+    for surface in menu-sound sound-pane osd-brightness osd-volume osd-mute osd-problem; do
+        "$build/src/LumivaneUI/lumivane_sound_viewer" --surface "$surface" --screenshot "$out/$surface-light.png"
+        "$build/src/LumivaneUI/lumivane_sound_viewer" --surface "$surface" --dark --screenshot "$out/$surface-dark.png"
+    done
+}
+
 surfaces=(
     deck_gallery
+    sound_viewer
 )
 
 # A private X server: -displayfd picks a free display and tells us its number.
