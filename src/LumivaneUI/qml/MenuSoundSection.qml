@@ -61,16 +61,15 @@ Column {
                 color: root.colors.ink
             }
 
-            MouseArea {
-                width: settingsLink.width
-                height: settingsLink.height
-                cursorShape: Qt.PointingHandCursor
-                onClicked: root.openSound()
-            }
-
             Accessible.role: Accessible.Link
             Accessible.name: "Sound Settings…"
             Accessible.onPressAction: root.openSound()
+        }
+
+        MouseArea {
+            anchors.fill: settingsLink
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.openSound()
         }
     }
 

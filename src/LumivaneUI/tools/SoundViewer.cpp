@@ -135,6 +135,8 @@ int main(int argc, char** argv)
     int result = 1;
 
     if (const std::optional<HUDReading> reading = readingFor(surface)) {
+        // Time stands still, so the card stays up for the picture.
+        platform.virtualClock().setAutoAdvance(false);
         OnScreenDisplayWindow display(platform.clock(), [] { return QList<ScreenFrame>(); });
         display.show(*reading, 1, 3600);
         if (!display.loadErrors().isEmpty()) {
