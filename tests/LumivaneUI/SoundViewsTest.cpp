@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -133,9 +134,18 @@ TEST_P(SoundViewsTest, LoadsWithoutAWarning)
     ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
     std::unique_ptr<QObject> view(component.createWithInitialProperties(properties));
     ASSERT_TRUE(view) << qPrintable(component.errorString());
-    if (auto* item = qobject_cast<QQuickItem*>(view.get()); item && item->width() <= 0)
-        item->setWidth(400);
-    QCoreApplication::processEvents();
+    // Laid out and drawn in a window, where layout loops show.
+    QQuickWindow window;
+    window.resize(420, 900);
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(item, nullptr);
+    item->setParentItem(window.contentItem());
+    item->setWidth(400);
+    window.show();
+    for (int frame = 0; frame < 5; ++frame) {
+        QCoreApplication::processEvents();
+        window.grabWindow();
+    }
     EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messages().join(QLatin1Char('\n')));
 }
 
@@ -149,3 +159,20 @@ INSTANTIATE_TEST_SUITE_P(EveryView, SoundViewsTest,
         return std::get<0>(info.param).toStdString() + (std::get<1>(info.param) ? "Dark" : "Light")
             + (std::get<2>(info.param) ? "Empty" : "Full");
     });
+
+TEST(SoundViewsOnScreen, TheSectionAndThePaneAskForFreshListsOnceEachTimeTheyAppear)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    for (const QString& file : { QStringLiteral("MenuSoundSection"), QStringLiteral("SoundPane") }) {
+        SoundViewModel sound;
+        int refreshes = 0;
+        QObject::connect(&sound, &SoundViewModel::refreshRequested, [&] { ++refreshes; });
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Lumivane/UI/%1.qml").arg(file)));
+        ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
+        std::unique_ptr<QObject> view(component.createWithInitialProperties(
+            { { QStringLiteral("sound"), QVariant::fromValue<QObject*>(&sound) } }));
+        ASSERT_TRUE(view) << qPrintable(component.errorString());
+        EXPECT_EQ(refreshes, 1) << qPrintable(file);
+    }
+}
