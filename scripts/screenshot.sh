@@ -44,6 +44,15 @@ shoot_panel_stuck_dark() {
     "$build/src/LumivaneUI/panel_viewer" --scene stuck --dark --screenshot "$out/panel-stuck-dark.png"
 }
 
+# The sound views and the on-screen display, each in both schemes.
+shoot_sound_viewer() {
+    local surface
+    for surface in menu-sound sound-pane osd-brightness osd-volume osd-mute osd-problem; do
+        "$build/src/LumivaneUI/lumivane_sound_viewer" --surface "$surface" --screenshot "$out/$surface-light.png"
+        "$build/src/LumivaneUI/lumivane_sound_viewer" --surface "$surface" --dark --screenshot "$out/$surface-dark.png"
+    done
+}
+
 surfaces=(
     deck_gallery
     settings_window
@@ -53,6 +62,7 @@ surfaces=(
     panel_no_displays
     panel_stuck
     panel_stuck_dark
+    sound_viewer
 )
 
 # A private X server: -displayfd picks a free display and tells us its number.

@@ -9,9 +9,6 @@
 #include <QQuickView>
 #include <QScreen>
 #include <QtMath>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Lumivane_UIPlugin)
 
 namespace Lumivane {
 

@@ -1,0 +1,105 @@
+import QtQuick
+import Deck
+
+// The Settings window's sound pane: every output and every input, each with its slider, and the speakers
+// of monitors that no output stands for.
+Column {
+    id: root
+
+    property bool dark: Deck.dark
+    // The sound view model (SoundViewModel).
+    required property QtObject sound
+
+    width: parent ? parent.width : 560
+    spacing: 16
+
+    Card {
+        dark: root.dark
+        title: "Output"
+        caption: "Click a device to play through it. Each keeps its own volume; a monitor's is its own speakers."
+
+        Component.onCompleted: root.sound.appeared()
+
+        Note {
+            visible: root.sound.outputNote !== ""
+            dark: root.dark
+            tone: "quiet"
+            text: root.sound.outputNote
+        }
+
+        Repeater {
+            model: root.sound.paneOutputs
+            Column {
+                required property var modelData
+                required property int index
+                width: parent.width
+                spacing: 10
+
+                CardRule {
+                    visible: index > 0
+                    dark: root.dark
+                }
+
+                SoundDeviceRow {
+                    dark: root.dark
+                    sound: root.sound
+                    entry: modelData
+                }
+            }
+        }
+
+        Repeater {
+            model: root.sound.speakers
+            Column {
+                required property var modelData
+                width: parent.width
+                spacing: 10
+
+                CardRule {
+                    dark: root.dark
+                }
+
+                SoundSpeakersRow {
+                    dark: root.dark
+                    sound: root.sound
+                    key: modelData.key
+                    row: modelData.row
+                }
+            }
+        }
+    }
+
+    Card {
+        dark: root.dark
+        title: "Input"
+        caption: "Click a microphone to record from it. Its level is how loud it hears you."
+
+        Note {
+            visible: root.sound.inputNote !== ""
+            dark: root.dark
+            tone: "quiet"
+            text: root.sound.inputNote
+        }
+
+        Repeater {
+            model: root.sound.paneInputs
+            Column {
+                required property var modelData
+                required property int index
+                width: parent.width
+                spacing: 10
+
+                CardRule {
+                    visible: index > 0
+                    dark: root.dark
+                }
+
+                SoundDeviceRow {
+                    dark: root.dark
+                    sound: root.sound
+                    entry: modelData
+                }
+            }
+        }
+    }
+}
