@@ -6,10 +6,10 @@ session bus (dbus-run-session), its own runtime folder and a temporary support f
 
 - the time from exec to the app being up: Xvfb has no system tray, so this is measured to the first
   "probed" or "launched" line in diagnostics.jsonl;
-- resident memory 0.5 s after exec and 3 s after it, once the panel has been opened (--open-menu
-  opens it about 0.9 s after launch);
-- the CPU time used over N idle seconds after that (--idle N, 60 by default);
-- whether SIGTERM ends the process with status 0.
+- resident memory once up, and in a second run 3 s after being up, once the panel has been opened
+  (--open-menu opens it about 0.9 s after launch);
+- the CPU time used over N idle seconds, panel closed (--idle N, 60 by default);
+- whether SIGTERM ends each run with status 0.
 
 Figures are printed, never asserted. Usage: bench/process_benchmark.py [--idle SECONDS] [--binary PATH]
 """
@@ -93,24 +93,90 @@ def sleep_until(moment):
     time.sleep(max(0.0, moment - time.monotonic()))
 
 
+def launch(binary, env, support, arguments):
+    """Starts the app; returns it, when it started and its first "probed" or "launched" event and when."""
+    diagnostics = os.path.join(support, "diagnostics.jsonl")
+    started = time.monotonic()
+    with open(os.path.join(support, "stderr.txt"), "wb") as errors:
+        app = subprocess.Popen([binary] + arguments, env=env, stdout=subprocess.DEVNULL, stderr=errors)
+    while time.monotonic() - started < 30 and app.poll() is None:
+        up_event = first_up_line(diagnostics)
+        if up_event:
+            return app, started, up_event, time.monotonic() - started
+        time.sleep(0.002)
+    return app, started, None, None
+
+
+def terminate(app, support):
+    """SIGTERM, then whether the app ended with status 0 (its error output shown when not)."""
+    app.send_signal(signal.SIGTERM)
+    try:
+        status = app.wait(timeout=10)
+        print(f"  SIGTERM: exited with status {status}{'' if status == 0 else ' (expected 0)'}")
+    except subprocess.TimeoutExpired:
+        app.kill()
+        app.wait()
+        print("  SIGTERM: still running after 10 s, killed")
+        status = None
+    if status != 0:
+        with open(os.path.join(support, "stderr.txt"), encoding="utf-8", errors="replace") as errors:
+            print("  its last error output:\n" + "".join(errors.readlines()[-20:]))
+    return status == 0
+
+
+def run_once(binary, env, work, name, open_menu, idle):
+    """One launch in a fresh support folder: without the panel, time to up, memory and idle CPU; with the
+    panel (--open-menu opens it about 0.9 s after launch), memory once up and 3 s later."""
+    support = os.path.join(work, name)
+    os.makedirs(support)
+    env = dict(env, LUMIVANE_SUPPORT_DIR=support)
+    print(f"{name} run{' with --open-menu' if open_menu else ''}:")
+    app, started, up_event, up_at = launch(binary, env, support, ["--open-menu"] if open_menu else [])
+    try:
+        if up_event is None:
+            print(f"  the app never wrote a probed or launched line (exit status {app.poll()})")
+            return False
+        print(f"  exec to first \"{up_event['event']}\" line in diagnostics.jsonl (Xvfb has no system tray): "
+              f"{up_at * 1000:.0f} ms (goal < 300 ms to the tray)")
+        # Once up, and at 0.5 s at the earliest.
+        sleep_until(started + 0.5)
+        rss = rss_kib(app.pid)
+        print(f"  resident memory once up: {rss / 1024:.1f} MiB at {time.monotonic() - started:.1f} s")
+        if open_menu:
+            sleep_until(started + max(3.0, up_at + 3.0))
+            rss = rss_kib(app.pid)
+            print(f"  resident memory after the panel opened: {rss / 1024:.1f} MiB at "
+                  f"{time.monotonic() - started:.1f} s")
+        if idle:
+            cpu_before = cpu_seconds(app.pid)
+            idle_start = time.monotonic()
+            time.sleep(idle)
+            cpu_used = cpu_seconds(app.pid) - cpu_before
+            idle_span = time.monotonic() - idle_start
+            print(f"  CPU time over {idle_span:.1f} idle seconds: {cpu_used * 1000:.0f} ms "
+                  f"({cpu_used / idle_span * 100:.2f} % of one core)")
+        ok = terminate(app, support)
+        return ok
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+
+
 def run(args):
     binary, which = find_binary(args.binary)
     print(f"executable: {binary} ({which} build{'' if which == 'release' else '; release figures are the ones that count'})")
     work = tempfile.mkdtemp(prefix="lumivane-process-bench-")
-    support = os.path.join(work, "support")
     runtime = os.path.join(work, "runtime")
-    os.makedirs(support)
     os.makedirs(runtime, mode=0o700)
     os.chmod(runtime, 0o700)
     server, display = start_xvfb()
-    app = None
     try:
         env = dict(os.environ)
         env.update({
             "DISPLAY": display,
             "QT_QPA_PLATFORM": "xcb",
             "LUMIVANE_PLATFORM": "simulated",
-            "LUMIVANE_SUPPORT_DIR": support,
             "XDG_RUNTIME_DIR": runtime,
             "XDG_CONFIG_HOME": os.path.join(work, "config"),
             "XDG_CACHE_HOME": os.path.join(work, "cache"),
@@ -121,63 +187,10 @@ def run(args):
             # A sanitized build's exit status would carry the leak checker's verdict, not the app's own.
             env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
             print("leak checking off for the run: the exit status is the app's own")
-        diagnostics = os.path.join(support, "diagnostics.jsonl")
-
-        started = time.monotonic()
-        errors_path = os.path.join(work, "stderr.txt")
-        with open(errors_path, "wb") as errors:
-            app = subprocess.Popen([binary, "--open-menu"], env=env, stdout=subprocess.DEVNULL, stderr=errors)
-        up_event = None
-        up_at = None
-        while time.monotonic() - started < 30 and app.poll() is None:
-            up_event = first_up_line(diagnostics)
-            if up_event:
-                up_at = time.monotonic() - started
-                break
-            time.sleep(0.002)
-        if up_event is None:
-            print(f"the app never wrote a probed or launched line (exit status {app.poll()})")
-            return 1
-        print(f"exec to first \"{up_event['event']}\" line in diagnostics.jsonl (Xvfb has no system tray): "
-              f"{up_at * 1000:.0f} ms (goal < 300 ms to the tray)")
-
-        # Read once up (at 0.5 s at the earliest), before the panel opens about 0.9 s after launch, and
-        # 3 s after that, once it has been open a while.
-        sleep_until(started + 0.5)
-        rss_start = rss_kib(app.pid)
-        start_at = time.monotonic() - started
-        sleep_until(started + max(3.0, start_at + 3.0))
-        rss_panel = rss_kib(app.pid)
-        panel_at = time.monotonic() - started
-        print(f"resident memory: {rss_start / 1024:.1f} MiB once up ({start_at:.1f} s), "
-              f"{rss_panel / 1024:.1f} MiB after the panel opened ({panel_at:.1f} s)")
-
-        cpu_before = cpu_seconds(app.pid)
-        idle_start = time.monotonic()
-        time.sleep(args.idle)
-        cpu_used = cpu_seconds(app.pid) - cpu_before
-        idle_span = time.monotonic() - idle_start
-        print(f"CPU time over {idle_span:.1f} idle seconds: {cpu_used * 1000:.0f} ms "
-              f"({cpu_used / idle_span * 100:.2f} % of one core)")
-
-        app.send_signal(signal.SIGTERM)
-        try:
-            status = app.wait(timeout=10)
-            print(f"SIGTERM: exited with status {status}{'' if status == 0 else ' (expected 0)'}")
-        except subprocess.TimeoutExpired:
-            app.kill()
-            app.wait()
-            print("SIGTERM: still running after 10 s, killed")
-            status = 1
-        app = None
-        if status != 0:
-            with open(errors_path, encoding="utf-8", errors="replace") as errors:
-                print("its last error output:\n" + "".join(errors.readlines()[-20:]))
-        return 0 if status == 0 else 1
+        first = run_once(binary, env, work, "first", open_menu=False, idle=args.idle)
+        second = run_once(binary, env, work, "second", open_menu=True, idle=None)
+        return 0 if first and second else 1
     finally:
-        if app is not None and app.poll() is None:
-            app.kill()
-            app.wait()
         server.terminate()
         server.wait()
         shutil.rmtree(work, ignore_errors=True)
