@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""Whole-process figures of the lumivane executable on the simulated backend.
+
+Runs the release build if there is one, else the dev build, under a private X server (Xvfb), a private
+session bus (dbus-run-session), its own runtime folder and a temporary support folder, and prints:
+
+- the time from exec to the app being up: Xvfb has no system tray, so this is measured to the first
+  "probed" or "launched" line in diagnostics.jsonl;
+- resident memory once up, and in a second run 3 s after being up, once the panel has been opened
+  (--open-menu opens it about 0.9 s after launch);
+- the CPU time used over N idle seconds, panel closed (--idle N, 60 by default);
+- whether SIGTERM ends each run with status 0.
+
+Figures are printed, never asserted. Usage: bench/process_benchmark.py [--idle SECONDS] [--binary PATH]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+INNER = "LUMIVANE_PROCESS_BENCHMARK_INNER"
+
+
+def find_binary(given):
+    if given:
+        return given, "given"
+    for preset in ("release", "dev"):
+        path = os.path.join(ROOT, "build", preset, "src", "Lumivane", "lumivane")
+        if os.access(path, os.X_OK):
+            return path, preset
+    sys.exit("no lumivane executable under build/release or build/dev; build one first")
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1920x1080x24"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    text = b""
+    while not text.endswith(b"\n"):
+        chunk = os.read(read_end, 64)
+        if not chunk:
+            break
+        text += chunk
+    os.close(read_end)
+    if not text.strip():
+        server.kill()
+        sys.exit("Xvfb did not start")
+    return server, ":" + text.decode().strip()
+
+
+def first_up_line(path):
+    """The first "probed" or "launched" event in the diagnostics file, if written yet."""
+    try:
+        with open(path, encoding="utf-8") as lines:
+            for line in lines:
+                try:
+                    event = json.loads(line)
+                except ValueError:
+                    continue
+                if event.get("event") in ("probed", "launched"):
+                    return event
+    except FileNotFoundError:
+        pass
+    return None
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status", encoding="utf-8") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
+        # The command name may hold spaces: the fields after it start past the closing parenthesis.
+        fields = stat.read().rsplit(")", 1)[1].split()
+    # utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def sleep_until(moment):
+    time.sleep(max(0.0, moment - time.monotonic()))
+
+
+def launch(binary, env, support, arguments):
+    """Starts the app; returns it, when it started and its first "probed" or "launched" event and when."""
+    diagnostics = os.path.join(support, "diagnostics.jsonl")
+    started = time.monotonic()
+    with open(os.path.join(support, "stderr.txt"), "wb") as errors:
+        app = subprocess.Popen([binary] + arguments, env=env, stdout=subprocess.DEVNULL, stderr=errors)
+    while time.monotonic() - started < 30 and app.poll() is None:
+        up_event = first_up_line(diagnostics)
+        if up_event:
+            return app, started, up_event, time.monotonic() - started
+        time.sleep(0.002)
+    return app, started, None, None
+
+
+def terminate(app, support):
+    """SIGTERM, then whether the app ended with status 0 (its error output shown when not)."""
+    app.send_signal(signal.SIGTERM)
+    try:
+        status = app.wait(timeout=10)
+        print(f"  SIGTERM: exited with status {status}{'' if status == 0 else ' (expected 0)'}")
+    except subprocess.TimeoutExpired:
+        app.kill()
+        app.wait()
+        print("  SIGTERM: still running after 10 s, killed")
+        status = None
+    if status != 0:
+        with open(os.path.join(support, "stderr.txt"), encoding="utf-8", errors="replace") as errors:
+            print("  its last error output:\n" + "".join(errors.readlines()[-20:]))
+    return status == 0
+
+
+def run_once(binary, env, work, name, open_menu, idle):
+    """One launch in a fresh support folder: without the panel, time to up, memory and idle CPU; with the
+    panel (--open-menu opens it about 0.9 s after launch), memory once up and 3 s later."""
+    support = os.path.join(work, name)
+    os.makedirs(support)
+    env = dict(env, LUMIVANE_SUPPORT_DIR=support)
+    print(f"{name} run{' with --open-menu' if open_menu else ''}:")
+    app, started, up_event, up_at = launch(binary, env, support, ["--open-menu"] if open_menu else [])
+    try:
+        if up_event is None:
+            print(f"  the app never wrote a probed or launched line (exit status {app.poll()})")
+            return False
+        print(f"  exec to first \"{up_event['event']}\" line in diagnostics.jsonl (Xvfb has no system tray): "
+              f"{up_at * 1000:.0f} ms (goal < 300 ms to the tray)")
+        # Once up, and at 0.5 s at the earliest.
+        sleep_until(started + 0.5)
+        rss = rss_kib(app.pid)
+        print(f"  resident memory once up: {rss / 1024:.1f} MiB at {time.monotonic() - started:.1f} s")
+        if open_menu:
+            sleep_until(started + max(3.0, up_at + 3.0))
+            rss = rss_kib(app.pid)
+            print(f"  resident memory after the panel opened: {rss / 1024:.1f} MiB at "
+                  f"{time.monotonic() - started:.1f} s")
+        if idle:
+            cpu_before = cpu_seconds(app.pid)
+            idle_start = time.monotonic()
+            time.sleep(idle)
+            cpu_used = cpu_seconds(app.pid) - cpu_before
+            idle_span = time.monotonic() - idle_start
+            print(f"  CPU time over {idle_span:.1f} idle seconds: {cpu_used * 1000:.0f} ms "
+                  f"({cpu_used / idle_span * 100:.2f} % of one core)")
+        ok = terminate(app, support)
+        return ok
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+
+
+def run(args):
+    binary, which = find_binary(args.binary)
+    print(f"executable: {binary} ({which} build{'' if which == 'release' else '; release figures are the ones that count'})")
+    work = tempfile.mkdtemp(prefix="lumivane-process-bench-")
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    os.chmod(runtime, 0o700)
+    server, display = start_xvfb()
+    try:
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": display,
+            "QT_QPA_PLATFORM": "xcb",
+            "LUMIVANE_PLATFORM": "simulated",
+            "XDG_RUNTIME_DIR": runtime,
+            "XDG_CONFIG_HOME": os.path.join(work, "config"),
+            "XDG_CACHE_HOME": os.path.join(work, "cache"),
+            "XDG_DATA_HOME": os.path.join(work, "data"),
+        })
+        env.pop(INNER, None)
+        if which != "release":
+            # A sanitized build's exit status would carry the leak checker's verdict, not the app's own.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+            print("leak checking off for the run: the exit status is the app's own")
+        first = run_once(binary, env, work, "first", open_menu=False, idle=args.idle)
+        second = run_once(binary, env, work, "second", open_menu=True, idle=None)
+        return 0 if first and second else 1
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--idle", type=float, default=60, help="idle seconds to measure CPU time over")
+    parser.add_argument("--binary", help="the executable to measure, instead of the one found under build/")
+    args = parser.parse_args()
+    if os.environ.get(INNER) != "1":
+        # A private session bus around the whole run; the app is then a direct child whose /proc we read.
+        env = dict(os.environ, **{INNER: "1"})
+        return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__)]
+                               + sys.argv[1:], env=env)
+    return run(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
