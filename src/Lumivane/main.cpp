@@ -13,10 +13,12 @@
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneUI/AppModel.h"
 #include "LumivaneUI/MenuPanelWindow.h"
+#include "LumivaneUI/OnScreenDisplayWindow.h"
 #include "Platform/Clock.h"
 #include "Platform/Linux/LinuxTimeEvents.h"
 #include "Platform/Linux/UeventMonitor.h"
 #include "Platform/Platform.h"
+#include "Platform/Screens.h"
 #include "QuitSignals.h"
 #include "ScreenChangeWatcher.h"
 #include "ScreenKey.h"
@@ -105,12 +107,14 @@ int main(int argc, char* argv[])
         timeEvents = std::make_unique<LinuxTimeEvents>(QDBusConnection::systemBus(), platform->clock());
 
     FlightRecorder& recorder = FlightRecorder::shared();
+    OnScreenDisplayWindow onScreenDisplay(platform->clock(),
+        [] { return OnScreenDisplayWindow::framesOf(platform->screens().screens()); });
     Launcher::Services services {
         .recorder = recorder,
         .activity = ActivityLog::shared(),
         .notifications = Notifications::shared(),
         .logLock = &LogLock::shared(),
-        .hud = nullptr,
+        .hud = &onScreenDisplay,
         .systemVersion = QSysInfo::prettyProductName(),
         .print = [](const QString& line) { std::printf("%s\n", qPrintable(line)), std::fflush(stdout); },
         .timeEvents = timeEvents.get(),
