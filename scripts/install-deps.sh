@@ -11,7 +11,7 @@ packages=(
     gsettings-desktop-schemas libglib2.0-bin
     dbus-daemon python3-dbusmock
     libpulse-dev pulseaudio pulseaudio-utils
-    qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
+    qt6-declarative-dev qt6-declarative-dev-tools
     qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
     qml6-module-qtquick-controls qml6-module-qtquick-templates
 )
