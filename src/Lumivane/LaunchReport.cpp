@@ -8,6 +8,16 @@ namespace Lumivane::LaunchReport {
 
 namespace {
 
+// As C's "%.2f" writes it, whatever the locale's decimal sign.
+QString twoDecimals(double value)
+{
+    std::array<char, 64> text {};
+    std::snprintf(text.data(), text.size(), "%.2f", value);
+    return QString::fromLatin1(text.data()).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+} // namespace
+
 QString statusName(LoginItem::Status status)
 {
     switch (status) {
@@ -20,16 +30,6 @@ QString statusName(LoginItem::Status status)
     }
     return {};
 }
-
-// As C's "%.2f" writes it, whatever the locale's decimal sign.
-QString twoDecimals(double value)
-{
-    std::array<char, 64> text {};
-    std::snprintf(text.data(), text.size(), "%.2f", value);
-    return QString::fromLatin1(text.data()).replace(QLatin1Char(','), QLatin1Char('.'));
-}
-
-} // namespace
 
 FlightRecorder::Fields storedDisplays(const std::map<QString, DisplaySettings>& displays)
 {

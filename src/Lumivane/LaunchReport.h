@@ -20,6 +20,9 @@ FlightRecorder::Fields storedDisplays(const std::map<QString, DisplaySettings>& 
 // The activity detail of a launch that put back displays left dimmed in software.
 QString gammaRecovered(const QString& productName, qsizetype displays);
 
+// The login item's status as the diagnostics log names it.
+QString statusName(LoginItem::Status status);
+
 // The line "--login-item" prints: how the login item was set and its status after, or why it was not.
 QString loginItemLine(bool enable, const std::optional<QString>& error, LoginItem::Status statusAfter);
 

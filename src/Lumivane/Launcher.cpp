@@ -36,19 +36,6 @@ namespace Lumivane {
 
 namespace {
 
-QString statusName(LoginItem::Status status)
-{
-    switch (status) {
-    case LoginItem::Status::enabled:
-        return QStringLiteral("enabled");
-    case LoginItem::Status::disabled:
-        return QStringLiteral("disabled");
-    case LoginItem::Status::blockedBySystem:
-        return QStringLiteral("blockedBySystem");
-    }
-    return {};
-}
-
 template<typename Hook, typename... Arguments>
 void call(const Hook& hook, Arguments&&... arguments)
 {
@@ -100,7 +87,7 @@ Launcher::Outcome Launcher::launch()
     }
     recoverGamma();
     m_services.recorder.record(QStringLiteral("login-item-status"),
-        { { QStringLiteral("state"), statusName(LoginItem::status(m_platform)) } });
+        { { QStringLiteral("state"), LaunchReport::statusName(LoginItem::status(m_platform)) } });
     if (loginItemSwitch())
         return Outcome::quit;
     if (m_options.menuKeys)
@@ -136,7 +123,7 @@ Launcher::Outcome Launcher::launch()
             const LoginItem::Status now = LoginItem::status(m_platform);
             m_services.recorder.record(QStringLiteral("login-item-failed"),
                 { { QStringLiteral("error"), QString::fromUtf8(error.what()) },
-                    { QStringLiteral("state"), statusName(now) } });
+                    { QStringLiteral("state"), LaunchReport::statusName(now) } });
             if (!LoginItem::isOn(now)) {
                 LumivaneSettings settings = m_model->settings();
                 settings.launchAtLogin = false;
