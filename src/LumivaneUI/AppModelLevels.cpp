@@ -199,40 +199,32 @@ QCoro::Task<> AppModel::toggleMute(QString key)
                 m_settings.hudSeconds);
         }
     };
-    if (c->believed().value(VCP::audioMute, 0.0) == 1.0) {
-        const bool written = co_await c->setMuted(false);
-        if (!self || !c)
-            co_return;
-        if (!written) {
-            showProblemHUD(*copy);
+    // A muted display is unmuted; otherwise it is muted where it answers the mute control, else its
+    // volume goes to 0.
+    const bool muting = c->believed().value(VCP::audioMute, 0.0) != 1.0;
+    if (muting) {
+        bool answersMute = false;
+        if (copy->capability.state == Capability::State::full && c->probe()) {
+            const Capability mute = co_await c->probe()->capability(VCP::audioMute);
+            if (!self || !c)
+                co_return;
+            answersMute = mute.state == Capability::State::full;
+        }
+        if (!answersMute) {
+            co_await setVolume(0, key, true);
             co_return;
         }
-        updateDisplaySettings(key, [](DisplaySettings& s) { s.muted = false; });
-        saveSettings();
-        showMute(false);
-        co_return;
     }
-    bool answersMute = false;
-    if (copy->capability.state == Capability::State::full && c->probe()) {
-        const Capability mute = co_await c->probe()->capability(VCP::audioMute);
-        if (!self || !c)
-            co_return;
-        answersMute = mute.state == Capability::State::full;
-    }
-    if (!answersMute) {
-        co_await setVolume(0, key, true);
-        co_return;
-    }
-    const bool written = co_await c->setMuted(true);
+    const bool written = co_await c->setMuted(muting);
     if (!self || !c)
         co_return;
     if (!written) {
         showProblemHUD(*copy);
         co_return;
     }
-    updateDisplaySettings(key, [](DisplaySettings& s) { s.muted = true; });
+    updateDisplaySettings(key, [muting](DisplaySettings& s) { s.muted = muting; });
     saveSettings();
-    showMute(true);
+    showMute(muting);
 }
 
 void AppModel::drag(PresetLevel level, double value, const QString& key, bool sync, bool showHUD)
