@@ -28,6 +28,22 @@ shoot_settings_window_dark() {
         --appearance dark --open-settings log --screenshot "$out/settings-window-dark.png"
 }
 
+# The sound pane over the simulated machine's sound devices.
+shoot_settings_sound() {
+    local support
+    support=$(mktemp -d "$scratch/support.XXXXXX")
+    LUMIVANE_SUPPORT_DIR="$support" dbus-run-session -- \
+        "$build/src/Lumivane/lumivane" --open-settings sound --screenshot "$out/settings-sound.png"
+}
+
+shoot_settings_sound_dark() {
+    local support
+    support=$(mktemp -d "$scratch/support.XXXXXX")
+    LUMIVANE_SUPPORT_DIR="$support" dbus-run-session -- \
+        "$build/src/Lumivane/lumivane" --appearance dark --open-settings sound \
+        --screenshot "$out/settings-sound-dark.png"
+}
+
 shoot_panel() {
     "$build/src/LumivaneUI/panel_viewer" --screenshot "$out/panel-light.png"
 }
@@ -57,6 +73,8 @@ surfaces=(
     deck_gallery
     settings_window
     settings_window_dark
+    settings_sound
+    settings_sound_dark
     panel
     panel_dark
     panel_no_displays

@@ -4,6 +4,7 @@
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/WindowPlaces.h"
 #include "LumivaneUI/AppModel.h"
+#include "LumivaneUI/SoundViewModel.h"
 #include "WindowKeeper.h"
 
 #include <QQmlComponent>
@@ -87,8 +88,14 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
 
     const SettingsPane shown = pane.value_or(SettingsPane::general);
     QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/App/SettingsWindow.qml")));
+    // Qt makes nothing of a component that did not load, and may crash trying.
+    if (!component.isReady()) {
+        qWarning("Settings window not made: %s", qPrintable(component.errorString()));
+        return;
+    }
     QObject* made = component.createWithInitialProperties(
-        { { QStringLiteral("panes"), panes() }, { QStringLiteral("pane"), rawValue(shown) } });
+        { { QStringLiteral("panes"), panes() }, { QStringLiteral("pane"), rawValue(shown) },
+            { QStringLiteral("sound"), QVariant::fromValue<QObject*>(m_sound) } });
     auto* window = qobject_cast<QQuickWindow*>(made);
     if (!window) {
         qWarning("Settings window not made: %s", qPrintable(component.errorString()));

@@ -14,6 +14,7 @@ namespace Lumivane {
 
 class AppModel;
 class LogLock;
+class SoundViewModel;
 class WindowKeeper;
 
 // Holds the one Settings window: opens it on a pane, brings a visible one forward (switching its pane
@@ -31,6 +32,8 @@ public:
     ~SettingsWindowHost() override;
 
     void open(std::optional<SettingsPane> pane);
+    // The sound pane's model; without one the pane stays empty. It outlives the host.
+    void setSound(SoundViewModel* sound) { m_sound = sound; }
     QQuickWindow* window() const { return m_window; }
     // The panes in rail order, as the window lists them: [{name, title}].
     static QVariantList panes();
@@ -47,6 +50,7 @@ private:
     WindowKeeper& m_keeper;
     AppModel& m_model;
     LogLock* m_logLock;
+    SoundViewModel* m_sound = nullptr;
     QPointer<QQuickWindow> m_window;
 };
 

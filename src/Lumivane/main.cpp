@@ -14,6 +14,8 @@
 #include "LumivaneUI/AppModel.h"
 #include "LumivaneUI/MenuPanelWindow.h"
 #include "LumivaneUI/OnScreenDisplayWindow.h"
+#include "LumivaneUI/SoundViewFeed.h"
+#include "LumivaneUI/SoundViewModel.h"
 #include "Platform/Clock.h"
 #include "Platform/Linux/LinuxTimeEvents.h"
 #include "Platform/Linux/UeventMonitor.h"
@@ -107,8 +109,8 @@ int main(int argc, char* argv[])
         timeEvents = std::make_unique<LinuxTimeEvents>(QDBusConnection::systemBus(), platform->clock());
 
     FlightRecorder& recorder = FlightRecorder::shared();
-    OnScreenDisplayWindow onScreenDisplay(platform->clock(),
-        [] { return OnScreenDisplayWindow::framesOf(platform->screens().screens()); });
+    OnScreenDisplayWindow onScreenDisplay(
+        platform->clock(), [] { return OnScreenDisplayWindow::framesOf(platform->screens().screens()); });
     Launcher::Services services {
         .recorder = recorder,
         .activity = ActivityLog::shared(),
@@ -132,7 +134,12 @@ int main(int argc, char* argv[])
             .screenKey = [](const QScreen* screen) { return ScreenKey::of(screen); },
             .placesWindows = !WindowKeeper::compositorPlacesWindows(),
         });
+    // The panel's sound section and the Settings window's sound pane draw from one view model, which
+    // outlives both.
+    SoundViewModel sound(options.menuInputOpen);
+    const SoundViewFeed soundFeed(launcher.model(), sound);
     SettingsWindowHost settings(engine, keeper, launcher.model(), services.logLock);
+    settings.setSound(&sound);
 
     AppAppearance appearance(platform->darkModeSwitch(), QDBusConnection::sessionBus());
     TrayIcon tray([&launcher](MenuCommand command) { launcher.run(commandFor(command)); });
@@ -172,6 +179,7 @@ int main(int argc, char* argv[])
     // The panel is made now, so that the first click shows it at once.
     MenuPanelWindow panel(model, panelHooksFor(model, *platform));
     panel.setDark(appearance.dark());
+    panel.setSound(&sound);
     QObject::connect(&appearance, &AppAppearance::darkChanged, &panel, &MenuPanelWindow::setDark);
     tray.setOpenPanel([&panel](QRect icon) {
         // Trays that do not tell where their icon is get the panel at the pointer.

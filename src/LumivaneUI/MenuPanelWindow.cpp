@@ -2,6 +2,7 @@
 
 #include "MenuPanelPlacement.h"
 #include "PanelSupportFolder.h"
+#include "SoundViewModel.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -25,6 +26,7 @@ MenuPanelWindow::MenuPanelWindow(AppModel& model, PanelHooks hooks, QObject* par
     m_view->setInitialProperties(
         { { QStringLiteral("panel"), QVariant::fromValue<QObject*>(m_viewModel.get()) } });
     m_view->setSource(viewUrl(QStringLiteral("MenuPanel.qml")));
+    setOpen(false);
 
     connect(m_viewModel.get(), &PanelViewModel::closeRequested, this, &MenuPanelWindow::hide);
     connect(m_viewModel.get(), &PanelViewModel::commandRequested, this, &MenuPanelWindow::commandRequested);
@@ -54,8 +56,8 @@ MenuPanelWindow::~MenuPanelWindow()
 
 QUrl MenuPanelWindow::viewUrl(const QString& file)
 {
-    // The module keeps its files under its own path at the root of the resources.
-    return QUrl(QStringLiteral("qrc:/Lumivane/UI/") + file);
+    // The module keeps its files under its own path in the resources' import folder.
+    return QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/UI/") + file);
 }
 
 QQuickItem* MenuPanelWindow::panel() const
@@ -67,6 +69,18 @@ void MenuPanelWindow::setDark(bool dark)
 {
     if (QQuickItem* root = panel())
         root->setProperty("dark", dark);
+}
+
+void MenuPanelWindow::setSound(SoundViewModel* sound)
+{
+    if (QQuickItem* root = panel())
+        root->setProperty("sound", QVariant::fromValue<QObject*>(sound));
+}
+
+void MenuPanelWindow::setOpen(bool open)
+{
+    if (QQuickItem* root = panel())
+        root->setProperty("open", open);
 }
 
 void MenuPanelWindow::place()
@@ -84,10 +98,13 @@ void MenuPanelWindow::place()
 void MenuPanelWindow::showAt(const QRect& anchor)
 {
     m_anchor = anchor;
+    const bool wasVisible = m_view->isVisible();
+    // Before sizing: what the panel shows only while open counts towards its height.
+    if (!wasVisible)
+        setOpen(true);
     if (QQuickItem* root = panel())
         m_view->resize(qCeil(root->width()), qCeil(root->height()));
     place();
-    const bool wasVisible = m_view->isVisible();
     m_wasActive = false;
     m_view->show();
     m_view->raise();
@@ -112,6 +129,7 @@ void MenuPanelWindow::hide()
         return;
     m_wasActive = false;
     m_view->hide();
+    setOpen(false);
     m_viewModel->hiding();
     Q_EMIT hidden();
 }

@@ -14,6 +14,7 @@ class QQuickView;
 namespace Lumivane {
 
 class AppModel;
+class SoundViewModel;
 
 // The frameless window the tray icon opens: shows the panel next to its anchor, refreshes the
 // displays each time it is shown, and closes when it loses focus. What its rows lead to goes out as
@@ -34,6 +35,8 @@ public:
 
     // The panel drawn in the dark palette rather than the desktop's.
     void setDark(bool dark);
+    // The sound section's model; without one the panel has no sound section. It outlives the window.
+    void setSound(SoundViewModel* sound);
 
     PanelViewModel& viewModel() { return *m_viewModel; }
     QQuickView& view() { return *m_view; }
@@ -52,6 +55,7 @@ Q_SIGNALS:
 
 private:
     void place();
+    void setOpen(bool open);
 
     std::unique_ptr<PanelViewModel> m_viewModel;
     std::unique_ptr<QQuickView> m_view;

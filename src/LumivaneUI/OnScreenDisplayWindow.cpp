@@ -120,7 +120,7 @@ void OnScreenDisplayWindow::makeWindow()
     m_window->setTitle(QStringLiteral("Lumivane"));
     m_window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_window->setInitialProperties({ { QStringLiteral("display"), QVariant::fromValue<QObject*>(this) } });
-    m_window->setSource(QUrl(QStringLiteral("qrc:/Lumivane/UI/OnScreenDisplay.qml")));
+    m_window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/UI/OnScreenDisplay.qml")));
     QStringList errors;
     for (const QQmlError& error : m_window->errors())
         errors.append(error.toString());

@@ -116,6 +116,7 @@ public:
     Q_INVOKABLE void run(int command);
     Q_INVOKABLE void checkDisplaysAgain();
     Q_INVOKABLE void openPresets() { run(int(MenuCommand::openPresets)); }
+    Q_INVOKABLE void openSound() { run(int(MenuCommand::openSound)); }
     Q_INVOKABLE void openDisplays() { run(int(MenuCommand::openDisplays)); }
     // Every preset button's width in a grid of that width whose first row holds perRow buttons.
     Q_INVOKABLE double presetButtonWidth(double gridWidth, int perRow) const;

@@ -35,6 +35,8 @@ public:
     {
         std::optional<double> volume;
         bool muted = false;
+
+        friend bool operator==(const Monitor&, const Monitor&) = default;
     };
 
     QString name;

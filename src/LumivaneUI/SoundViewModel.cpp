@@ -18,6 +18,8 @@ SoundViewModel::SoundViewModel(bool inputInitiallyOpen, QObject* parent)
 
 void SoundViewModel::setState(State state)
 {
+    if (state == m_state)
+        return;
     m_state = std::move(state);
     Q_EMIT changed();
 }

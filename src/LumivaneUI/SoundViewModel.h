@@ -62,12 +62,15 @@ public:
         // The monitors that outputs stand for, by output id.
         QHash<quint32, SoundDeviceRow::Monitor> monitors {};
         QList<SoundSpeakers> speakers {};
+
+        friend bool operator==(const State&, const State&) = default;
     };
 
     // `inputInitiallyOpen`: the panel's input list starts unfolded (a launch switch asks for it).
     explicit SoundViewModel(bool inputInitiallyOpen = false, QObject* parent = nullptr);
 
     const State& state() const { return m_state; }
+    // Tells the views only when the state differs from the one they show.
     void setState(State state);
     void setLocale(const QLocale& locale);
 

@@ -6,9 +6,11 @@
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneUI/AppModel.h"
+#include "LumivaneUI/SoundViewModel.h"
 #include "Simulated/SimulatedPlatform.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -92,6 +94,33 @@ TEST_F(SettingsWindowHostTest, OneWindowThatSwitchesPanesAndGoesWhenClosed)
     host.open(SettingsPane::log);
     ASSERT_NE(host.window(), nullptr);
     EXPECT_EQ(host.window()->property("pane").toString(), QStringLiteral("log"));
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+TEST_F(SettingsWindowHostTest, TheSoundPaneReadsTheDevicesEachTimeItIsChosen)
+{
+    SoundViewModel sound;
+    SettingsWindowHost host(engine, keeper, model, nullptr);
+    host.setSound(&sound);
+    int refreshes = 0;
+    QObject::connect(&sound, &SoundViewModel::refreshRequested, [&] { ++refreshes; });
+    const auto soundPage = [&] {
+        auto* page = host.window()->findChild<QQuickItem*>(QStringLiteral("soundPage"));
+        return page && page->isVisible() ? page : nullptr;
+    };
+
+    host.open(SettingsPane::general);
+    ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
+    EXPECT_EQ(soundPage(), nullptr);
+    EXPECT_EQ(refreshes, 0);
+
+    host.open(SettingsPane::sound);
+    EXPECT_NE(soundPage(), nullptr);
+    EXPECT_EQ(refreshes, 1);
+    host.open(SettingsPane::keys);
+    EXPECT_EQ(soundPage(), nullptr);
+    host.open(SettingsPane::sound);
+    EXPECT_EQ(refreshes, 2);
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 

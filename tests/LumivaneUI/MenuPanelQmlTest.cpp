@@ -2,6 +2,8 @@
 #include "LumivaneUI/LevelSliderDrag.h"
 #include "LumivaneUI/MenuPanelWindow.h"
 #include "LumivaneUI/PanelViewModel.h"
+#include "LumivaneUI/SoundViewFeed.h"
+#include "LumivaneUI/SoundViewModel.h"
 #include "Platform/Simulated/SimulatedScene.h"
 
 #include <QMouseEvent>
@@ -213,5 +215,41 @@ TEST_F(MenuPanelQmlTest, TheWindowRefreshesOnShowingAndClosesBeforeACommand)
     panelWindow.toggleAt(QRect(600, 0, 24, 24));
     EXPECT_FALSE(panelWindow.isVisible());
     runUntil([&] { return refreshes.size() == 3; });
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+TEST_F(MenuPanelQmlTest, TheSoundSectionIsMadeAfreshAtEachOpeningAndLeadsToTheSoundPane)
+{
+    SoundViewModel sound;
+    const SoundViewFeed feed(model(), sound);
+    MenuPanelWindow panelWindow(model());
+    panelWindow.setSound(&sound);
+    QSignalSpy refreshes(&sound, &SoundViewModel::refreshRequested);
+    QSignalSpy commands(&panelWindow, &MenuPanelWindow::commandRequested);
+    const auto section
+        = [&] { return panelWindow.panel()->findChild<QQuickItem*>(QStringLiteral("soundSection")); };
+    EXPECT_EQ(section(), nullptr);
+
+    panelWindow.showAt(QRect(600, 0, 24, 24));
+    ASSERT_NE(section(), nullptr);
+    EXPECT_EQ(refreshes.size(), 1);
+    EXPECT_FALSE(section()->property("showsInput").toBool());
+    section()->setProperty("showsInput", true);
+
+    panelWindow.hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(section(), nullptr);
+    panelWindow.showAt(QRect(600, 0, 24, 24));
+    ASSERT_NE(section(), nullptr);
+    EXPECT_EQ(refreshes.size(), 2);
+    // Folded again on the new opening.
+    EXPECT_FALSE(section()->property("showsInput").toBool());
+
+    // "Sound Settings…": the panel closes, then the sound pane opens.
+    QMetaObject::invokeMethod(section(), "openSound");
+    EXPECT_FALSE(panelWindow.isVisible());
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.at(0).at(0).value<MenuCommand>(), MenuCommand::openSound);
+    settle();
     EXPECT_EQ(warnings(), QStringList());
 }

@@ -4,6 +4,7 @@
 #include "LumivaneUI/SoundViewModel.h"
 #include "Platform/Simulated/VirtualClock.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -130,7 +131,7 @@ TEST_P(SoundViewsTest, LoadsWithoutAWarning)
     }
 
     QmlMessages messages;
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Lumivane/UI/%1.qml").arg(file)));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/UI/%1.qml").arg(file)));
     ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
     std::unique_ptr<QObject> view(component.createWithInitialProperties(properties));
     ASSERT_TRUE(view) << qPrintable(component.errorString());
@@ -168,11 +169,70 @@ TEST(SoundViewsOnScreen, TheSectionAndThePaneAskForFreshListsOnceEachTimeTheyApp
         SoundViewModel sound;
         int refreshes = 0;
         QObject::connect(&sound, &SoundViewModel::refreshRequested, [&] { ++refreshes; });
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Lumivane/UI/%1.qml").arg(file)));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/UI/%1.qml").arg(file)));
         ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
         std::unique_ptr<QObject> view(component.createWithInitialProperties(
             { { QStringLiteral("sound"), QVariant::fromValue<QObject*>(&sound) } }));
         ASSERT_TRUE(view) << qPrintable(component.errorString());
         EXPECT_EQ(refreshes, 1) << qPrintable(file);
+    }
+}
+
+// The level sliders under an item now, in drawing order.
+QList<QQuickItem*> sliders(QQuickItem* item)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : item->childItems()) {
+        if (child->metaObject()->indexOfProperty("live") >= 0
+            && child->metaObject()->indexOfProperty("slider") >= 0)
+            found.append(child);
+        found.append(sliders(child));
+    }
+    return found;
+}
+
+TEST(SoundViewsOnScreen, RowsStayWhileTheirValuesChangeAndListsShrinkCleanly)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    for (const QString& file : { QStringLiteral("MenuSoundSection"), QStringLiteral("SoundPane") }) {
+        SoundViewModel sound { true };
+        sound.setState(fullState());
+        QmlMessages messages;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/UI/%1.qml").arg(file)));
+        ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
+        std::unique_ptr<QObject> view(component.createWithInitialProperties(
+            { { QStringLiteral("sound"), QVariant::fromValue<QObject*>(&sound) } }));
+        ASSERT_TRUE(view) << qPrintable(component.errorString());
+        QCoreApplication::processEvents();
+
+        // A slider being dragged while the volume it set comes back: the same slider, still dragged.
+        const QList<QQuickItem*> before = sliders(qobject_cast<QQuickItem*>(view.get()));
+        ASSERT_FALSE(before.isEmpty()) << qPrintable(file);
+        QPointer<QQuickItem> dragged = before.first();
+        dragged->setProperty("live", 0.8);
+        SoundViewModel::State louder = fullState();
+        louder.outputs[2].volume = 0.8;
+        sound.setState(louder);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(dragged.isNull()) << qPrintable(file);
+        EXPECT_TRUE(sliders(qobject_cast<QQuickItem*>(view.get())).contains(dragged.data()))
+            << qPrintable(file);
+        EXPECT_DOUBLE_EQ(dragged->property("live").toDouble(), 0.8) << qPrintable(file);
+
+        // Devices and speakers going away, then everything: no row reads past its list.
+        SoundViewModel::State fewer = fullState();
+        fewer.outputs.resize(1);
+        fewer.outputs[0].isActive = true;
+        fewer.inputs.resize(1);
+        fewer.speakers.clear();
+        sound.setState(fewer);
+        QCoreApplication::processEvents();
+        sound.setState({});
+        QCoreApplication::processEvents();
+        sound.setState(fullState());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messages().join(QLatin1Char('\n')));
     }
 }

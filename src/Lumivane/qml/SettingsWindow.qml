@@ -1,6 +1,8 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Window
 import Deck
+import Lumivane.UI
 
 // The Settings window: the rail of panes at the left, the chosen pane at the right. The window's
 // title, sizes and place are set by its owner; `panes` and `pane` come from it too.
@@ -10,6 +12,8 @@ Window {
     // [{ name, title }] in rail order.
     required property var panes
     property string pane: "general"
+    // The sound pane's model (SoundViewModel); null leaves that pane empty.
+    property QtObject sound: null
 
     readonly property var colors: Deck.paletteFor(Deck.dark)
     readonly property var current: panes.find(entry => entry.name === pane) || panes[0]
@@ -70,8 +74,33 @@ Window {
             title: root.current.title
         }
 
+        // Made afresh each time the pane is chosen, so that it reads the devices again.
+        Flickable {
+            id: soundPage
+            objectName: "soundPage"
+            visible: root.pane === "sound" && root.sound !== null
+            anchors.top: header.bottom
+            anchors.topMargin: 24
+            anchors.bottom: parent.bottom
+            width: parent.width
+            contentHeight: soundLoader.height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            Loader {
+                id: soundLoader
+                width: soundPage.width
+                active: soundPage.visible
+                sourceComponent: SoundPane {
+                    sound: root.sound
+                }
+            }
+        }
+
         Text {
             objectName: "emptyPane"
+            visible: !soundPage.visible
             anchors.top: header.bottom
             anchors.topMargin: 24
             width: parent.width

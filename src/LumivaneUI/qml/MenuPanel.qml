@@ -11,8 +11,11 @@ Rectangle {
     property bool dark: Deck.dark
     readonly property var colors: Deck.paletteFor(dark)
     property QtObject panel: null
-    // The sound section, drawn under the displays when given.
-    property Component soundSection: null
+    // The sound views' model (SoundViewModel); the sound section is drawn under the displays when given.
+    property QtObject sound: null
+    // The panel is on screen. The sound section is made afresh each time it opens, so that it reads the
+    // devices again and its input list starts folded.
+    property bool open: true
     readonly property var cards: panel ? panel.cards : []
 
     function glyph(symbol) {
@@ -218,9 +221,14 @@ Rectangle {
 
             Loader {
                 width: scroll.width
-                active: root.soundSection !== null
+                active: root.sound !== null && root.open
                 visible: active
-                sourceComponent: root.soundSection
+                sourceComponent: MenuSoundSection {
+                    objectName: "soundSection"
+                    dark: root.dark
+                    sound: root.sound
+                    onOpenSound: root.panel.openSound()
+                }
             }
         }
 

@@ -82,14 +82,15 @@ Column {
         wrapMode: Text.Wrap
     }
 
+    // By count, so that a row under a dragged slider stays while its values change.
     Repeater {
-        model: root.sound.menuOutputs
+        model: root.sound.menuOutputs.length
         SoundDeviceRow {
-            required property var modelData
+            required property int index
             width: root.innerWidth
             dark: root.dark
             sound: root.sound
-            entry: modelData
+            entry: root.sound.menuOutputs[index]
         }
     }
 
@@ -116,14 +117,15 @@ Column {
     }
 
     Repeater {
-        model: root.sound.speakers
+        model: root.sound.speakers.length
         SoundSpeakersRow {
-            required property var modelData
+            required property int index
+            readonly property var entry: root.sound.speakers[index]
             width: root.innerWidth
             dark: root.dark
             sound: root.sound
-            key: modelData.key
-            row: modelData.row
+            key: entry.key
+            row: entry.row
         }
     }
 
@@ -185,13 +187,13 @@ Column {
     }
 
     Repeater {
-        model: root.sound.hasInputs && root.showsInput ? root.sound.menuInputs : []
+        model: root.showsInput ? root.sound.menuInputs.length : 0
         SoundDeviceRow {
-            required property var modelData
+            required property int index
             width: root.innerWidth
             dark: root.dark
             sound: root.sound
-            entry: modelData
+            entry: root.sound.menuInputs[index]
         }
     }
 }

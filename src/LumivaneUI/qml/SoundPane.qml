@@ -27,10 +27,10 @@ Column {
             text: root.sound.outputNote
         }
 
+        // By count, so that a row under a dragged slider stays while its values change.
         Repeater {
-            model: root.sound.paneOutputs
+            model: root.sound.paneOutputs.length
             Column {
-                required property var modelData
                 required property int index
                 width: parent.width
                 spacing: 10
@@ -43,15 +43,16 @@ Column {
                 SoundDeviceRow {
                     dark: root.dark
                     sound: root.sound
-                    entry: modelData
+                    entry: root.sound.paneOutputs[index]
                 }
             }
         }
 
         Repeater {
-            model: root.sound.speakers
+            model: root.sound.speakers.length
             Column {
-                required property var modelData
+                required property int index
+                readonly property var entry: root.sound.speakers[index]
                 width: parent.width
                 spacing: 10
 
@@ -62,8 +63,8 @@ Column {
                 SoundSpeakersRow {
                     dark: root.dark
                     sound: root.sound
-                    key: modelData.key
-                    row: modelData.row
+                    key: entry.key
+                    row: entry.row
                 }
             }
         }
@@ -81,10 +82,10 @@ Column {
             text: root.sound.inputNote
         }
 
+        // By count, so that a row under a dragged slider stays while its values change.
         Repeater {
-            model: root.sound.paneInputs
+            model: root.sound.paneInputs.length
             Column {
-                required property var modelData
                 required property int index
                 width: parent.width
                 spacing: 10
@@ -97,7 +98,7 @@ Column {
                 SoundDeviceRow {
                     dark: root.dark
                     sound: root.sound
-                    entry: modelData
+                    entry: root.sound.paneInputs[index]
                 }
             }
         }

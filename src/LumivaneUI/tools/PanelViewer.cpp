@@ -1,5 +1,7 @@
 #include "LumivaneUI/AppModel.h"
 #include "LumivaneUI/MenuPanelWindow.h"
+#include "LumivaneUI/SoundViewFeed.h"
+#include "LumivaneUI/SoundViewModel.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
 #include "Platform/Simulated/SimulatedScene.h"
 
@@ -89,10 +91,13 @@ int main(int argc, char** argv)
         return 2;
     }
     AppModel model(platform, platform.clock());
+    SoundViewModel sound;
+    const SoundViewFeed soundFeed(model, sound);
     MenuPanelWindow window(model);
     if (!window.panel())
         return 1;
     window.setDark(parser.isSet(dark));
+    window.setSound(&sound);
 
     bool refreshed = false;
     QObject::connect(&model, &AppModel::refreshRunFinished, &app, [&] { refreshed = true; });

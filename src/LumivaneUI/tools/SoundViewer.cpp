@@ -177,8 +177,8 @@ int main(int argc, char** argv)
     view.setColor(menu ? DeckPalette::forScheme(isDark).sheet : DeckPalette::forScheme(isDark).bezel);
     view.setInitialProperties({ { QStringLiteral("sound"), QVariant::fromValue<QObject*>(&sound) },
         { QStringLiteral("dark"), isDark } });
-    view.setSource(QUrl(menu ? QStringLiteral("qrc:/Lumivane/UI/MenuSoundSection.qml")
-                             : QStringLiteral("qrc:/Lumivane/UI/SoundPane.qml")));
+    view.setSource(QUrl(menu ? QStringLiteral("qrc:/qt/qml/Lumivane/UI/MenuSoundSection.qml")
+                             : QStringLiteral("qrc:/qt/qml/Lumivane/UI/SoundPane.qml")));
     if (view.status() != QQuickView::Ready)
         return 1;
     const int width = menu ? 340 : 620;
