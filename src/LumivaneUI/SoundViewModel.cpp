@@ -1,8 +1,10 @@
 #include "SoundViewModel.h"
 
+#include "LevelSliderDrag.h"
 #include "LevelSliderMath.h"
 #include "LumivaneCore/SystemAudio.h"
 #include "MenuSoundSection.h"
+#include "PanelSymbols.h"
 #include "SoundPaneNotes.h"
 #include "SoundSpeakersRow.h"
 #include "SoundStrayNote.h"
@@ -189,29 +191,20 @@ void SoundViewModel::toggleSpeakersMute(const QString& key)
     }
 }
 
-void SoundViewModel::openSoundSettings()
-{
-    Q_EMIT soundSettingsRequested();
-}
-
 void SoundViewModel::appeared()
 {
     Q_EMIT refreshRequested();
 }
 
-double SoundViewModel::sliderFraction(double x, double trackWidth) const
+QObject* SoundViewModel::newSliderDrag() const
 {
-    return LevelSliderMath::fraction(x, trackWidth);
+    // Without a parent the QML engine owns it, and it goes with the slider that asked for it.
+    return new LevelSliderDrag();
 }
 
-QString SoundViewModel::sliderReadout(bool hasValue, double level) const
+QString SoundViewModel::glyph(const QString& symbol) const
 {
-    return LevelSliderMath::readout(hasValue ? std::optional(level) : std::nullopt);
-}
-
-QString SoundViewModel::sliderSpoken(bool hasValue, double level) const
-{
-    return LevelSliderMath::spoken(hasValue ? std::optional(level) : std::nullopt);
+    return PanelSymbols::glyph(symbol);
 }
 
 } // namespace Lumivane

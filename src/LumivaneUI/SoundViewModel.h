@@ -99,14 +99,12 @@ public:
     Q_INVOKABLE void moveHere(const QString& strayID);
     Q_INVOKABLE void setSpeakersVolume(const QString& key, double value);
     Q_INVOKABLE void toggleSpeakersMute(const QString& key);
-    Q_INVOKABLE void openSoundSettings();
     // A sound view came on screen.
     Q_INVOKABLE void appeared();
 
-    // The level slider's arithmetic, for the views.
-    Q_INVOKABLE double sliderFraction(double x, double trackWidth) const;
-    Q_INVOKABLE QString sliderReadout(bool hasValue, double level) const;
-    Q_INVOKABLE QString sliderSpoken(bool hasValue, double level) const;
+    // The state of one level slider, owned by the caller.
+    Q_INVOKABLE QObject* newSliderDrag() const;
+    Q_INVOKABLE QString glyph(const QString& symbol) const;
 
 Q_SIGNALS:
     void changed();
@@ -116,7 +114,6 @@ Q_SIGNALS:
     void moveHereRequested(const Lumivane::StrayPlayback& stray);
     void speakersVolumeRequested(const QString& key, double value);
     void speakersMuteToggleRequested(const QString& key);
-    void soundSettingsRequested();
     void refreshRequested();
 
 private:

@@ -183,7 +183,7 @@ QList<QQuickItem*> sliders(QQuickItem* item)
 {
     QList<QQuickItem*> found;
     for (QQuickItem* child : item->childItems()) {
-        if (child->metaObject()->indexOfProperty("live") >= 0
+        if (child->metaObject()->indexOfProperty("drag") >= 0
             && child->metaObject()->indexOfProperty("slider") >= 0)
             found.append(child);
         found.append(sliders(child));
@@ -210,7 +210,9 @@ TEST(SoundViewsOnScreen, RowsStayWhileTheirValuesChangeAndListsShrinkCleanly)
         const QList<QQuickItem*> before = sliders(qobject_cast<QQuickItem*>(view.get()));
         ASSERT_FALSE(before.isEmpty()) << qPrintable(file);
         QPointer<QQuickItem> dragged = before.first();
-        dragged->setProperty("live", 0.8);
+        auto* drag = qvariant_cast<QObject*>(dragged->property("drag"));
+        ASSERT_NE(drag, nullptr);
+        QMetaObject::invokeMethod(drag, "press", Q_ARG(double, 80), Q_ARG(double, 100));
         SoundViewModel::State louder = fullState();
         louder.outputs[2].volume = 0.8;
         sound.setState(louder);
@@ -219,7 +221,8 @@ TEST(SoundViewsOnScreen, RowsStayWhileTheirValuesChangeAndListsShrinkCleanly)
         ASSERT_FALSE(dragged.isNull()) << qPrintable(file);
         EXPECT_TRUE(sliders(qobject_cast<QQuickItem*>(view.get())).contains(dragged.data()))
             << qPrintable(file);
-        EXPECT_DOUBLE_EQ(dragged->property("live").toDouble(), 0.8) << qPrintable(file);
+        EXPECT_TRUE(qvariant_cast<QObject*>(dragged->property("drag"))->property("dragging").toBool())
+            << qPrintable(file);
 
         // Devices and speakers going away, then everything: no row reads past its list.
         SoundViewModel::State fewer = fullState();

@@ -102,7 +102,7 @@ Column {
             dark: root.dark
             sound: root.sound
             slider: root.row.slider
-            onMoved: (value) => root.sound.setVolume(root.entry.id, root.entry.isOutput, value)
+            onLevelSet: level => root.sound.setVolume(root.entry.id, root.entry.isOutput, level)
             onSymbolClicked: root.sound.toggleMute(root.entry.id, root.entry.isOutput)
         }
     }

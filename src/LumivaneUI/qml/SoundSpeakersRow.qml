@@ -54,7 +54,7 @@ Column {
             dark: root.dark
             sound: root.sound
             slider: root.row.slider
-            onMoved: (value) => root.sound.setSpeakersVolume(root.key, value)
+            onLevelSet: level => root.sound.setSpeakersVolume(root.key, level)
             onSymbolClicked: root.sound.toggleSpeakersMute(root.key)
         }
     }
