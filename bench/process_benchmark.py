@@ -8,7 +8,8 @@ session bus (dbus-run-session), its own runtime folder and a temporary support f
   "probed" or "launched" line in diagnostics.jsonl;
 - resident memory once up, and in a second run 3 s after being up, once the panel has been opened
   (--open-menu opens it about 0.9 s after launch);
-- the CPU time used over N idle seconds, panel closed (--idle N, 60 by default);
+- the CPU time used over N idle seconds, panel closed (--idle N, 60 by default), counted from when
+  start-up has settled: 3 s after being up and 2 s after the last diagnostics line;
 - whether SIGTERM ends each run with status 0.
 
 Figures are printed, never asserted. Usage: bench/process_benchmark.py [--idle SECONDS] [--binary PATH]
@@ -93,6 +94,21 @@ def sleep_until(moment):
     time.sleep(max(0.0, moment - time.monotonic()))
 
 
+def wait_until_settled(support, up_moment):
+    """Waits until 3 s after up_moment and 2 s after diagnostics.jsonl last grew, 20 s at most."""
+    diagnostics = os.path.join(support, "diagnostics.jsonl")
+    deadline = time.monotonic() + 20
+    size, changed = -1, time.monotonic()
+    while time.monotonic() < deadline:
+        now = time.monotonic()
+        current = os.path.getsize(diagnostics) if os.path.exists(diagnostics) else 0
+        if current != size:
+            size, changed = current, now
+        if now >= up_moment + 3 and now >= changed + 2:
+            return
+        time.sleep(0.1)
+
+
 def launch(binary, env, support, arguments):
     """Starts the app; returns it, when it started and its first "probed" or "launched" event and when."""
     diagnostics = os.path.join(support, "diagnostics.jsonl")
@@ -148,6 +164,7 @@ def run_once(binary, env, work, name, open_menu, idle):
             print(f"  resident memory after the panel opened: {rss / 1024:.1f} MiB at "
                   f"{time.monotonic() - started:.1f} s")
         if idle:
+            wait_until_settled(support, started + up_at)
             cpu_before = cpu_seconds(app.pid)
             idle_start = time.monotonic()
             time.sleep(idle)

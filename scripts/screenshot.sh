@@ -110,6 +110,8 @@ fi
 export DISPLAY=":$(head -n1 "$scratch/display")"
 export QT_QPA_PLATFORM=xcb
 export LUMIVANE_PLATFORM=simulated
+# The viewers draw with the renderer the application uses.
+export QT_QUICK_BACKEND=software
 export XDG_RUNTIME_DIR="$scratch"
 # Sanitizer builds: Qt's and the X libraries' one-off allocations are not ours to report here.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}

@@ -77,6 +77,10 @@ void adoptLegacyIdentities()
 
 int main(int argc, char* argv[])
 {
+    // The windows are small and plain: the software renderer keeps the GPU stack, and the tens of
+    // megabytes it maps, out of a process that runs all day. QT_QUICK_BACKEND still picks another.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication application(argc, argv);
     QApplication::setApplicationName(Branding::slug());
     QApplication::setApplicationDisplayName(Branding::productName());
