@@ -22,6 +22,7 @@
 #include "Platform/Simulated/SimulatedMonitor.h"
 #include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
+#include "common/MonitorRequests.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -47,31 +48,15 @@ double milliseconds(Clock::Duration duration)
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-// The Set VCP requests a monitor saw: when the first copy of each arrived, and its value.
-struct SetRequest
-{
-    Clock::Duration at {};
-    std::uint16_t value = 0;
-};
+// The Set VCP requests a monitor saw for one code, in order: when each arrived, and its value.
+using SetRequest = Testing::MonitorRequest;
 
 std::vector<SetRequest> setRequests(const SimulatedMonitor& monitor, std::uint8_t code)
 {
     std::vector<SetRequest> found;
-    QByteArray previous;
-    for (const SimulatedMonitor::LogEntry& entry : monitor.log()) {
-        if (entry.kind != SimulatedMonitor::LogEntry::Kind::Write) {
-            previous.clear();
-            continue;
-        }
-        if (entry.bytes == previous) {
-            previous.clear();
-            continue;
-        }
-        previous = entry.bytes;
-        if (entry.bytes.size() >= 5 && std::uint8_t(entry.bytes[1]) == 0x03
-            && std::uint8_t(entry.bytes[2]) == code)
-            found.push_back({ entry.at,
-                std::uint16_t(std::uint8_t(entry.bytes[3]) << 8 | std::uint8_t(entry.bytes[4])) });
+    for (const SetRequest& request : Testing::monitorRequests(monitor.log())) {
+        if (request.opcode == 0x03 && request.code == code)
+            found.push_back(request);
     }
     return found;
 }

@@ -2,9 +2,7 @@
 
 #include "LumivaneUI/AppModel.h"
 #include "Platform/Screens.h"
-#include "Platform/StartTask.h"
 
-#include <QPointer>
 #include <algorithm>
 
 namespace Lumivane {
@@ -85,10 +83,7 @@ void AppModelKeyRouting::step(PresetLevel level, double by, const QString& displ
 
 void AppModelKeyRouting::toggleMute(const QString& displayKey)
 {
-    startTask(&m_model, [model = QPointer<AppModel>(&m_model), key = displayKey]() -> QCoro::Task<> {
-        if (model)
-            co_await model->toggleMute(key);
-    });
+    m_model.startToggleMute(displayKey);
 }
 
 } // namespace Lumivane

@@ -149,6 +149,8 @@ public:
     QCoro::Task<> setVolume(double value, QString key, bool showHUD);
     void setSoftwareDimming(bool on, const QString& key);
     QCoro::Task<> toggleMute(QString key);
+    // The same flip as a task of its own, for callers that do not wait for it.
+    void startToggleMute(const QString& key);
 
     // The level queue: one write in flight per display and level; values put meanwhile collapse to the
     // newest, written next with its own flags.

@@ -170,6 +170,14 @@ void AppModel::setSoftwareDimming(bool on, const QString& key)
     notifications().post(Notifications::keysChanged);
 }
 
+void AppModel::startToggleMute(const QString& key)
+{
+    startTask(this, [self = QPointer<AppModel>(this), key]() -> QCoro::Task<> {
+        if (self)
+            co_await self->toggleMute(key);
+    });
+}
+
 QCoro::Task<> AppModel::toggleMute(QString key)
 {
     const QPointer<AppModel> self(this);

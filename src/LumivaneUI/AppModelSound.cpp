@@ -299,10 +299,7 @@ void AppModel::writeSoundLog()
 void AppModel::toggleMute(const AudioDevice& device)
 {
     if (const std::optional<DisplayRow> speakers = monitor(device)) {
-        startTask(this, [self = QPointer<AppModel>(this), key = speakers->id()]() -> QCoro::Task<> {
-            if (self)
-                co_await self->toggleMute(key);
-        });
+        startToggleMute(speakers->id());
         return;
     }
     SystemAudio::setMuted(m_platform, !device.muted, device.id, device.isOutput);

@@ -36,12 +36,8 @@ SoundViewFeed::SoundViewFeed(AppModel& model, SoundViewModel& view, QObject* par
     connect(&view, &SoundViewModel::speakersVolumeRequested, this, [this](const QString& key, double value) {
         m_model.drag(PresetLevel::volume, value, key, true, false);
     });
-    connect(&view, &SoundViewModel::speakersMuteToggleRequested, this, [this](const QString& key) {
-        startTask(&m_model, [model = QPointer<AppModel>(&m_model), key]() -> QCoro::Task<> {
-            if (model)
-                co_await model->toggleMute(key);
-        });
-    });
+    connect(&view, &SoundViewModel::speakersMuteToggleRequested, this,
+        [this](const QString& key) { m_model.startToggleMute(key); });
     connect(&view, &SoundViewModel::refreshRequested, this, [this] { m_model.refreshAudio(); });
 
     m_view.setState(stateOf(m_model));

@@ -7,6 +7,7 @@
 #include "DisplayEngine/Probe.h"
 #include "Platform/Simulated/SimulatedMonitor.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
+#include "common/MonitorRequests.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -42,51 +43,11 @@ const DisplayIdentity panel { 0x09E5, 0x0771, 0, QStringLiteral("Built-in Displa
 const DisplayIdentity appleExternal { 0x0610, 0xAE31, 0, QStringLiteral("Studio Display"), false, 0 };
 const DisplayIdentity streamed { 0x12345, 0x20000, 0, QStringLiteral("External Display"), false, 0 };
 
-// One request the monitor saw: the Set, Get or Capabilities request of one transaction.
-struct Request
-{
-    std::uint8_t source = 0;
-    std::uint8_t opcode = 0;
-    std::uint8_t code = 0;
-    std::uint16_t value = 0;
-    friend bool operator==(const Request&, const Request&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Request& r)
-{
-    return out << "{source " << int(r.source) << ", opcode " << int(r.opcode) << ", code " << int(r.code)
-               << ", value " << r.value << "}";
-}
+using Request = Testing::MonitorRequest;
 
 Request set(std::uint8_t code, std::uint16_t value, std::uint8_t source = 0x51)
 {
     return { source, 0x03, code, value };
-}
-
-// Every request written, each counted once although it goes out twice.
-std::vector<Request> requests(const std::vector<SimulatedMonitor::LogEntry>& log)
-{
-    std::vector<Request> found;
-    QByteArray previous;
-    for (const SimulatedMonitor::LogEntry& entry : log) {
-        if (entry.kind != SimulatedMonitor::LogEntry::Kind::Write) {
-            previous.clear();
-            continue;
-        }
-        if (entry.bytes == previous) {
-            previous.clear();
-            continue;
-        }
-        previous = entry.bytes;
-        const auto byte = [&](int i) -> std::uint8_t {
-            return i < entry.bytes.size() ? std::uint8_t(entry.bytes[i]) : 0;
-        };
-        Request request { entry.dataAddress, byte(1), byte(2), 0 };
-        if (request.opcode == 0x03)
-            request.value = std::uint16_t(byte(3) << 8 | byte(4));
-        found.push_back(request);
-    }
-    return found;
 }
 
 class DisplayControllerTest : public testing::Test
@@ -129,7 +90,7 @@ protected:
 
     std::vector<Request> traffic()
     {
-        std::vector<Request> seen = requests(monitor->log());
+        std::vector<Request> seen = Testing::monitorRequests(monitor->log());
         monitor->clearLog();
         return seen;
     }
@@ -268,7 +229,7 @@ TEST_F(DisplayControllerTest, StateByOperation)
         EXPECT_EQ(QCoro::waitFor(controller->setVolume(0.8)), c.writes);
         EXPECT_EQ(QCoro::waitFor(controller->setMuted(false)), c.writes);
         EXPECT_EQ(QCoro::waitFor(controller->setInputSource(0x11, InputCommand::standard)), c.writes);
-        EXPECT_EQ(requests(monitor->log()).size(), c.writes ? 5u : 0u);
+        EXPECT_EQ(Testing::monitorRequests(monitor->log()).size(), c.writes ? 5u : 0u);
         // A refused write leaves the believed level alone; a taken one stores it.
         EXPECT_EQ(controller->believed().value(VCP::brightness), c.writes ? 0.8 : 0.4);
         monitor->clearLog();

@@ -12,6 +12,7 @@
 #include "Platform/Simulated/SimulatedMonitor.h"
 #include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
+#include "common/MonitorRequests.h"
 #include "common/RunUntil.h"
 #include "common/TestFiles.h"
 
@@ -148,49 +149,11 @@ private:
     std::atomic<int> m_mostAtOnce = 0;
 };
 
-// One request a monitor saw, counted once although every request goes out twice.
-struct SeenRequest
-{
-    std::uint8_t opcode = 0;
-    std::uint8_t code = 0;
-    std::uint16_t value = 0;
-    Clock::Duration at {};
-    friend bool operator==(const SeenRequest& a, const SeenRequest& b)
-    {
-        return a.opcode == b.opcode && a.code == b.code && a.value == b.value;
-    }
-};
-
-inline std::vector<SeenRequest> seenRequests(const std::vector<SimulatedMonitor::LogEntry>& log)
-{
-    std::vector<SeenRequest> found;
-    QByteArray previous;
-    for (const SimulatedMonitor::LogEntry& entry : log) {
-        if (entry.kind != SimulatedMonitor::LogEntry::Kind::Write) {
-            previous.clear();
-            continue;
-        }
-        if (entry.bytes == previous) {
-            previous.clear();
-            continue;
-        }
-        previous = entry.bytes;
-        const auto byte = [&](int i) -> std::uint8_t {
-            return i < entry.bytes.size() ? std::uint8_t(entry.bytes[i]) : 0;
-        };
-        SeenRequest request { byte(1), byte(2), 0, entry.at };
-        if (request.opcode == 0x03)
-            request.value = std::uint16_t(byte(3) << 8 | byte(4));
-        found.push_back(request);
-    }
-    return found;
-}
-
 // The Set VCP Feature values a monitor was sent for one code, in order.
 inline std::vector<std::uint16_t> setValues(const SimulatedMonitor& monitor, std::uint8_t code)
 {
     std::vector<std::uint16_t> values;
-    for (const SeenRequest& request : seenRequests(monitor.log())) {
+    for (const MonitorRequest& request : monitorRequests(monitor.log())) {
         if (request.opcode == 0x03 && request.code == code)
             values.push_back(request.value);
     }
