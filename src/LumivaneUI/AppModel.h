@@ -23,9 +23,11 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -335,6 +337,7 @@ private:
 
     // Refresh.
     QCoro::Task<> runRefreshes();
+    QFuture<void> nextRunEnded();
     QCoro::Task<> refreshOnce(RefreshArguments arguments);
     QCoro::Task<Measurement> measure(QPointer<DisplayController> controller);
     void logChanges(const std::map<QString, DisplayRow>& before, const std::vector<DisplayRow>& after);
@@ -455,6 +458,10 @@ private:
     bool m_refreshing = false;
     quint64 m_refreshRunsStarted = 0;
     quint64 m_refreshRunsFinished = 0;
+    // Finished when the next run ends; what refresh() waits on. (A promise rather than the signal: two
+    // runs ending before a waiter resumes would hand a signal wait its second, queued call after it is
+    // gone.)
+    std::optional<QPromise<void>> m_runEnded;
 };
 
 } // namespace Lumivane

@@ -8,7 +8,7 @@
 #include "Platform/Screens.h"
 #include "Platform/StartTask.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -53,8 +53,19 @@ QCoro::Task<> AppModel::refresh(bool reconnect, bool adoptReadings)
     const quint64 awaited = m_refreshRunsStarted + 1;
     if (!m_refreshing)
         runRefreshes();
-    while (self && m_refreshRunsFinished < awaited)
-        co_await qCoro(this, &AppModel::refreshRunFinished);
+    while (self && m_refreshRunsFinished < awaited) {
+        const QFuture<void> ended = nextRunEnded();
+        co_await ended;
+    }
+}
+
+QFuture<void> AppModel::nextRunEnded()
+{
+    if (!m_runEnded) {
+        m_runEnded.emplace();
+        m_runEnded->start();
+    }
+    return m_runEnded->future();
 }
 
 QCoro::Task<> AppModel::runRefreshes()
@@ -70,6 +81,10 @@ QCoro::Task<> AppModel::runRefreshes()
         if (!self)
             co_return;
         ++m_refreshRunsFinished;
+        if (m_runEnded) {
+            m_runEnded->finish();
+            m_runEnded.reset();
+        }
         Q_EMIT refreshRunFinished(m_refreshRunsFinished);
         if (!self)
             co_return;

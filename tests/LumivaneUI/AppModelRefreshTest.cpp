@@ -258,6 +258,23 @@ TEST_F(RefreshTest, OverlappingRefreshesRunOneAfterAnotherAndLogOnce)
     EXPECT_EQ(disconnected, 1);
 }
 
+TEST_F(RefreshTest, AWaiterOutlivesRunsThatEndBeforeItResumes)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    gates[1]->close();
+    QCoro::Task<> first = model().refresh(false, true);
+    ASSERT_TRUE(runUntil([&] { return gates[1]->waiting() > 0; }));
+    // The run queued meanwhile finds nothing to measure, so it ends right after the first.
+    unplug(1);
+    QCoro::Task<> second = model().refresh(false, true);
+    gates[1]->open();
+    QCoro::waitFor(first);
+    QCoro::waitFor(second);
+    pumpEvents(20);
+    EXPECT_TRUE(model().rows().empty());
+}
+
 TEST_F(RefreshTest, AStreamedDisplayLosesSoftwareDimming)
 {
     platform.simulatedDisplayList().addDisplay(
