@@ -7,6 +7,7 @@
 //
 // Figures are printed, never asserted.
 
+#include "AppModel/AppModel.h"
 #include "DisplayEngine/AVServiceTransport.h"
 #include "DisplayEngine/BuiltInDisplay.h"
 #include "DisplayEngine/DisplayController.h"
@@ -16,7 +17,6 @@
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/OwnerAuthenticator.h"
-#include "LumivaneUI/AppModel.h"
 #include "Platform/Linux/SystemClock.h"
 #include "Platform/Simulated/SimulatedEDID.h"
 #include "Platform/Simulated/SimulatedMonitor.h"

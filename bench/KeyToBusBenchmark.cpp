@@ -3,15 +3,15 @@
 // app model and the bus session, on the real clock with one simulated monitor under the pointer. The bus
 // is idle before each press. Figures are printed, never asserted.
 
+#include "AppModel/AppModel.h"
 #include "DisplayEngine/GammaState.h"
-#include "Lumivane/AppModelKeyRouting.h"
-#include "Lumivane/KeyRouting.h"
+#include "Lumivane/Keys/AppModelKeyRouting.h"
+#include "Lumivane/Keys/KeyRouting.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/OwnerAuthenticator.h"
-#include "LumivaneUI/AppModel.h"
 #include "Platform/Linux/SystemClock.h"
 #include "Platform/Simulated/SimulatedEDID.h"
 #include "Platform/Simulated/SimulatedMonitor.h"

@@ -3,7 +3,7 @@
 // simulated device pair (pipes of `struct input_event` records). The main thread runs no event loop
 // meanwhile, as when it is busy. Figures are printed, never asserted.
 
-#include "Lumivane/MediaKeyTap.h"
+#include "Lumivane/Keys/MediaKeyTap.h"
 #include "Simulated/SimulatedInputAccess.h"
 #include "Simulated/SimulatedKeyDevices.h"
 #include "Simulated/SimulatedPointerPosition.h"

@@ -4,8 +4,8 @@
 //
 // Figures are printed, never asserted.
 
-#include "LumivaneUI/AppModel.h"
-#include "LumivaneUI/MenuPanelWindow.h"
+#include "AppModel/AppModel.h"
+#include "Panel/MenuPanelWindow.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
 #include "Platform/Simulated/SimulatedScene.h"
 

@@ -11,7 +11,7 @@ build=${LUMIVANE_BUILD_DIR:-$root/build/dev}
 # One function per surface; each writes $out/<name>.png. Add a surface with a function and a line
 # in `surfaces` below.
 shoot_deck_gallery() {
-    "$build/src/LumivaneUI/Deck/deck_gallery" --screenshot "$out/deck-gallery.png"
+    "$build/src/Deck/deck_gallery" --screenshot "$out/deck-gallery.png"
 }
 
 shoot_settings_window() {
@@ -45,27 +45,27 @@ shoot_settings_sound_dark() {
 }
 
 shoot_panel() {
-    "$build/src/LumivaneUI/panel_viewer" --screenshot "$out/panel-light.png"
+    "$build/src/Panel/panel_viewer" --screenshot "$out/panel-light.png"
 }
 shoot_panel_dark() {
-    "$build/src/LumivaneUI/panel_viewer" --dark --screenshot "$out/panel-dark.png"
+    "$build/src/Panel/panel_viewer" --dark --screenshot "$out/panel-dark.png"
 }
 shoot_panel_no_displays() {
-    "$build/src/LumivaneUI/panel_viewer" --scene none --screenshot "$out/panel-no-displays.png"
+    "$build/src/Panel/panel_viewer" --scene none --screenshot "$out/panel-no-displays.png"
 }
 shoot_panel_stuck() {
-    "$build/src/LumivaneUI/panel_viewer" --scene stuck --screenshot "$out/panel-stuck.png"
+    "$build/src/Panel/panel_viewer" --scene stuck --screenshot "$out/panel-stuck.png"
 }
 shoot_panel_stuck_dark() {
-    "$build/src/LumivaneUI/panel_viewer" --scene stuck --dark --screenshot "$out/panel-stuck-dark.png"
+    "$build/src/Panel/panel_viewer" --scene stuck --dark --screenshot "$out/panel-stuck-dark.png"
 }
 
 # The sound views and the on-screen display, each in both schemes.
 shoot_sound_viewer() {
     local surface
     for surface in menu-sound sound-pane osd-brightness osd-volume osd-mute osd-problem; do
-        "$build/src/LumivaneUI/lumivane_sound_viewer" --surface "$surface" --screenshot "$out/$surface-light.png"
-        "$build/src/LumivaneUI/lumivane_sound_viewer" --surface "$surface" --dark --screenshot "$out/$surface-dark.png"
+        "$build/src/Panel/lumivane_sound_viewer" --surface "$surface" --screenshot "$out/$surface-light.png"
+        "$build/src/Panel/lumivane_sound_viewer" --surface "$surface" --dark --screenshot "$out/$surface-dark.png"
     done
 }
 

@@ -1,6 +1,6 @@
 #include "AppAppearance.h"
 
-#include "Appearance.h"
+#include "Deck/Appearance.h"
 #include "Platform/DarkModeSwitch.h"
 
 #include <QCoroFuture>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LumivaneUI/MenuCommand.h"
-#include "SettingsPane.h"
+#include "AppModel/SettingsPane.h"
+#include "Panel/MenuCommand.h"
 
 #include <QList>
 #include <QString>

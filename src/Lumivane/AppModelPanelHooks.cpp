@@ -1,7 +1,7 @@
 #include "AppModelPanelHooks.h"
 
+#include "AppModel/AppModel.h"
 #include "LumivaneCore/AccessibilityGrant.h"
-#include "LumivaneUI/AppModel.h"
 #include "Platform/StartTask.h"
 
 namespace Lumivane {

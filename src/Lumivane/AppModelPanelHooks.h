@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LumivaneUI/PanelViewModel.h"
+#include "Panel/PanelViewModel.h"
 
 namespace Lumivane {
 

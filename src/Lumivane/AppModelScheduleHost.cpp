@@ -1,6 +1,6 @@
 #include "AppModelScheduleHost.h"
 
-#include "LumivaneUI/AppModel.h"
+#include "AppModel/AppModel.h"
 
 namespace Lumivane {
 

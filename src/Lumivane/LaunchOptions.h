@@ -1,7 +1,8 @@
 #pragma once
 
-#include "LumivaneUI/Deck/MenuKeysStyle.h"
-#include "SettingsPane.h"
+#include "AppModel/SettingsPane.h"
+#include "Deck/MenuKeysStyle.h"
+#include "WelcomePage.h"
 
 #include <QString>
 #include <QStringList>

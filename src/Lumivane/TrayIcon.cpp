@@ -1,7 +1,7 @@
 #include "TrayIcon.h"
 
 #include "AppCommand.h"
-#include "LumivaneUI/MenuFooter.h"
+#include "Panel/MenuFooter.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LumivaneUI/MenuBarMark.h"
-#include "LumivaneUI/MenuCommand.h"
+#include "Panel/MenuBarMark.h"
+#include "Panel/MenuCommand.h"
 
 #include <QMenu>
 #include <QObject>

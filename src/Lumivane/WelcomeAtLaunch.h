@@ -1,6 +1,7 @@
 #pragma once
 
-#include "SettingsPane.h"
+#include "AppModel/SettingsPane.h"
+#include "WelcomePage.h"
 
 #include <optional>
 

@@ -1,9 +1,10 @@
 #include "AppAppearance.h"
 #include "AppCommand.h"
+#include "AppDelegate.h"
+#include "AppModel/AppModel.h"
 #include "AppModelPanelHooks.h"
 #include "DisplayEngine/GammaState.h"
 #include "DockPresence.h"
-#include "Launcher.h"
 #include "LegacyIdentity.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/Branding.h"
@@ -11,11 +12,11 @@
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/LumivanePaths.h"
 #include "LumivaneCore/Notifications.h"
-#include "LumivaneUI/AppModel.h"
-#include "LumivaneUI/MenuPanelWindow.h"
-#include "LumivaneUI/OnScreenDisplayWindow.h"
-#include "LumivaneUI/SoundViewFeed.h"
-#include "LumivaneUI/SoundViewModel.h"
+#include "LumivaneCore/WindowPlaces.h"
+#include "Panel/MenuPanelWindow.h"
+#include "Panel/OnScreenDisplayWindow.h"
+#include "Panel/SoundViewFeed.h"
+#include "Panel/SoundViewModel.h"
 #include "Platform/Clock.h"
 #include "Platform/Linux/LinuxTimeEvents.h"
 #include "Platform/Linux/UeventMonitor.h"
@@ -24,7 +25,7 @@
 #include "QuitSignals.h"
 #include "ScreenChangeWatcher.h"
 #include "ScreenKey.h"
-#include "SettingsWindowHost.h"
+#include "Settings/SettingsWindowHost.h"
 #include "SingleInstance.h"
 #include "TrayIcon.h"
 #include "WindowKeeper.h"
@@ -115,7 +116,7 @@ int main(int argc, char* argv[])
     FlightRecorder& recorder = FlightRecorder::shared();
     OnScreenDisplayWindow onScreenDisplay(
         platform->clock(), [] { return OnScreenDisplayWindow::framesOf(platform->screens().screens()); });
-    Launcher::Services services {
+    AppDelegate::Services services {
         .recorder = recorder,
         .activity = ActivityLog::shared(),
         .notifications = Notifications::shared(),
@@ -125,8 +126,8 @@ int main(int argc, char* argv[])
         .print = [](const QString& line) { std::printf("%s\n", qPrintable(line)), std::fflush(stdout); },
         .timeEvents = timeEvents.get(),
     };
-    Launcher launcher(*platform, platform->clock(), arguments, services);
-    Launcher::Hooks& hooks = launcher.hooks();
+    AppDelegate delegate(*platform, platform->clock(), arguments, services);
+    AppDelegate::Hooks& hooks = delegate.hooks();
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -134,19 +135,21 @@ int main(int argc, char* argv[])
         WindowKeeper::Services {
             .recorder = recorder,
             .placesPath = LumivanePaths::windowPlaces(),
-            .remembers = [&launcher](const QString& name) { return launcher.remembersPlace(name); },
+            .remembers = [&delegate](const QString& name) { return delegate.remembersPlace(name); },
             .screenKey = [](const QScreen* screen) { return ScreenKey::of(screen); },
             .placesWindows = !WindowKeeper::compositorPlacesWindows(),
         });
     // The panel's sound section and the Settings window's sound pane draw from one view model, which
     // outlives both.
     SoundViewModel sound(options.menuInputOpen);
-    const SoundViewFeed soundFeed(launcher.model(), sound);
-    SettingsWindowHost settings(engine, keeper, launcher.model(), services.logLock);
+    const SoundViewFeed soundFeed(delegate.model(), sound);
+    SettingsWindowHost settings(
+        engine, [&keeper](QWindow* window) { keeper.keep(window, QString(WindowPlaces::Name::settings)); },
+        delegate.model(), services.logLock);
     settings.setSound(&sound);
 
     AppAppearance appearance(platform->darkModeSwitch(), QDBusConnection::sessionBus());
-    TrayIcon tray([&launcher](MenuCommand command) { launcher.run(commandFor(command)); });
+    TrayIcon tray([&delegate](MenuCommand command) { delegate.run(commandFor(command)); });
     QObject::connect(&appearance, &AppAppearance::darkChanged, &tray,
         [&tray](bool dark) { tray.setTone(dark ? MenuBarMark::Tone::dark : MenuBarMark::Tone::light); });
 
@@ -157,17 +160,17 @@ int main(int argc, char* argv[])
     hooks.openSettings = [&settings](std::optional<SettingsPane> pane) { settings.open(pane); };
     // The walkthrough has no window yet: Settings stands in for it.
     hooks.openWelcome = [&settings](std::optional<WelcomePage>) { settings.open(std::nullopt); };
-    hooks.applyAppearance = [&appearance, &launcher, &options] {
+    hooks.applyAppearance = [&appearance, &delegate, &options] {
         if (options.darkAppearance && !appearance.overridden())
             appearance.fix(*options.darkAppearance);
-        appearance.apply(launcher.model().settings().appearance);
+        appearance.apply(delegate.model().settings().appearance);
     };
     hooks.openWebsite = [] { QDesktopServices::openUrl(Branding::siteURL()); };
     hooks.revealSupportFolder
         = [] { QDesktopServices::openUrl(QUrl::fromLocalFile(LumivanePaths::support())); };
     hooks.showMenuForReview = [&tray] { tray.openPanel(); };
 
-    AppModel& model = launcher.model();
+    AppModel& model = delegate.model();
     hooks.afterFirstRefresh = [&model]() -> QCoro::Task<> {
         model.startRoomLight();
         model.applyExtraBrightness(false, std::nullopt, true);
@@ -189,21 +192,21 @@ int main(int argc, char* argv[])
         // Trays that do not tell where their icon is get the panel at the pointer.
         panel.toggleAt(icon.isValid() && !icon.isEmpty() ? icon : QRect(QCursor::pos(), QSize(1, 1)));
     });
-    QObject::connect(&panel, &MenuPanelWindow::commandRequested, &launcher,
-        [&launcher](MenuCommand command) { launcher.run(commandFor(command)); });
-    QObject::connect(&panel, &MenuPanelWindow::urlRequested, &launcher,
-        [&launcher](const QUrl& url) { launcher.openURLs({ url.toString() }); });
-    QObject::connect(&panel.viewModel(), &PanelViewModel::keysGrantArrived, &launcher,
+    QObject::connect(&panel, &MenuPanelWindow::commandRequested, &delegate,
+        [&delegate](MenuCommand command) { delegate.run(commandFor(command)); });
+    QObject::connect(&panel, &MenuPanelWindow::urlRequested, &delegate,
+        [&delegate](const QUrl& url) { delegate.openURLs({ url.toString() }); });
+    QObject::connect(&panel.viewModel(), &PanelViewModel::keysGrantArrived, &delegate,
         [] { Notifications::shared().post(Notifications::accessibilityChanged); });
 
     QObject::connect(
-        &launcher, &Launcher::quitRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);
+        &delegate, &AppDelegate::quitRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(
-        &application, &QCoreApplication::aboutToQuit, &launcher, [&launcher] { launcher.terminate(); });
+        &application, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, &QCoreApplication::quit);
-    QObject::connect(&instance, &SingleInstance::urlsOpened, &launcher, &Launcher::openURLs);
-    QObject::connect(&instance, &SingleInstance::reopened, &launcher, &Launcher::reopen);
+    QObject::connect(&instance, &SingleInstance::urlsOpened, &delegate, &AppDelegate::openURLs);
+    QObject::connect(&instance, &SingleInstance::reopened, &delegate, &AppDelegate::reopen);
 
     // Review: "--screenshot <file>" saves the Settings window as a picture once it has drawn, and quits.
     if (const auto picture = LaunchOptions::value(arguments, QStringLiteral("--screenshot"))) {
@@ -218,24 +221,24 @@ int main(int argc, char* argv[])
             });
     }
 
-    if (launcher.launch() == Launcher::Outcome::quit) {
-        launcher.terminate();
+    if (delegate.launch() == AppDelegate::Outcome::quit) {
+        delegate.terminate();
         return 0;
     }
     // The settings' appearance and taskbar presence apply as soon as they change.
     QObject::connect(
-        &launcher.model(), &AppModel::settingsChanged, &appearance, [&launcher, &appearance, &dock] {
-            appearance.apply(launcher.model().settings().appearance);
-            dock.apply(launcher.model().settings().showInDock);
+        &delegate.model(), &AppModel::settingsChanged, &appearance, [&delegate, &appearance, &dock] {
+            appearance.apply(delegate.model().settings().appearance);
+            dock.apply(delegate.model().settings().showInDock);
         });
     // Plugging and unplugging reach the screen watcher from the kernel too.
     std::unique_ptr<UeventMonitor> kernelEvents;
-    if (!simulated && launcher.screenChangeWatcher()) {
+    if (!simulated && delegate.screenChangeWatcher()) {
         kernelEvents = UeventMonitor::openKernelEvents();
         if (kernelEvents)
-            launcher.screenChangeWatcher()->watch(*kernelEvents);
+            delegate.screenChangeWatcher()->watch(*kernelEvents);
     }
-    launcher.openURLs(urlArguments(arguments));
+    delegate.openURLs(urlArguments(arguments));
 
     if (TrayIcon::isAvailable()) {
         tray.show();

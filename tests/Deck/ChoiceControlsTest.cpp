@@ -1,5 +1,5 @@
+#include "Deck/SegmentedDividers.h"
 #include "QmlLoadTest.h"
-#include "SegmentedDividers.h"
 
 #include <QQmlProperty>
 #include <QSignalSpy>

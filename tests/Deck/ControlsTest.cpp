@@ -1,8 +1,8 @@
-#include "DeckIcon.h"
-#include "IconRegistry.h"
-#include "MenuKeysStyle.h"
+#include "Deck/DeckIcon.h"
+#include "Deck/IconRegistry.h"
+#include "Deck/MenuKeysStyle.h"
+#include "Deck/SavedToast.h"
 #include "QmlLoadTest.h"
-#include "SavedToast.h"
 #include "VirtualClock.h"
 
 #include <QQmlProperty>

@@ -1,4 +1,4 @@
-#include "Appearance.h"
+#include "Deck/Appearance.h"
 #include "QmlLoadTest.h"
 
 #include <gtest/gtest.h>

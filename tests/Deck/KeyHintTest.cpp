@@ -1,6 +1,6 @@
-#include "KeyHintPieces.h"
-#include "MenuKeysStyle.h"
-#include "WordFlowLayout.h"
+#include "Deck/KeyHintPieces.h"
+#include "Deck/MenuKeysStyle.h"
+#include "Deck/WordFlowLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DeckFonts.h"
-#include "DeckPalette.h"
-#include "HexColor.h"
+#include "Deck/DeckFonts.h"
+#include "Deck/DeckPalette.h"
+#include "Deck/HexColor.h"
 
 #include <QFontDatabase>
 #include <gtest/gtest.h>

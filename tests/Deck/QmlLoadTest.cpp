@@ -1,6 +1,6 @@
 #include "QmlLoadTest.h"
 
-#include "Appearance.h"
+#include "Deck/Appearance.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "DeckRules.h"
+#include "Deck/DeckRules.h"
+#include "Deck/RangeSliderMath.h"
 #include "QmlLoadTest.h"
-#include "RangeSliderMath.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

@@ -1,4 +1,4 @@
-#include "SavedToast.h"
+#include "Deck/SavedToast.h"
 
 #include "VirtualClock.h"
 

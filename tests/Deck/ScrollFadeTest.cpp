@@ -1,5 +1,5 @@
+#include "Deck/ScrollEdges.h"
 #include "QmlLoadTest.h"
-#include "ScrollEdges.h"
 
 #include <QQmlProperty>
 #include <gtest/gtest.h>

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "AppModel/HUD.h"
+#include "AppModel/ScreenFrame.h"
+#include "OnScreenDisplayTiming.h"
+#include "Platform/Clock.h"
+#include "Platform/Screens.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QQuickView;
+class QQuickWindow;
+
+namespace Lumivane {
+
+// The on-screen display: one borderless, see-through window above everything that takes neither the
+// pointer nor the keyboard, made at the first show and reused, placed near the bottom of the screen of
+// the display it reports (on Wayland the compositor places it). It draws HUDView.qml, which reads
+// the card from this object. Main thread only.
+class OnScreenDisplayWindow : public QObject, public HUD
+{
+    Q_OBJECT
+    Q_PROPERTY(bool hasReading READ hasReading NOTIFY readingChanged)
+    Q_PROPERTY(QString symbol READ symbol NOTIFY readingChanged)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY readingChanged)
+    Q_PROPERTY(QString caption READ caption NOTIFY readingChanged)
+    Q_PROPERTY(QString problem READ problem NOTIFY readingChanged)
+    Q_PROPERTY(int litSegments READ litSegments NOTIFY readingChanged)
+    Q_PROPERTY(int segments READ segments CONSTANT)
+    Q_PROPERTY(bool cardVisible READ isCardVisible NOTIFY cardVisibleChanged)
+
+public:
+    // The desktop's screens as a window placed on them sees them, read at each show.
+    using ScreenSource = std::function<QList<ScreenFrame>()>;
+
+    OnScreenDisplayWindow(Clock& clock, ScreenSource screens, QObject* parent = nullptr);
+    ~OnScreenDisplayWindow() override;
+
+    void show(const HUDReading& reading, std::uint32_t displayID, double seconds) override;
+
+    const std::optional<HUDReading>& reading() const { return m_reading; }
+    bool hasReading() const { return m_reading.has_value(); }
+    QString symbol() const;
+    QString displayName() const;
+    // Empty when the reading has none.
+    QString caption() const;
+    QString problem() const;
+    int litSegments() const;
+    static int segments();
+    bool isCardVisible() const { return m_timing.isVisible(); }
+
+    // None until the first show.
+    QQuickWindow* window() const;
+    // Errors from loading the card's view; empty when it loaded.
+    QString loadErrors() const { return m_loadErrors; }
+
+    // Above everything, no frame, no focus, the pointer goes through; a tool-tip window on X11 (not
+    // managed, so on every workspace and over full-screen windows), a tool window on Wayland, where a
+    // tool tip needs a parent.
+    static Qt::WindowFlags windowFlags(bool wayland);
+    // The platform's screens in a window's coordinates: each matched to the desktop screen of its name,
+    // else its frame scaled to the main screen's pixel ratio.
+    static QList<ScreenFrame> framesOf(const std::vector<Screen>& screens);
+
+Q_SIGNALS:
+    void readingChanged();
+    void cardVisibleChanged();
+
+private:
+    void makeWindow();
+    void place(std::uint32_t displayID);
+    void updateOnScreen();
+
+    OnScreenDisplayTiming m_timing;
+    ScreenSource m_screens;
+    std::optional<HUDReading> m_reading;
+    std::unique_ptr<QQuickView> m_window;
+    QString m_loadErrors;
+};
+
+} // namespace Lumivane

@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import Deck
+
+// One sound output or input: clicking its line makes it the one in use; under it, its slider, and under
+// the output in use, the programs still sounding elsewhere.
+Column {
+    id: root
+
+    property bool dark: Deck.dark
+    readonly property var colors: Deck.paletteFor(dark)
+    required property QtObject sound
+    // One entry of the view model's device lists: { id, isOutput, row, notes }.
+    required property var entry
+    readonly property var row: entry.row
+
+    width: parent ? parent.width : 300
+    spacing: 6
+
+    Item {
+        id: line
+        width: root.width
+        height: lineRow.implicitHeight + 4
+
+        Row {
+            id: lineRow
+            y: 2
+            width: parent.width
+            spacing: 7
+
+            DeckIcon {
+                y: (nameText.implicitHeight - 11) / 2
+                width: 14
+                height: 11
+                name: root.row.activeMark
+                color: root.row.active ? Deck.six.volume : root.colors.muted
+            }
+
+            DeckIcon {
+                y: (nameText.implicitHeight - 11) / 2
+                width: 16
+                height: 11
+                name: root.row.symbol
+                color: root.row.active ? root.colors.ink : root.colors.muted
+            }
+
+            // The name, with its aside after it on the same line when both fit, else under it.
+            Flow {
+                id: names
+                width: parent.width - 14 - 16 - 2 * parent.spacing
+                spacing: 5
+
+                Text {
+                    id: nameText
+                    width: Math.min(implicitWidth, names.width)
+                    text: root.row.name
+                    font: Deck.font(12, root.row.active ? Font.DemiBold : Font.Normal)
+                    color: root.row.active ? root.colors.ink : root.colors.muted
+                    wrapMode: Text.Wrap
+                }
+
+                Text {
+                    visible: root.row.aside !== ""
+                    width: Math.min(implicitWidth, names.width)
+                    text: root.row.aside
+                    font: Deck.font(12)
+                    color: root.colors.muted
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        MouseArea {
+            id: lineArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: root.row.makesActiveOnClick ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: if (root.row.makesActiveOnClick) root.sound.makeActive(root.entry.id, root.entry.isOutput)
+        }
+
+        ToolTip.visible: lineArea.containsMouse
+        ToolTip.text: root.row.tooltip
+        ToolTip.delay: 600
+
+        Accessible.role: Accessible.Button
+        Accessible.name: root.row.name
+        Accessible.checkable: true
+        Accessible.checked: root.row.active
+        Accessible.onPressAction: if (root.row.makesActiveOnClick) root.sound.makeActive(root.entry.id, root.entry.isOutput)
+    }
+
+    // Indented to line up with the device names.
+    Item {
+        visible: root.row.showsSlider
+        width: root.width
+        height: levelSlider.implicitHeight
+
+        SoundLevelSlider {
+            id: levelSlider
+            x: 21
+            width: root.width - 21
+            dark: root.dark
+            sound: root.sound
+            slider: root.row.slider
+            onLevelSet: level => root.sound.setVolume(root.entry.id, root.entry.isOutput, level)
+            onSymbolClicked: root.sound.toggleMute(root.entry.id, root.entry.isOutput)
+        }
+    }
+
+    Repeater {
+        model: root.row.showsStrayNotes ? root.entry.notes : []
+        StrayNote {
+            required property var modelData
+            width: root.width
+            dark: root.dark
+            sound: root.sound
+            strayID: modelData.id
+            note: modelData.note
+        }
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "AppModelFixture.h"
+
+namespace Lumivane::Testing {
+
+// A model over simulated sound devices and players.
+class SoundTest : public AppModelTest
+{
+protected:
+    void putOutput(quint32 id, const QString& name, std::optional<double> volume, QString monitorName = {})
+    {
+        AudioDeviceInfo device;
+        device.id = id;
+        device.name = name;
+        device.volume = volume;
+        device.volumeSettable = volume.has_value();
+        if (!monitorName.isEmpty())
+            device.monitorName = monitorName;
+        platform.simulatedAudio().putDevice(device);
+    }
+    void putPlayer(quint32 stream, quint32 device, qint32 pid, const QString& app)
+    {
+        AudioStreamInfo info;
+        info.id = stream;
+        info.device = device;
+        info.pid = pid;
+        info.applicationName = app;
+        platform.simulatedAudio().putStream(info, true);
+    }
+    AudioDevice output(quint32 id)
+    {
+        for (const AudioDevice& device : model().outputs()) {
+            if (device.id == id)
+                return device;
+        }
+        ADD_FAILURE() << "no output " << id;
+        return {};
+    }
+};
+
+} // namespace Lumivane::Testing

@@ -1,0 +1,293 @@
+#include "Lumivane/AppDelegate.h"
+
+#include "AppModel/AppModel.h"
+#include "AppTestSupport.h"
+#include "DisplayEngine/GammaState.h"
+#include "DisplayEngine/JournalFile.h"
+#include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/Notifications.h"
+#include "Simulated/SimulatedPlatform.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace Lumivane {
+namespace {
+
+using Testing::diagnostics;
+using Testing::eventNames;
+
+// A launch on the simulated backend and virtual time, in a support folder of its own.
+class LaunchFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
+        qunsetenv("LUMIVANE_UPDATE_TEST_FEED");
+        platform.virtualClock().setAutoAdvance(false);
+        for (const std::uint32_t display : { 7u, 8u })
+            platform.simulatedGammaTables().addDisplay(
+                display, { { { 0.0f, 1.0f }, { 0.0f, 1.0f }, { 0.0f, 1.0f } } });
+        GammaState::bindShared(platform.gammaTables());
+    }
+
+    void TearDown() override
+    {
+        finish();
+        // Leaves the process state without a journal in a folder that is about to go.
+        GammaState::shared().configure({});
+        qunsetenv("LUMIVANE_SUPPORT_DIR");
+    }
+
+    AppDelegate& make(QStringList arguments)
+    {
+        arguments.prepend(QStringLiteral("lumivane"));
+        launcher = std::make_unique<AppDelegate>(platform, platform.virtualClock(), arguments,
+            AppDelegate::Services { .recorder = recorder,
+                .activity = activity,
+                .notifications = notifications,
+                .systemVersion = QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
+                .print = [this](const QString& line) { printed.append(line); } });
+        return *launcher;
+    }
+
+    // Lets the launcher go, and wakes the timers and polls it left sleeping so that they end.
+    void finish()
+    {
+        launcher.reset();
+        Testing::drainEvents();
+        platform.virtualClock().advance(std::chrono::hours(25));
+        Testing::drainEvents();
+    }
+
+    QList<QJsonObject> events()
+    {
+        recorder.flush();
+        return diagnostics(folder.path());
+    }
+
+    QString journal() const { return folder.filePath(QStringLiteral("gamma-journal.json")); }
+
+    QTemporaryDir folder;
+    SimulatedPlatform platform;
+    FlightRecorder recorder { platform.virtualClock(), folder.path() };
+    ActivityLog activity { folder.filePath(QStringLiteral("activity.jsonl")) };
+    Notifications notifications;
+    QStringList printed;
+    std::unique_ptr<AppDelegate> launcher;
+};
+
+TEST_F(LaunchFixture, EventsInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        // Displays a crashed run left dimmed.
+        JournalFile::Factors journal;
+        AppDelegate::Outcome outcome;
+        QStringList events;
+        QString printedStart;
+    };
+    const QStringList launched { QStringLiteral("login-item-status"), QStringLiteral("launched"),
+        QStringLiteral("stored-displays") };
+    const Case cases[] = {
+        { "no switches", {}, {}, AppDelegate::Outcome::running, launched, {} },
+        { "two dimmed", {}, { { 7, 0.5 }, { 8, 0.4 } }, AppDelegate::Outcome::running,
+            QStringList { QStringLiteral("gamma-recovered") } + launched, {} },
+        { "one dimmed", {}, { { 7, 0.5 } }, AppDelegate::Outcome::running,
+            QStringList { QStringLiteral("gamma-recovered") } + launched, {} },
+        { "login item off", { QStringLiteral("--login-item"), QStringLiteral("--off") }, {},
+            AppDelegate::Outcome::quit, { QStringLiteral("login-item-status") },
+            QStringLiteral("login item set to false; status is now ") },
+        { "reset gamma", { QStringLiteral("--reset-gamma") }, { { 7, 0.5 } }, AppDelegate::Outcome::quit,
+            { QStringLiteral("gamma-recovered"), QStringLiteral("login-item-status") }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder.filePath(QStringLiteral("diagnostics.jsonl")));
+        QFile::remove(activity.path());
+        printed.clear();
+        if (!c.journal.empty())
+            JournalFile::write(c.journal, journal());
+
+        AppDelegate& launch = make(c.arguments);
+        EXPECT_EQ(launch.launch(), c.outcome);
+        QList<QJsonObject> recorded = events();
+        EXPECT_EQ(eventNames(recorded), c.events);
+        if (!c.journal.empty()) {
+            const auto count = QString::number(c.journal.size());
+            EXPECT_EQ(recorded.front().value(QStringLiteral("displays")).toString(), count);
+            const QString detail = c.journal.size() == 1
+                ? QStringLiteral("Lumivane closed while 1 display was dimmed in software. Put back.")
+                : QStringLiteral("Lumivane closed while 2 displays were dimmed in software. Put back.");
+            EXPECT_TRUE(Testing::readFile(activity.path()).contains(detail.toUtf8()));
+            EXPECT_TRUE(JournalFile::read(journal()).empty());
+        }
+        if (c.printedStart.isEmpty()) {
+            EXPECT_TRUE(printed.isEmpty());
+        } else {
+            ASSERT_EQ(printed.size(), 1);
+            EXPECT_TRUE(printed.front().startsWith(c.printedStart)) << printed.front().toStdString();
+        }
+        for (const QJsonObject& event : recorded) {
+            if (event.value(QStringLiteral("event")) == QLatin1String("launched")) {
+                EXPECT_EQ(event.value(QStringLiteral("macos")).toString(),
+                    QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+            }
+        }
+
+        launch.terminate();
+        launch.terminate();
+        recorded = events();
+        EXPECT_EQ(eventNames(recorded).count(QStringLiteral("terminated")), 1);
+        EXPECT_EQ(eventNames(recorded).last(), QStringLiteral("terminated"));
+        finish();
+    }
+}
+
+TEST_F(LaunchFixture, ALoginItemThatCannotBeSetIsRecordedAndTheSettingFollowsTheService)
+{
+    QFile file(folder.filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"launchAtLogin": true})");
+    file.close();
+    platform.simulatedLoginItems().setRefusal(QStringLiteral("no autostart folder"));
+
+    AppDelegate& launch = make({});
+    EXPECT_EQ(launch.launch(), AppDelegate::Outcome::running);
+    const QList<QJsonObject> recorded = events();
+    const auto failed = std::find_if(recorded.cbegin(), recorded.cend(), [](const QJsonObject& event) {
+        return event.value(QStringLiteral("event")) == QLatin1String("login-item-failed");
+    });
+    ASSERT_NE(failed, recorded.cend());
+    EXPECT_EQ(failed->value(QStringLiteral("error")).toString(), QStringLiteral("no autostart folder"));
+    EXPECT_FALSE(launch.model().settings().launchAtLogin);
+    EXPECT_FALSE(Testing::readFile(file.fileName()).contains("\"launchAtLogin\": true"));
+}
+
+TEST_F(LaunchFixture, QuittingPutsTheGammaBackUnlessATestFeedIsSet)
+{
+    for (const bool testFeed : { false, true }) {
+        SCOPED_TRACE(testFeed);
+        if (testFeed)
+            qputenv("LUMIVANE_UPDATE_TEST_FEED", "file:///nowhere");
+        AppDelegate& launch = make({});
+        ASSERT_EQ(launch.launch(), AppDelegate::Outcome::running);
+        ASSERT_TRUE(GammaState::shared().apply(0.5, 7, 1.0));
+        launch.terminate();
+        EXPECT_EQ(GammaState::shared().appliedFactor(7).has_value(), testFeed);
+        EXPECT_EQ(eventNames(events()).last(), QStringLiteral("terminated"));
+        GammaState::shared().resetAll();
+        qunsetenv("LUMIVANE_UPDATE_TEST_FEED");
+        finish();
+    }
+}
+
+TEST_F(LaunchFixture, DelayedSwitchesAndTheWelcomeReachTheirHooks)
+{
+    AppDelegate& launch
+        = make({ QStringLiteral("--open-settings"), QStringLiteral("log"), QStringLiteral("--open-menu") });
+    QList<std::optional<SettingsPane>> opened;
+    int menus = 0;
+    int welcomes = 0;
+    launch.hooks().openSettings = [&](std::optional<SettingsPane> pane) { opened.append(pane); };
+    launch.hooks().showMenuForReview = [&] { ++menus; };
+    launch.hooks().openWelcome = [&](std::optional<WelcomePage>) { ++welcomes; };
+    ASSERT_EQ(launch.launch(), AppDelegate::Outcome::running);
+    // The first launch shows the walkthrough once and remembers that it did.
+    EXPECT_EQ(welcomes, 1);
+    EXPECT_TRUE(launch.model().settings().hasSeenWelcome);
+
+    Testing::drainEvents();
+    platform.virtualClock().advance(std::chrono::milliseconds(599));
+    Testing::drainEvents();
+    EXPECT_TRUE(opened.isEmpty());
+    platform.virtualClock().advance(std::chrono::milliseconds(1));
+    Testing::drainEvents();
+    EXPECT_EQ(opened, (QList<std::optional<SettingsPane>> { SettingsPane::log }));
+    EXPECT_EQ(menus, 0);
+    platform.virtualClock().advance(std::chrono::milliseconds(300));
+    Testing::drainEvents();
+    EXPECT_EQ(menus, 1);
+}
+
+TEST_F(LaunchFixture, URLsAndReopenOpenWindows)
+{
+    AppDelegate& launch = make({});
+    QList<std::optional<SettingsPane>> panes;
+    QList<std::optional<WelcomePage>> pages;
+    launch.hooks().openSettings = [&](std::optional<SettingsPane> pane) { panes.append(pane); };
+    launch.hooks().openWelcome = [&](std::optional<WelcomePage> page) { pages.append(page); };
+    launch.openURLs(
+        { QStringLiteral("LUMIVANE://Settings/Display%20Log"), QStringLiteral("https://example.org/"),
+            QStringLiteral("lumivane://welcome/try-it"), QStringLiteral("lumivane://elsewhere") });
+    launch.reopen();
+    EXPECT_EQ(panes, (QList<std::optional<SettingsPane>> { SettingsPane::log, std::nullopt, std::nullopt }));
+    EXPECT_EQ(pages, (QList<std::optional<WelcomePage>> { WelcomePage::tryIt }));
+    const QList<QJsonObject> recorded = events();
+    ASSERT_EQ(eventNames(recorded).count(QStringLiteral("url-opened")), 3);
+    EXPECT_EQ(recorded.front().value(QStringLiteral("host")).toString(), QStringLiteral("Settings"));
+    EXPECT_EQ(recorded.front().value(QStringLiteral("path")).toString(), QStringLiteral("display-log"));
+}
+
+TEST_F(LaunchFixture, CommandsGoThroughOneTable)
+{
+    AppDelegate& launch = make({});
+    QList<std::optional<SettingsPane>> panes;
+    int quits = 0;
+    int darkToggles = 0;
+    launch.hooks().openSettings = [&](std::optional<SettingsPane> pane) { panes.append(pane); };
+    launch.hooks().toggleDarkMode = [&] { ++darkToggles; };
+    QObject::connect(&launch, &AppDelegate::quitRequested, [&] { ++quits; });
+    for (const MenuCommand command :
+        { MenuCommand::openAbout, MenuCommand::openSettings, MenuCommand::openLog,
+            MenuCommand::openKeysSettings, MenuCommand::toggleDarkMode, MenuCommand::quit })
+        launch.run(commandFor(command));
+    EXPECT_EQ(panes,
+        (QList<std::optional<SettingsPane>> {
+            SettingsPane::about, std::nullopt, SettingsPane::log, SettingsPane::keys }));
+    EXPECT_EQ(darkToggles, 1);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST(AppCommandTest, MenuCommandTable)
+{
+    using Does = AppCommand::Does;
+    struct Case
+    {
+        MenuCommand command;
+        AppCommand does;
+        QString shortcut;
+    };
+    const Case cases[] = {
+        { MenuCommand::openAbout, { Does::openSettings, SettingsPane::about }, {} },
+        { MenuCommand::openSettings, { Does::openSettings, std::nullopt }, QStringLiteral("Ctrl+,") },
+        { MenuCommand::checkDisplaysAgain, { Does::recheckDisplays, std::nullopt },
+            QStringLiteral("Ctrl+R") },
+        { MenuCommand::toggleDarkMode, { Does::toggleDarkMode, std::nullopt }, {} },
+        { MenuCommand::openWelcome, { Does::openWelcome, std::nullopt }, {} },
+        { MenuCommand::openLog, { Does::openSettings, SettingsPane::log }, QStringLiteral("Ctrl+L") },
+        { MenuCommand::reportProblem, { Does::reportProblem, std::nullopt }, {} },
+        { MenuCommand::openWebsite, { Does::openWebsite, std::nullopt }, {} },
+        { MenuCommand::quit, { Does::quit, std::nullopt }, QStringLiteral("Ctrl+Q") },
+        { MenuCommand::openUpdates, { Does::openSettings, SettingsPane::about }, {} },
+        { MenuCommand::openDisplays, { Does::openSettings, SettingsPane::displays }, {} },
+        { MenuCommand::openPresets, { Does::openSettings, SettingsPane::presets }, {} },
+        { MenuCommand::openSound, { Does::openSettings, SettingsPane::sound }, {} },
+        { MenuCommand::openKeysSettings, { Does::openSettings, SettingsPane::keys }, {} },
+        { MenuCommand::revealSupportFolder, { Does::revealSupportFolder, std::nullopt }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.command));
+        EXPECT_EQ(commandFor(c.command), c.does);
+        EXPECT_EQ(shortcutFor(c.command), c.shortcut);
+    }
+}
+
+} // namespace
+} // namespace Lumivane

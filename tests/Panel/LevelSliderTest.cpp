@@ -1,0 +1,144 @@
+#include "Panel/LevelSliderDrag.h"
+#include "Panel/LevelSliderMath.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace Lumivane;
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+TEST(LevelSliderMathTest, Fraction)
+{
+    struct Case
+    {
+        double x;
+        double width;
+        double fraction;
+    };
+    const QList<Case> cases {
+        { 4.5, 109, 0 }, // the inset is 0
+        { 54.5, 109, 0.5 },
+        { 104.5, 109, 1 },
+        { 0, 109, 0 }, // left of the inset
+        { 120, 109, 1 }, // past the end
+        { 29.5, 109, 0.25 },
+        { 5, 9.5, 0.5 }, // span of 0.5: not divided
+        { 5, 8, 0.5 },
+        { 7, 8, 1 },
+        { 2, 8, 0 },
+        { 9.5, 10, 1 }, // span of exactly 1 divides
+        { notANumber, 109, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(LevelSliderMath::fraction(c.x, c.width), c.fraction) << c.x << " on " << c.width;
+}
+
+TEST(LevelSliderMathTest, ShownAndReadout)
+{
+    struct Case
+    {
+        std::optional<double> live;
+        std::optional<double> value;
+        QString readout;
+        QString spoken;
+    };
+    const QList<Case> cases {
+        { std::nullopt, 0.125, "13", "13 percent" }, { std::nullopt, 0.124, "12", "12 percent" },
+        { std::nullopt, 0.005, "1", "1 percent" }, { std::nullopt, 1.3, "100", "100 percent" },
+        { std::nullopt, -0.2, "0", "0 percent" }, { std::nullopt, notANumber, "0", "0 percent" },
+        { std::nullopt, std::nullopt, "--", "not known yet" },
+        { 0.5, std::nullopt, "50", "50 percent" }, // a drag shows before the caller knows a level
+        { 0.75, 0.2, "75", "75 percent" }, // the drag wins over the stored level
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> shown = LevelSliderMath::shown(c.live, c.value);
+        EXPECT_EQ(LevelSliderMath::readout(shown), c.readout);
+        EXPECT_EQ(LevelSliderMath::spoken(shown), c.spoken);
+    }
+    EXPECT_EQ(LevelSliderMath::shown(std::nullopt, 1.3), 1.0);
+}
+
+TEST(LevelSliderMathTest, Placement)
+{
+    EXPECT_DOUBLE_EQ(LevelSliderMath::thumbOffset(109, 0), 0);
+    EXPECT_DOUBLE_EQ(LevelSliderMath::thumbOffset(109, 1), 100); // ends at the track's end
+    EXPECT_DOUBLE_EQ(LevelSliderMath::fillWidth(109, 0.5), 54.5);
+    EXPECT_DOUBLE_EQ(LevelSliderMath::fillWidth(109, -1), 0);
+}
+
+class LevelSliderDragTest : public testing::Test
+{
+protected:
+    LevelSliderDragTest()
+    {
+        QObject::connect(&slider, &LevelSliderDrag::changed, [this](double level) { changes.append(level); });
+    }
+
+    QList<double> reported() const { return changes; }
+
+    LevelSliderDrag slider;
+    QList<double> changes;
+};
+
+TEST_F(LevelSliderDragTest, ReportsOnPressAndEveryMoveButNotOnRelease)
+{
+    slider.setValue(0.2);
+    slider.press(54.5, 109);
+    EXPECT_EQ(reported(), QList<double> { 0.5 }) << "the press reports before any movement";
+    EXPECT_EQ(slider.readout(), "50");
+    slider.move(79.5, 109);
+    slider.move(200, 109);
+    EXPECT_EQ(reported(), (QList<double> { 0.5, 0.75, 1 }));
+    slider.release();
+    EXPECT_EQ(changes.size(), 3) << "release reports nothing";
+    EXPECT_FALSE(slider.isDragging());
+    EXPECT_EQ(slider.readout(), "20") << "falls back to the stored level the caller did not change";
+}
+
+TEST_F(LevelSliderDragTest, DisabledIgnoresThePointer)
+{
+    slider.setEnabled(false);
+    slider.press(54.5, 109);
+    slider.move(60, 109);
+    slider.step(1);
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_EQ(slider.readout(), "--");
+}
+
+TEST_F(LevelSliderDragTest, DisablingMidDragEndsIt)
+{
+    slider.press(54.5, 109);
+    slider.setEnabled(false);
+    EXPECT_FALSE(slider.isDragging());
+    slider.move(79.5, 109);
+    EXPECT_EQ(changes.size(), 1);
+}
+
+TEST_F(LevelSliderDragTest, AccessibilityStepsBySixteenths)
+{
+    slider.setValue(0.5);
+    slider.step(1);
+    slider.setValue(std::nullopt);
+    slider.step(1);
+    slider.setValue(0.99);
+    slider.step(1);
+    EXPECT_EQ(reported(), (QList<double> { 0.5625, 0.0625, 1 }));
+    EXPECT_FALSE(slider.isDragging()) << "steps do not pose as a drag";
+}
+
+TEST_F(LevelSliderDragTest, ValueThroughVariants)
+{
+    slider.setValueVariant(0.4);
+    EXPECT_EQ(slider.value(), 0.4);
+    EXPECT_EQ(slider.shownVariant().toDouble(), 0.4);
+    slider.setValueVariant(QVariant());
+    EXPECT_EQ(slider.value(), std::nullopt);
+    EXPECT_FALSE(slider.shownVariant().isValid());
+    slider.setValueVariant(QStringLiteral("loud"));
+    EXPECT_EQ(slider.value(), std::nullopt);
+}

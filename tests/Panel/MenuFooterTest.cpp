@@ -1,0 +1,99 @@
+#include "Panel/MenuFooter.h"
+
+#include "LumivaneCore/Branding.h"
+#include "LumivaneCore/KeyCombo.h"
+
+#include <gtest/gtest.h>
+
+using namespace Lumivane;
+
+namespace {
+
+// Control-Option-Command-D.
+const KeyCombo darkModeKeys(2, KeyCombo::control | KeyCombo::option | KeyCombo::command);
+
+struct Row
+{
+    QString title;
+    MenuCommand command;
+    bool closesPanel;
+    QString shortcut;
+    QStringList keys;
+};
+
+} // namespace
+
+TEST(MenuFooterTest, DispatchTable)
+{
+    const QString product = Branding::productName();
+    const QList<std::optional<Row>> expected {
+        Row { "About " + product, MenuCommand::openAbout, true, "v" + Branding::version(), {} },
+        std::nullopt,
+        Row { QStringLiteral("Settings\u2026"), MenuCommand::openSettings, true, {}, { "Ctrl", "," } },
+        Row { "Check Displays Again", MenuCommand::checkDisplaysAgain, false, {}, {} },
+        Row { "Toggle Dark Mode", MenuCommand::toggleDarkMode, false, {}, { "Ctrl", "Alt", "Super", "D" } },
+        std::nullopt,
+        Row { QStringLiteral("Welcome & Permissions\u2026"), MenuCommand::openWelcome, true, {}, {} },
+        Row { "Activity Log", MenuCommand::openLog, true, {}, {} },
+        Row { QStringLiteral("Report a Problem\u2026"), MenuCommand::reportProblem, true, {}, {} },
+        Row { product + " Website", MenuCommand::openWebsite, true, {}, {} },
+        std::nullopt,
+        Row { "Quit " + product, MenuCommand::quit, false, {}, { "Ctrl", "Q" } },
+    };
+    const QList<MenuFooter::Entry> entries = MenuFooter::entries(true, darkModeKeys);
+    ASSERT_EQ(entries.size(), expected.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        const MenuFooter::Entry& entry = entries[i];
+        ASSERT_EQ(entry.isDivider, !expected[i].has_value());
+        if (entry.isDivider)
+            continue;
+        EXPECT_EQ(entry.title, expected[i]->title);
+        EXPECT_EQ(entry.command, expected[i]->command);
+        EXPECT_EQ(entry.closesPanel, expected[i]->closesPanel);
+        EXPECT_EQ(entry.shortcut, expected[i]->shortcut);
+        EXPECT_EQ(entry.keys, expected[i]->keys);
+        EXPECT_FALSE(entry.symbol.isEmpty());
+    }
+}
+
+TEST(MenuFooterTest, DarkModeKeysFollowTheSwitch)
+{
+    const QList<MenuFooter::Entry> entries = MenuFooter::entries(false, darkModeKeys);
+    const auto row = std::find_if(entries.begin(), entries.end(),
+        [](const MenuFooter::Entry& entry) { return entry.command == MenuCommand::toggleDarkMode; });
+    ASSERT_NE(row, entries.end());
+    EXPECT_TRUE(row->keys.isEmpty());
+    EXPECT_TRUE(row->shortcut.isEmpty());
+}
+
+TEST(MenuFooterTest, TrayMenu)
+{
+    const QString product = Branding::productName();
+    const QList<std::pair<QString, std::optional<MenuCommand>>> expected {
+        { "About " + product, MenuCommand::openAbout },
+        { QStringLiteral("Settings\u2026"), MenuCommand::openSettings },
+        { "Check Displays Again", MenuCommand::checkDisplaysAgain },
+        { {}, std::nullopt },
+        { QStringLiteral("Welcome & Permissions\u2026"), MenuCommand::openWelcome },
+        { "Activity Log", MenuCommand::openLog },
+        { QStringLiteral("Report a Problem\u2026"), MenuCommand::reportProblem },
+        { product + " Website", MenuCommand::openWebsite },
+        { {}, std::nullopt },
+        { "Quit " + product, MenuCommand::quit },
+    };
+    const QList<MenuFooter::Entry> menu = MenuFooter::trayMenu();
+    ASSERT_EQ(menu.size(), expected.size());
+    for (qsizetype i = 0; i < menu.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(menu[i].isDivider, !expected[i].second.has_value());
+        EXPECT_EQ(menu[i].title, expected[i].first);
+        if (expected[i].second) {
+            EXPECT_EQ(menu[i].command, *expected[i].second);
+        }
+    }
+    EXPECT_EQ(menu[1].shortcut, "Ctrl+,");
+    EXPECT_EQ(menu[2].shortcut, "Ctrl+R");
+    EXPECT_EQ(menu[5].shortcut, "Ctrl+L");
+    EXPECT_EQ(menu[9].shortcut, "Ctrl+Q");
+}

@@ -1,0 +1,255 @@
+#include "AppModel/AppModelFixture.h"
+#include "Panel/LevelSliderDrag.h"
+#include "Panel/MenuPanelWindow.h"
+#include "Panel/PanelViewModel.h"
+#include "Panel/SoundViewFeed.h"
+#include "Panel/SoundViewModel.h"
+#include "Platform/Simulated/SimulatedScene.h"
+
+#include <QMouseEvent>
+#include <QMutex>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Lumivane;
+using namespace Lumivane::Testing;
+
+namespace {
+
+QMutex warningsLock;
+QStringList recordedWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // The offscreen platform cannot raise windows; that is not the views' fault.
+    const bool platformNote = message.startsWith(QLatin1String("This plugin does not support"));
+    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !platformNote) {
+        QMutexLocker lock(&warningsLock);
+        recordedWarnings.append(message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+QStringList warnings()
+{
+    QMutexLocker lock(&warningsLock);
+    return recordedWarnings;
+}
+
+// The simulated machine a newcomer sees, read once, with every QML warning recorded.
+class MenuPanelQmlTest : public AppModelTest
+{
+protected:
+    MenuPanelQmlTest()
+    {
+        recordedWarnings.clear();
+        previousHandler = qInstallMessageHandler(recordWarnings);
+        EXPECT_FALSE(SimulatedScene::apply(SimulatedScene::defaultScene(), platform).has_value());
+        refresh();
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window->resize(400, 900);
+        window->show();
+    }
+
+    ~MenuPanelQmlTest() override
+    {
+        qDeleteAll(objects);
+        // The scene graph lets go of the items' textures at its next frame.
+        window->grabWindow();
+        window.reset();
+        // Textures go with deferred deletes once their window is gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qInstallMessageHandler(previousHandler);
+        previousHandler = nullptr;
+    }
+
+    QQuickItem* load(const QString& file, const QVariantMap& properties)
+    {
+        QQmlComponent component(&engine, MenuPanelWindow::viewUrl(file));
+        for (const QQmlError& error : component.errors())
+            recordWarnings(QtWarningMsg, {}, error.toString());
+        QObject* object = component.createWithInitialProperties(properties);
+        if (!object)
+            return nullptr;
+        objects.append(object);
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (item)
+            item->setParentItem(window->contentItem());
+        settle();
+        return item;
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            pumpEvents(10);
+        }
+    }
+
+    QPoint at(QQuickItem* item, QPointF point) { return item->mapToScene(point).toPoint(); }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
+    QList<QObject*> objects;
+};
+
+} // namespace
+
+TEST_F(MenuPanelQmlTest, EveryViewLoadsWithoutAWarning)
+{
+    PanelViewModel panel(model());
+    ASSERT_EQ(panel.cardCount(), 4);
+    const QVariant panelObject = QVariant::fromValue<QObject*>(&panel);
+    const QVariantMap card = panel.cards().at(0).toMap();
+    const QList<std::pair<QString, QVariantMap>> files {
+        { "MenuContent.qml", { { "panel", panelObject } } },
+        { "MenuContent.qml", { { "panel", panelObject }, { "dark", true } } },
+        { "DisplayCard.qml", { { "panel", panelObject }, { "card", card }, { "width", 320 } } },
+        { "PresetGrid.qml", { { "panel", panelObject } } },
+        { "MenuFooter.qml", { { "panel", panelObject } } },
+        { "MenuRow.qml",
+            { { "title", "Settings…" }, { "symbol", "gearshape" }, { "keys", QStringList { "⌘", "," } } } },
+        { "MenuRule.qml", { { "width", 100 } } },
+        { "NameWithAside.qml",
+            { { "name", "Vantage 27" }, { "aside", "handled by the device" }, { "width", 80 } } },
+        { "VaneSlider.qml", { { "label", "Brightness" }, { "symbol", "sun.max" }, { "width", 292 } } },
+        { "InputSourceMenu.qml", { { "title", "Input source of LG Monitor" } } },
+        { "MenuInputRow.qml", { { "loaded", false } } },
+        { "PanelSymbol.qml", { { "symbol", "checkmark" } } },
+        { "PanelLink.qml", { { "text", "Why?" } } },
+    };
+    for (const auto& [file, properties] : files)
+        EXPECT_NE(load(file, properties), nullptr) << file.toStdString();
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+TEST_F(MenuPanelQmlTest, ThePanelDrawsACardPerDisplayWithinItsWidth)
+{
+    PanelViewModel panel(model());
+    QQuickItem* root
+        = load(QStringLiteral("MenuContent.qml"), { { "panel", QVariant::fromValue<QObject*>(&panel) } });
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->width(), 320);
+    EXPECT_GT(root->height(), 400);
+    // Removing every display shows the empty state instead, without a warning.
+    for (const std::uint32_t number : { 101u, 102u, 103u, 1u })
+        platform.simulatedDisplayList().removeDisplay(number);
+    refresh();
+    settle();
+    EXPECT_EQ(panel.cardCount(), 0);
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+TEST_F(MenuPanelQmlTest, ASliderReportsOnPressAndEveryMoveButNotOnRelease)
+{
+    LevelSliderDrag drag;
+    QQuickItem* slider = load(QStringLiteral("VaneSlider.qml"),
+        { { "label", "Brightness" }, { "width", 300 }, { "drag", QVariant::fromValue<QObject*>(&drag) },
+            { "value", 0.5 } });
+    ASSERT_NE(slider, nullptr);
+    QSignalSpy reported(slider, SIGNAL(levelSet(double)));
+    // The track starts after the symbol and the label and ends before the read-out.
+    QTest::mousePress(window.get(), Qt::LeftButton, {}, at(slider, { 150, 12 }));
+    QTest::mouseMove(window.get(), at(slider, { 180, 12 }));
+    QTest::mouseMove(window.get(), at(slider, { 299, 12 }));
+    EXPECT_EQ(drag.readout(), "100");
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at(slider, { 299, 12 }));
+    ASSERT_EQ(reported.size(), 3);
+    EXPECT_LT(reported.at(0).at(0).toDouble(), reported.at(1).at(0).toDouble());
+    EXPECT_EQ(reported.at(2).at(0).toDouble(), 1.0);
+    // After the drag the stored level shows again.
+    EXPECT_EQ(drag.readout(), "50");
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+TEST_F(MenuPanelQmlTest, AnInactiveSliderTakesNoDragButItsSymbolButtonWorks)
+{
+    LevelSliderDrag drag;
+    QQuickItem* slider = load(QStringLiteral("VaneSlider.qml"),
+        { { "label", "Muted" }, { "width", 300 }, { "drag", QVariant::fromValue<QObject*>(&drag) },
+            { "value", 0.5 }, { "active", false }, { "symbolAction", true } });
+    ASSERT_NE(slider, nullptr);
+    QSignalSpy reported(slider, SIGNAL(levelSet(double)));
+    QSignalSpy clicked(slider, SIGNAL(symbolClicked()));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, at(slider, { 150, 12 }));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, at(slider, { 7, 12 }));
+    EXPECT_EQ(reported.size(), 0);
+    EXPECT_EQ(clicked.size(), 1);
+    EXPECT_EQ(drag.readout(), "50");
+}
+
+TEST_F(MenuPanelQmlTest, TheWindowRefreshesOnShowingAndClosesBeforeACommand)
+{
+    MenuPanelWindow panelWindow(model());
+    ASSERT_NE(panelWindow.panel(), nullptr);
+    QSignalSpy commands(&panelWindow, &MenuPanelWindow::commandRequested);
+    QSignalSpy urls(&panelWindow, &MenuPanelWindow::urlRequested);
+    QSignalSpy refreshes(&model(), &AppModel::refreshRunFinished);
+
+    panelWindow.showAt(QRect(600, 0, 24, 24));
+    EXPECT_TRUE(panelWindow.isVisible());
+    EXPECT_TRUE(runUntil([&] { return refreshes.size() == 1; }));
+    EXPECT_EQ(panelWindow.view().width(), 320);
+
+    panelWindow.viewModel().run(int(MenuCommand::openSettings));
+    EXPECT_FALSE(panelWindow.isVisible());
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.at(0).at(0).value<MenuCommand>(), MenuCommand::openSettings);
+
+    panelWindow.toggleAt(QRect(600, 0, 24, 24));
+    EXPECT_TRUE(panelWindow.isVisible());
+    panelWindow.viewModel().run(int(MenuCommand::openKeysSettings));
+    EXPECT_FALSE(panelWindow.isVisible());
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_EQ(urls.at(0).at(0).toUrl(), QUrl("lumivane://settings/keys"));
+
+    panelWindow.toggleAt(QRect(600, 0, 24, 24));
+    panelWindow.toggleAt(QRect(600, 0, 24, 24));
+    EXPECT_FALSE(panelWindow.isVisible());
+    runUntil([&] { return refreshes.size() == 3; });
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+TEST_F(MenuPanelQmlTest, TheSoundSectionIsMadeAfreshAtEachOpeningAndLeadsToTheSoundPane)
+{
+    SoundViewModel sound;
+    const SoundViewFeed feed(model(), sound);
+    MenuPanelWindow panelWindow(model());
+    panelWindow.setSound(&sound);
+    QSignalSpy refreshes(&sound, &SoundViewModel::refreshRequested);
+    QSignalSpy commands(&panelWindow, &MenuPanelWindow::commandRequested);
+    const auto section
+        = [&] { return panelWindow.panel()->findChild<QQuickItem*>(QStringLiteral("soundSection")); };
+    EXPECT_EQ(section(), nullptr);
+
+    panelWindow.showAt(QRect(600, 0, 24, 24));
+    ASSERT_NE(section(), nullptr);
+    EXPECT_EQ(refreshes.size(), 1);
+    EXPECT_FALSE(section()->property("showsInput").toBool());
+    section()->setProperty("showsInput", true);
+
+    panelWindow.hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(section(), nullptr);
+    panelWindow.showAt(QRect(600, 0, 24, 24));
+    ASSERT_NE(section(), nullptr);
+    EXPECT_EQ(refreshes.size(), 2);
+    // Folded again on the new opening.
+    EXPECT_FALSE(section()->property("showsInput").toBool());
+
+    // "Sound Settings…": the panel closes, then the sound pane opens.
+    QMetaObject::invokeMethod(section(), "openSound");
+    EXPECT_FALSE(panelWindow.isVisible());
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.at(0).at(0).value<MenuCommand>(), MenuCommand::openSound);
+    settle();
+    EXPECT_EQ(warnings(), QStringList());
+}

@@ -1,0 +1,277 @@
+#include "Panel/PanelViewModel.h"
+
+#include "AppModel/AppModelFixture.h"
+#include "Panel/LevelSliderDrag.h"
+
+#include <QSignalSpy>
+
+using namespace Lumivane;
+using namespace Lumivane::Testing;
+
+namespace {
+
+class PanelViewModelTest : public AppModelTest
+{
+protected:
+    QVariantMap card(PanelViewModel& panel, int index) { return panel.cards().at(index).toMap(); }
+
+    // The refresh a showing started has ended.
+    bool refreshesDone() { return finishedRuns >= 1; }
+
+    void watchRefreshes()
+    {
+        QObject::connect(&model(), &AppModel::refreshRunFinished, [this](quint64) { ++finishedRuns; });
+    }
+
+    int finishedRuns = 0;
+
+    Preset preset(const QString& name, double brightness, const QString& key)
+    {
+        Preset preset;
+        preset.id = QUuid::createUuid();
+        preset.name = name;
+        preset.symbol = QStringLiteral("sun.max");
+        preset.values[key].brightness = brightness;
+        return preset;
+    }
+};
+
+} // namespace
+
+TEST_F(PanelViewModelTest, CardsFollowWhatEachDisplayAnswers)
+{
+    addMonitor(101, QStringLiteral("DP-1"), 0xA001, QStringLiteral("Answers"));
+    addMonitor(102, QStringLiteral("DP-2"), 0xA002, QStringLiteral("Refuses"))
+        ->setFault(SimulatedMonitor::Fault::DDCOff);
+    refresh();
+    PanelViewModel panel(model());
+    ASSERT_EQ(panel.cardCount(), 2);
+
+    struct Case
+    {
+        int index;
+        const char* name;
+        const char* body;
+        int sliders;
+        bool ruleAfter;
+    };
+    const Case cases[] = {
+        { 0, "Answers", "levels", 2, true },
+        { 1, "Refuses", "stuck", 0, false },
+    };
+    for (const Case& c : cases) {
+        const QVariantMap shown = card(panel, c.index);
+        EXPECT_EQ(shown.value("name").toString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(shown.value("body").toString(), QString::fromUtf8(c.body)) << c.name;
+        EXPECT_EQ(shown.value("sliders").toList().size(), c.sliders) << c.name;
+        EXPECT_EQ(shown.value("ruleAfter").toBool(), c.ruleAfter) << c.name;
+    }
+    const QVariantMap brightness = card(panel, 0).value("sliders").toList().at(0).toMap();
+    EXPECT_EQ(brightness.value("level").toString(), "brightness");
+    EXPECT_EQ(brightness.value("label").toString(), "Brightness");
+    EXPECT_TRUE(brightness.value("value").isValid());
+    EXPECT_EQ(card(panel, 1).value("stuckText").toString(), "Not answering its brightness control.");
+
+    // "Dim in Software" turns the note into the software brightness slider, at full when unread.
+    QSignalSpy changed(&panel, &PanelViewModel::changed);
+    panel.dimInSoftware(card(panel, 1).value("key").toString());
+    EXPECT_GE(changed.size(), 1);
+    EXPECT_EQ(card(panel, 1).value("body").toString(), "softwareDimming");
+    EXPECT_DOUBLE_EQ(card(panel, 1).value("sliders").toList().at(0).toMap().value("value").toDouble(), 1.0);
+}
+
+TEST_F(PanelViewModelTest, SliderLevelsGoThroughTheLevelQueue)
+{
+    addMonitor(101, QStringLiteral("DP-1"), 0xA001, QStringLiteral("Answers"));
+    refresh();
+    PanelViewModel panel(model());
+    const QString key = keyOf(0xA001);
+    double extra = -1;
+
+    panel.setLevel(key, QStringLiteral("brightness"), 0.25);
+    panel.setLevel(key, QStringLiteral("brightness"), 0.3);
+    panel.setLevel(key, QStringLiteral("contrast"), 0.6);
+    panel.setLevel(key, QStringLiteral("extra"), 0.9); // no setter given: nothing happens
+    EXPECT_EQ(model().requestedLevels().at(key + QStringLiteral("|brightness")), 0.3);
+    EXPECT_EQ(model().requestedLevels().at(key + QStringLiteral("|contrast")), 0.6);
+
+    PanelHooks hooks;
+    hooks.setExtraAmount = [&](double value, const QString&) { extra = value; };
+    PanelViewModel withExtra(model(), hooks);
+    withExtra.setLevel(key, QStringLiteral("extra"), 0.9);
+    EXPECT_EQ(extra, 0.9);
+}
+
+TEST_F(PanelViewModelTest, ATappedPresetStaysLitUntilTheShowingsRefreshEnds)
+{
+    addMonitor(101, QStringLiteral("DP-1"), 0xA001, QStringLiteral("Answers"));
+    refresh();
+    const QString key = keyOf(0xA001);
+    const double now = model().rows().front().brightness.value();
+    model().setPresets(
+        { preset(QStringLiteral("Now"), now, key), preset(QStringLiteral("Other"), 0.05, key) });
+    std::vector<QString> applied;
+    PanelHooks hooks;
+    hooks.applyPreset = [&](const Preset& p) { applied.push_back(p.name); };
+    PanelViewModel panel(model(), hooks);
+
+    const auto lit = [&] {
+        QList<bool> flags;
+        for (const QVariant& entry : panel.presets())
+            flags.append(entry.toMap().value("lit").toBool());
+        return flags;
+    };
+    EXPECT_EQ(lit(), (QList<bool> { true, false }));
+    panel.showing();
+    panel.applyPreset(1);
+    EXPECT_EQ(applied, std::vector<QString> { QStringLiteral("Other") });
+    EXPECT_EQ(lit(), (QList<bool> { false, true }));
+    EXPECT_TRUE(runUntil([&] { return !panel.state().applied(); }));
+    EXPECT_EQ(lit(), (QList<bool> { true, false }));
+
+    panel.applyPreset(7); // no such preset
+    EXPECT_EQ(applied.size(), 1u);
+}
+
+TEST_F(PanelViewModelTest, PresetGridRows)
+{
+    refresh();
+    PanelViewModel panel(model());
+    struct Case
+    {
+        int count;
+        QList<int> rowSizes;
+        double height;
+        QString link;
+    };
+    const QList<Case> cases {
+        { 0, {}, 0, QStringLiteral("New Preset…") },
+        { 1, { 1 }, 46, QStringLiteral("Edit Presets…") },
+        { 5, { 3, 2 }, 98, QStringLiteral("Edit Presets…") },
+        { 9, { 3, 3, 3 }, 150, QStringLiteral("Edit Presets…") },
+    };
+    for (const Case& c : cases) {
+        std::vector<Preset> presets;
+        for (int i = 0; i < c.count; ++i)
+            presets.push_back(preset(QString::number(i), 0.5, QStringLiteral("none")));
+        model().setPresets(presets);
+        QList<int> sizes;
+        for (const QVariant& row : panel.presetRows())
+            sizes.append(int(row.toList().size()));
+        EXPECT_EQ(sizes, c.rowSizes) << c.count;
+        EXPECT_EQ(panel.presetGridHeight(), c.height) << c.count;
+        EXPECT_EQ(panel.presetLinkTitle(), c.link) << c.count;
+    }
+    EXPECT_EQ(panel.presetsPerRow(), 3);
+    EXPECT_DOUBLE_EQ(panel.presetButtonWidth(292, panel.presetsPerRow()), (292 - 2 * 6) / 3.0);
+}
+
+TEST_F(PanelViewModelTest, CommandsCloseThePanelFirstUnlessTheyActInPlace)
+{
+    refresh();
+    PanelViewModel panel(model());
+    QList<QString> happened;
+    QObject::connect(
+        &panel, &PanelViewModel::closeRequested, [&] { happened.append(QStringLiteral("close")); });
+    QObject::connect(&panel, &PanelViewModel::commandRequested,
+        [&](MenuCommand command) { happened.append(QStringLiteral("command %1").arg(int(command))); });
+    QObject::connect(
+        &panel, &PanelViewModel::urlRequested, [&](const QUrl& url) { happened.append(url.toString()); });
+    QObject::connect(&panel, &PanelViewModel::revealRequested,
+        [&](const QString& folder) { happened.append(QStringLiteral("reveal ") + folder); });
+
+    struct Case
+    {
+        MenuCommand command;
+        QStringList expected;
+    };
+    const QList<Case> cases {
+        { MenuCommand::openSettings,
+            { "close", QStringLiteral("command %1").arg(int(MenuCommand::openSettings)) } },
+        { MenuCommand::openPresets,
+            { "close", QStringLiteral("command %1").arg(int(MenuCommand::openPresets)) } },
+        { MenuCommand::toggleDarkMode,
+            { QStringLiteral("command %1").arg(int(MenuCommand::toggleDarkMode)) } },
+        { MenuCommand::quit, { QStringLiteral("command %1").arg(int(MenuCommand::quit)) } },
+        { MenuCommand::checkDisplaysAgain, {} },
+        { MenuCommand::openKeysSettings, { "close", "lumivane://settings/keys" } },
+        { MenuCommand::revealSupportFolder, { "close", QStringLiteral("reveal ") + support.path() } },
+    };
+    for (const Case& c : cases) {
+        happened.clear();
+        panel.run(int(c.command));
+        EXPECT_EQ(happened, c.expected) << int(c.command);
+    }
+}
+
+TEST_F(PanelViewModelTest, NoticesAndTheUpdateOffer)
+{
+    refresh();
+    LumivaneSettings settings = model().settings();
+    settings.interceptMediaKeys = true;
+    settings.hasSeenWelcome = true;
+    model().setSettings(settings);
+    bool granted = false;
+    PanelHooks hooks;
+    hooks.keysGranted = [&] { return granted; };
+    PanelViewModel panel(model(), hooks);
+    ASSERT_EQ(panel.notices().size(), 1);
+    EXPECT_EQ(panel.notices().at(0).toMap().value("title").toString(), "Allow Input Access for the Keys…");
+
+    // While shown the grant is read again once a second; its arrival is announced once.
+    QSignalSpy arrived(&panel, &PanelViewModel::keysGrantArrived);
+    watchRefreshes();
+    panel.showing();
+    EXPECT_EQ(panel.notices().size(), 1);
+    granted = true;
+    EXPECT_TRUE(runUntil([&] { return panel.notices().isEmpty(); }));
+    EXPECT_EQ(arrived.size(), 1);
+    EXPECT_FALSE(panel.updateRow().isValid());
+
+    UpdateStatus status;
+    status.canUpdate = true;
+    status.availability = UpdateAvailability::available(QStringLiteral("2.1"));
+    model().setUpdateStatus(status);
+    const QVariantMap offer = panel.updateRow().toMap();
+    EXPECT_EQ(offer.value("title").toString(), "v2.1 Available");
+    EXPECT_EQ(offer.value("subtitle").toString(), "Click to learn more…");
+    EXPECT_TRUE(offer.value("loud").toBool());
+    EXPECT_TRUE(runUntil([&] { return !panel.state().applied() && refreshesDone(); }));
+}
+
+TEST_F(PanelViewModelTest, PickingAnInputSwitchesOnlyToAnotherListedOne)
+{
+    addMonitor(101, QStringLiteral("DP-1"), 0xA001, QStringLiteral("Answers"));
+    refresh();
+    const QString key = keyOf(0xA001);
+    InputMenu::State state;
+    state.choices = { { 0x0F, QStringLiteral("DisplayPort 1") }, { 0x11, QStringLiteral("HDMI 1") } };
+    state.current = 0x0F;
+    std::vector<int> switched;
+    PanelHooks hooks;
+    hooks.inputState = [&](const QString& k) -> std::optional<InputMenu::State> {
+        if (k == key)
+            return state;
+        return std::nullopt;
+    };
+    hooks.switchInput = [&](InputSource::Code code, const QString&) { switched.push_back(code); };
+    hooks.canSwitchInput = [](const DisplayRow&) { return true; };
+    LumivaneSettings settings = model().settings();
+    DisplaySettings display = settings.settings(key);
+    display.showInputInMenu = true;
+    settings.displays[key] = display;
+    model().setSettings(settings);
+    PanelViewModel panel(model(), hooks);
+
+    const QVariantMap shown = panel.cards().at(0).toMap();
+    EXPECT_TRUE(shown.value("showsInputRow").toBool());
+    EXPECT_TRUE(shown.value("inputLoaded").toBool());
+    EXPECT_EQ(shown.value("inputSelection").toInt(), 0x0F);
+    EXPECT_EQ(shown.value("inputChoices").toList().size(), 2);
+
+    for (const int code : { 0x0F, 0xFFFF, 0x11, 0x12345, -1 })
+        panel.pickInput(key, code);
+    EXPECT_EQ(switched, std::vector<int> { 0x11 });
+    panel.pickInput(QStringLiteral("unknown"), 0x11);
+    EXPECT_EQ(switched.size(), 1u);
+}
