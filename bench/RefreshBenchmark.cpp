@@ -1,21 +1,33 @@
 // Whole-process benchmark of the work a display refresh does: list eight simulated displays, pair them
 // with their links, make their controllers, then measure and read each display in turn on the real
-// clock. The time is compared with the least the DDC/CI pauses allow for that bus work. Printed, never
-// asserted.
+// clock. The time is compared with the least the DDC/CI pauses allow for that bus work. Then the bus
+// transactions the app model makes per refresh, per panel opening and per recheck, counted at three
+// simulated monitors on virtual time. Printed, never asserted.
 
 #include "DisplayEngine/AVServiceTransport.h"
 #include "DisplayEngine/BuiltInDisplay.h"
 #include "DisplayEngine/DisplayController.h"
 #include "DisplayEngine/DisplayRegistry.h"
+#include "DisplayEngine/GammaState.h"
+#include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/LogLock.h"
+#include "LumivaneCore/Notifications.h"
+#include "LumivaneCore/OwnerAuthenticator.h"
+#include "LumivaneUI/AppModel.h"
 #include "Platform/Linux/SystemClock.h"
 #include "Platform/Simulated/SimulatedAVServiceDirectory.h"
 #include "Platform/Simulated/SimulatedBacklight.h"
 #include "Platform/Simulated/SimulatedDisplayList.h"
 #include "Platform/Simulated/SimulatedEDID.h"
 #include "Platform/Simulated/SimulatedMonitor.h"
+#include "Platform/Simulated/SimulatedOwnerCheck.h"
+#include "Platform/Simulated/SimulatedPlatform.h"
+#include "common/MonitorRequests.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -74,6 +86,78 @@ QCoro::Task<Refresh> refresh(std::vector<std::unique_ptr<DisplayController>>& co
     co_return result;
 }
 
+// The Get and Set requests monitors saw since their logs were last cleared; clears them.
+struct Transactions
+{
+    int reads = 0;
+    int writes = 0;
+};
+
+Transactions takeTransactions(const std::vector<std::shared_ptr<SimulatedMonitor>>& monitors)
+{
+    Transactions counted;
+    for (const auto& monitor : monitors) {
+        for (const Testing::MonitorRequest& request : Testing::monitorRequests(monitor->log())) {
+            counted.reads += request.opcode == 0x01;
+            counted.writes += request.opcode == 0x03;
+        }
+        monitor->clearLog();
+    }
+    return counted;
+}
+
+// What the app model asks of three monitors: one answering everything, one without speakers (it answers
+// that it lacks the volume code) and one that takes writes but answers no reads.
+void countModelTransactions()
+{
+    QTemporaryDir support;
+    qputenv("LUMIVANE_SUPPORT_DIR", support.path().toUtf8());
+    SimulatedPlatform platform;
+    GammaState::bindShared(platform.gammaTables());
+    std::vector<std::shared_ptr<SimulatedMonitor>> monitors;
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t number = std::uint32_t(200 + i);
+        const QString path = QStringLiteral("/sys/class/drm/card1-DP-%1").arg(i + 1);
+        const QByteArray edid = SimulatedEDID::make(
+            0x10AC, std::uint16_t(0xE000 + i), std::uint32_t(i + 1), QStringLiteral("DELL U2720Q"));
+        auto monitor = std::make_shared<SimulatedMonitor>(platform.virtualClock(), path);
+        platform.simulatedDisplayList().addDisplay({ number, 0, false, path, edid, std::nullopt });
+        platform.simulatedDisplayList().setLinkEDID(path, edid);
+        platform.simulatedAVServices().addService({ path, monitor, std::nullopt });
+        platform.simulatedGammaTables().addDisplay(number, {});
+        monitors.push_back(monitor);
+    }
+    monitors[1]->removeFeature(0x62);
+    monitors[2]->setFault(SimulatedMonitor::Fault::WriteOnly);
+
+    FlightRecorder recorder(platform.clock(), support.path());
+    ActivityLog activity(support.filePath(QStringLiteral("activity.jsonl")));
+    SimulatedOwnerCheck ownerCheck;
+    LogLock lock(std::make_unique<OwnerAuthenticator>(ownerCheck, LogLock::ownerActions()), platform.clock(),
+        recorder);
+    Notifications notifications;
+    {
+        AppModel model(platform, platform.clock(),
+            AppModelServices { nullptr, &recorder, &activity, &lock, &notifications });
+        const auto print = [&](const char* what) {
+            const Transactions counted = takeTransactions(monitors);
+            std::printf("%s: %d transactions (%d reads, %d writes) for %zu monitors\n", what,
+                counted.reads + counted.writes, counted.reads, counted.writes, monitors.size());
+        };
+        QCoro::waitFor(model.refresh(false, true));
+        print("first refresh after launch");
+        // Opening the panel runs a refresh that adopts the monitors' readings.
+        QCoro::waitFor(model.refresh(false, true));
+        print("per panel opening");
+        QCoro::waitFor(model.refresh(false, true));
+        print("per panel opening, again");
+        QCoro::waitFor(model.recheck(true));
+        print("per recheck");
+    }
+    recorder.flush();
+    qunsetenv("LUMIVANE_SUPPORT_DIR");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,6 +209,7 @@ int main(int argc, char** argv)
     std::printf("whole refresh over the floor: ratio %.4f\n",
         milliseconds(listed + result.measured) / milliseconds(floor));
     controllers.clear();
+    countModelTransactions();
     if (result.failures != 0 || transports.size() != std::size_t(displayCount)) {
         std::printf("%d displays were not read in full; the figures above do not count\n", result.failures);
         return 1;

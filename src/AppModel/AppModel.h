@@ -172,6 +172,8 @@ public:
     void savePresets();
     void saveSchedules();
     void addSchedule(Schedule schedule);
+    // On the way out: the settings save and the activity entry that wait for a pause are written now.
+    void finishPendingWrites();
     // Pushes the log settings into the lock and the log; a changed retention sweeps the log off the main
     // thread.
     static void applyLog(
@@ -342,8 +344,14 @@ private:
     QCoro::Task<Measurement> measure(QPointer<DisplayController> controller);
     void logChanges(const std::map<QString, DisplayRow>& before, const std::vector<DisplayRow>& after);
     void observeOutsideChanges();
-    QCoro::Task<> restoreReplugged(std::map<QString, DisplayRow> before);
+    QCoro::Task<> restoreReplugged(std::set<QString> appeared);
     QCoro::Task<bool> putBack(DisplayRow row);
+    // Puts one saved level back in its turn in the level's queue. Nothing when a newer level the user
+    // asked for is on its way, else whether the saved level went out.
+    QCoro::Task<std::optional<bool>> restoreLevel(PresetLevel level, QString key);
+    // A display whose write failed is measured again once, so that its card shows what it answers now.
+    void recheckAfterFailedWrite(const QString& key);
+    QCoro::Task<> recheckDisplay(QString key);
     void seedStarterPresetsIfNeeded();
     void growStarterPresets();
 
@@ -351,6 +359,22 @@ private:
     QCoro::Task<> drain(QString levelKey, PresetLevel level, QString key);
     QCoro::Task<> syncOthers(double value, QString excluded);
     QCoro::Task<> setLevel(PresetLevel level, double value, QString key, bool showHUD);
+    // The controller unmutes before it raises a muted volume; the saved mute follows. True when it
+    // changed.
+    bool noteVolumeWritten(const QString& key, const DisplayController& controller);
+    // Marks one level of one display as being written while it lives.
+    class WriteInFlight
+    {
+    public:
+        WriteInFlight(AppModel& model, QString levelKey);
+        ~WriteInFlight();
+        WriteInFlight(const WriteInFlight&) = delete;
+        WriteInFlight& operator=(const WriteInFlight&) = delete;
+
+    private:
+        const QPointer<AppModel> m_model;
+        const QString m_levelKey;
+    };
     QCoro::Task<> brightnessChangedElsewhere(std::uint32_t displayID, double level);
     void saveSettingsSoon();
     void showProblemHUD(const DisplayRow& row);
@@ -407,8 +431,13 @@ private:
     std::map<QString, PendingLevel> m_pendingLevels;
     std::set<QString> m_drainingLevels;
     std::map<QString, double> m_requestedLevels;
+    // Writes on their way per level key, from every setter.
+    std::map<QString, int> m_writesInFlight;
+    // Displays being measured again after a failed write.
+    std::set<QString> m_failedWriteRechecks;
     // Counted up to cancel the waiting debounced save and the waiting sync after an outside change.
     quint64 m_saveGeneration = 0;
+    bool m_saveWaiting = false;
     quint64 m_elsewhereGeneration = 0;
     std::optional<bool> m_hasLightSensor;
     // Shared with the sensor reads that run off the main thread, which may outlive the model.

@@ -1,12 +1,15 @@
 #include "AppModel.h"
 #include "DisplayEngine/AVService.h"
 #include "DisplayListRules.h"
+#include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "Platform/Platform.h"
+#include "Platform/StartTask.h"
 
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 namespace Lumivane {
@@ -17,6 +20,8 @@ using namespace std::chrono_literals;
 
 // How long a recheck waits before it looks once more at a display that stayed unreachable.
 constexpr auto recheckRetryDelay = 4s;
+// The levels a restore puts back, in this order.
+constexpr std::array restoredLevels { PresetLevel::brightness, PresetLevel::contrast, PresetLevel::volume };
 
 } // namespace
 
@@ -40,14 +45,14 @@ QCoro::Task<> AppModel::recheck(bool adoptReadings)
     co_await refresh(true, adoptReadings);
 }
 
-QCoro::Task<> AppModel::restoreReplugged(std::map<QString, DisplayRow> before)
+QCoro::Task<> AppModel::restoreReplugged(std::set<QString> appeared)
 {
     const QPointer<AppModel> self(this);
-    if (before.empty() || !m_settings.restoreAfterWake)
+    if (appeared.empty() || !m_settings.restoreAfterWake)
         co_return;
     const std::vector<DisplayRow> rows = m_rows;
     for (const DisplayRow& row : rows) {
-        if (before.contains(row.id()) || row.capability.state == Capability::State::builtIn)
+        if (!appeared.contains(row.id()) || row.capability.state == Capability::State::builtIn)
             continue;
         const bool putBackDone = co_await putBack(row);
         if (!self)
@@ -68,31 +73,16 @@ QCoro::Task<bool> AppModel::putBack(DisplayRow target)
     const DisplaySettings saved = m_settings.settings(key);
 
     if (target.isControllable()) {
-        // Only levels that went out are shown; the result says whether any did.
-        std::optional<double> brightness;
-        std::optional<double> contrast;
-        std::optional<double> volume;
-        if (saved.brightness && co_await c->setBrightness(*saved.brightness))
-            brightness = saved.brightness;
-        if (!self || !c)
-            co_return false;
-        if (saved.contrast && co_await c->setContrast(*saved.contrast))
-            contrast = saved.contrast;
-        if (!self || !c)
-            co_return false;
-        if (saved.volume && co_await c->setVolume(*saved.volume))
-            volume = saved.volume;
-        if (!self)
-            co_return false;
-        updateRow(key, [&](DisplayRow& r) {
-            if (brightness)
-                r.brightness = brightness;
-            if (contrast && r.contrast)
-                r.contrast = contrast;
-            if (volume && r.volume)
-                r.volume = volume;
-        });
-        co_return brightness || contrast || volume;
+        // Only levels that went out are shown; the result says whether any did. A level left to a newer
+        // one the user asked for counts as put back.
+        bool any = false;
+        for (const PresetLevel level : restoredLevels) {
+            const std::optional<bool> written = co_await restoreLevel(level, key);
+            if (!self)
+                co_return false;
+            any = any || written.value_or(true);
+        }
+        co_return any;
     }
 
     if (!saved.allowSoftwareDimming || target.identity.isStreamed() || !saved.brightness)
@@ -102,6 +92,94 @@ QCoro::Task<bool> AppModel::putBack(DisplayRow target)
     const double applied = c->softwareFactor();
     updateRow(key, [applied](DisplayRow& r) { r.brightness = applied; });
     co_return true;
+}
+
+QCoro::Task<std::optional<bool>> AppModel::restoreLevel(PresetLevel level, QString key)
+{
+    const QPointer<AppModel> self(this);
+    const QString queued = levelKey(key, level);
+    // A level in the queue or on its way was asked for after the saved one.
+    if (m_drainingLevels.contains(queued) || m_writesInFlight.contains(queued))
+        co_return std::nullopt;
+    // Read now, not when the restore began: a level set since then is the one saved.
+    const DisplaySettings saved = m_settings.settings(key);
+    const std::optional<double> value = level == PresetLevel::brightness ? saved.brightness
+        : level == PresetLevel::contrast                                 ? saved.contrast
+                                                                         : saved.volume;
+    const QPointer<DisplayController> c = controller(key);
+    if (!value || !c)
+        co_return false;
+
+    // Holds the level's queue while it writes: a level asked for meanwhile is written after it, and a
+    // key step counts from it.
+    m_drainingLevels.insert(queued);
+    m_requestedLevels[queued] = *value;
+    bool written = false;
+    switch (level) {
+    case PresetLevel::brightness:
+        written = co_await c->setBrightness(*value);
+        break;
+    case PresetLevel::contrast:
+        written = co_await c->setContrast(*value);
+        break;
+    case PresetLevel::volume:
+        written = co_await c->setVolume(*value);
+        break;
+    }
+    if (!self)
+        co_return false;
+    if (written) {
+        updateRow(key, [&](DisplayRow& r) {
+            if (level == PresetLevel::brightness)
+                r.brightness = value;
+            else if (level == PresetLevel::contrast && r.contrast)
+                r.contrast = value;
+            else if (level == PresetLevel::volume && r.volume)
+                r.volume = value;
+        });
+        if (level == PresetLevel::volume && c && noteVolumeWritten(key, *c))
+            saveSettings();
+    } else {
+        recheckAfterFailedWrite(key);
+    }
+    if (m_pendingLevels.contains(queued)) {
+        startTask(this, [this, queued, level, key] { return drain(queued, level, key); });
+    } else {
+        m_drainingLevels.erase(queued);
+        m_requestedLevels.erase(queued);
+    }
+    co_return written;
+}
+
+void AppModel::recheckAfterFailedWrite(const QString& key)
+{
+    // One at a time per display: the writes of a drag that fail together need one look.
+    if (!m_failedWriteRechecks.insert(key).second)
+        return;
+    startTask(this, [self = QPointer<AppModel>(this), key]() -> QCoro::Task<> {
+        if (self)
+            co_await self->recheckDisplay(key);
+    });
+}
+
+QCoro::Task<> AppModel::recheckDisplay(QString key)
+{
+    const QPointer<AppModel> self(this);
+    const QPointer<DisplayController> c = controller(key);
+    if (c) {
+        c->invalidateCapability();
+        const Capability capability = co_await c->refreshCapability();
+        if (!self)
+            co_return;
+        const std::optional<DisplayRow> shown = row(key);
+        if (c && shown && shown->capability != capability) {
+            updateRow(key, [&](DisplayRow& r) { r.capability = capability; });
+            if (const std::optional<QString> detail
+                = DisplayListRules::capabilityChangeDetail(shown->capability.state, capability))
+                activityLog().moment(ActivityKind::capabilityChanged, shown->name(), detail, now());
+        }
+    }
+    m_failedWriteRechecks.erase(key);
 }
 
 std::vector<std::pair<QString, DisplaySettings>> AppModel::rememberedDisplays() const

@@ -49,6 +49,7 @@ QCoro::Task<> AppModel::setBrightness(double value, QString key, bool showHUD, b
     double applied = clamped(value);
     if (copy->isControllable()) {
         kind = byRoom ? ActivityKind::roomLight : ActivityKind::brightness;
+        const WriteInFlight writing(*this, levelKey(key, PresetLevel::brightness));
         written = co_await c->setBrightness(value);
         if (!self)
             co_return;
@@ -59,6 +60,8 @@ QCoro::Task<> AppModel::setBrightness(double value, QString key, bool showHUD, b
         applied = c->softwareFactor();
     }
     if (!written) {
+        if (copy->isControllable())
+            recheckAfterFailedWrite(key);
         // A level the display never got is not shown, saved or logged as if it had been.
         if (showHUD)
             showProblemHUD(*copy);
@@ -98,11 +101,17 @@ QCoro::Task<> AppModel::syncOthers(double value, QString excluded)
         const QPointer<DisplayController> c = controller(key);
         if (!c)
             continue;
-        const bool written = co_await c->setBrightness(value);
+        bool written = false;
+        {
+            const WriteInFlight writing(*this, levelKey(key, PresetLevel::brightness));
+            written = co_await c->setBrightness(value);
+        }
         if (!self)
             co_return;
-        if (!written)
+        if (!written) {
+            recheckAfterFailedWrite(key);
             continue;
+        }
         m_levelChangedAt[key] = m_clock.monotonic();
         updateRow(key, [&](DisplayRow& r) { r.brightness = clamped(value); });
         updateDisplaySettings(key, [&](DisplaySettings& s) { s.brightness = clamped(value); });
@@ -131,10 +140,16 @@ QCoro::Task<> AppModel::setLevel(PresetLevel level, double value, QString key, b
         co_return;
     const bool isVolume = level == PresetLevel::volume;
 
-    const bool written = isVolume ? co_await c->setVolume(value) : co_await c->setContrast(value);
+    bool written = false;
+    {
+        const WriteInFlight writing(*this, levelKey(key, level));
+        written = isVolume ? co_await c->setVolume(value) : co_await c->setContrast(value);
+    }
     if (!self)
         co_return;
     if (!written) {
+        if (copy->isControllable())
+            recheckAfterFailedWrite(key);
         if (showHUD)
             showProblemHUD(*copy);
         co_return;
@@ -149,12 +164,38 @@ QCoro::Task<> AppModel::setLevel(PresetLevel level, double value, QString key, b
         isVolume ? ActivityKind::volume : ActivityKind::contrast, copy->name(), old, applied, now());
     updateRow(key, [&](DisplayRow& r) { (isVolume ? r.volume : r.contrast) = applied; });
     updateDisplaySettings(key, [&](DisplaySettings& s) { (isVolume ? s.volume : s.contrast) = applied; });
+    if (isVolume && c)
+        noteVolumeWritten(key, *c);
     saveSettings();
     if (showHUD && m_settings.showHUD) {
         const QString symbol = isVolume ? volumeSymbol(applied) : QStringLiteral("circle.righthalf.filled");
         this->showHUD(
             { copy->name(), symbol, applied, std::nullopt, std::nullopt }, copy->cgID, m_settings.hudSeconds);
     }
+}
+
+bool AppModel::noteVolumeWritten(const QString& key, const DisplayController& controller)
+{
+    if (m_settings.settings(key).muted != true || controller.believed().value(VCP::audioMute, 0.0) == 1.0)
+        return false;
+    updateDisplaySettings(key, [](DisplaySettings& s) { s.muted = false; });
+    return true;
+}
+
+AppModel::WriteInFlight::WriteInFlight(AppModel& model, QString levelKey)
+    : m_model(&model)
+    , m_levelKey(std::move(levelKey))
+{
+    ++model.m_writesInFlight[m_levelKey];
+}
+
+AppModel::WriteInFlight::~WriteInFlight()
+{
+    if (!m_model)
+        return;
+    const auto found = m_model->m_writesInFlight.find(m_levelKey);
+    if (found != m_model->m_writesInFlight.end() && --found->second <= 0)
+        m_model->m_writesInFlight.erase(found);
 }
 
 void AppModel::setSoftwareDimming(bool on, const QString& key)
@@ -329,11 +370,14 @@ QCoro::Task<> AppModel::brightnessChangedElsewhere(std::uint32_t displayID, doub
 void AppModel::saveSettingsSoon()
 {
     const quint64 generation = ++m_saveGeneration;
+    m_saveWaiting = true;
     startTask(this, [self = QPointer<AppModel>(this), &clock = m_clock, generation] {
         return [](QPointer<AppModel> model, Clock& clock, quint64 generation) -> QCoro::Task<> {
             co_await clock.sleep(settingsSaveDelay);
-            if (model && model->m_saveGeneration == generation)
+            if (model && model->m_saveGeneration == generation) {
+                model->m_saveWaiting = false;
                 model->saveSettings();
+            }
         }(self, clock, generation);
     });
 }

@@ -101,9 +101,13 @@ QCoro::Task<AppModel::Measurement> AppModel::measure(QPointer<DisplayController>
     if (!controller)
         co_return measurement;
     measurement.route = controller->route();
-    measurement.brightness = co_await controller->brightness();
-    if (!controller)
-        co_return measurement;
+    // The measurement's own read of the brightness is this refresh's reading.
+    measurement.brightness = controller->takeMeasuredBrightness();
+    if (!measurement.brightness) {
+        measurement.brightness = co_await controller->brightness();
+        if (!controller)
+            co_return measurement;
+    }
     measurement.volume = co_await controller->volume();
     if (!controller)
         co_return measurement;
@@ -133,6 +137,10 @@ QCoro::Task<> AppModel::refreshOnce(RefreshArguments arguments)
     };
 
     const std::map<QString, DisplayRow> before = DisplayListRules::byKey(m_rows);
+    // Every display listed earlier in this run has a controller.
+    std::set<QString> seen;
+    for (const auto& [key, c] : m_controllers)
+        seen.insert(key);
 
     // Controllers and saved levels are settled display by display in list order; then every display is
     // measured at once, each on its own session, and the rows come out in list order.
@@ -169,6 +177,9 @@ QCoro::Task<> AppModel::refreshOnce(RefreshArguments arguments)
             believed.insert(VCP::audioVolume, *saved.volume);
         if (saved.contrast)
             believed.insert(VCP::contrast, *saved.contrast);
+        // A monitor muted through its own control stays muted across a restart; the next press unmutes.
+        if (saved.muted)
+            believed.insert(VCP::audioMute, *saved.muted ? 1.0 : 0.0);
         c->restore(believed);
         if (!c->capability().canControl())
             c->invalidateCapability();
@@ -229,12 +240,12 @@ QCoro::Task<> AppModel::refreshOnce(RefreshArguments arguments)
         }
     }
 
+    // Back: missing from the previous rows. Without previous rows (the launch's first refresh, or every
+    // display gone) only a display listed earlier in this run is back, such as the only monitor replugged.
     std::set<QString> appeared;
-    if (!before.empty()) {
-        for (const DisplayRow& row : rows) {
-            if (!before.contains(row.id()))
-                appeared.insert(row.id());
-        }
+    for (const DisplayRow& row : rows) {
+        if (!before.contains(row.id()) && (!before.empty() || seen.contains(row.id())))
+            appeared.insert(row.id());
     }
     const bool replugRestore = m_settings.restoreAfterWake;
 
@@ -285,7 +296,7 @@ QCoro::Task<> AppModel::refreshOnce(RefreshArguments arguments)
 
     observeOutsideChanges();
     logChanges(before, m_rows);
-    co_await restoreReplugged(before);
+    co_await restoreReplugged(appeared);
     if (!self)
         co_return;
     seedStarterPresetsIfNeeded();

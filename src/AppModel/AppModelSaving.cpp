@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <utility>
 
 namespace Lumivane {
 
@@ -60,6 +61,16 @@ void AppModel::addSchedule(Schedule schedule)
     m_schedules.push_back(std::move(schedule));
     Q_EMIT schedulesChanged();
     saveSchedules();
+}
+
+void AppModel::finishPendingWrites()
+{
+    if (std::exchange(m_saveWaiting, false)) {
+        ++m_saveGeneration;
+        saveSettings();
+    }
+    ++m_soundLogGeneration;
+    writeSoundLog();
 }
 
 void AppModel::applyLog(

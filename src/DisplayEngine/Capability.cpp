@@ -103,6 +103,15 @@ Capability Capability::hdmiBridgeOff()
         QStringLiteral("Turn on **Control monitors on this computer's HDMI port** in Settings, Displays.") };
 }
 
+Capability Capability::noAccess()
+{
+    return { State::unreachable, QStringLiteral("Lumivane isn't allowed to open this monitor's I2C adapter."),
+        QStringLiteral(
+            "Add your user to the **i2c** group and install the udev rule **60-lumivane-i2c.rules**, as the "
+            "README shows under \"Giving a normal user access to the monitors\". Then log out and back in, "
+            "and press Check Displays Again.") };
+}
+
 Capability Capability::unreachable(const QString& detail)
 {
     return { State::unreachable,

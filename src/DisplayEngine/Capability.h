@@ -43,6 +43,8 @@ struct Capability
     static Capability streamed();
     static Capability intelMac();
     static Capability hdmiBridgeOff();
+    // The monitor's I2C adapter is there but this user may not open it.
+    static Capability noAccess();
 
     static Capability unreachable(const QString& detail);
     // DDC/CI is switched off on the monitor: how to turn it on, with advice for the monitor's maker.

@@ -11,6 +11,7 @@ constexpr std::uint8_t hostAddress = 0x50; // the host's address that replies ar
 constexpr std::uint8_t vcpReplyLength = 0x88;
 constexpr std::uint8_t nullMessageLength = 0x80;
 constexpr std::uint8_t getVCPReplyOpcode = 0x02;
+constexpr std::uint8_t unsupportedCodeResult = 0x01;
 constexpr std::uint8_t capabilitiesReplyOpcode = 0xE3;
 constexpr int vcpReplySize = 11;
 constexpr int fragmentHeaderSize = 5;
@@ -74,6 +75,18 @@ DDCReply DDC::parse(const QByteArray& bytes, std::uint8_t expecting)
         return DDCReply::noReply(bytes);
 
     return DDCReply::value(wordAt(bytes, 8), wordAt(bytes, 6));
+}
+
+bool DDC::isUnsupported(const QByteArray& bytes, std::uint8_t code)
+{
+    if (bytes.size() < vcpReplySize || byteAt(bytes, 0) != displayAddress
+        || byteAt(bytes, 2) != getVCPReplyOpcode || byteAt(bytes, 3) != unsupportedCodeResult
+        || byteAt(bytes, 4) != code)
+        return false;
+    std::uint8_t check = hostAddress ^ byteAt(bytes, 0) ^ vcpReplyLength;
+    for (qsizetype i = 2; i < vcpReplySize; ++i)
+        check ^= byteAt(bytes, i);
+    return check == 0;
 }
 
 std::optional<QByteArray> DDC::parseCapabilities(const QByteArray& bytes, std::uint16_t offset)

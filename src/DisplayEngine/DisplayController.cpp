@@ -1,6 +1,7 @@
 #include "DisplayController.h"
 
 #include "AVService.h"
+#include "DDC.h"
 #include "DDCReply.h"
 #include "DDCSession.h"
 #include "DisplayTransport.h"
@@ -13,6 +14,7 @@
 #include <QPromise>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Lumivane {
 
@@ -70,6 +72,7 @@ bool DisplayController::changedByLumivane(Clock::Duration within) const
 QCoro::Task<Capability> DisplayController::refreshCapability()
 {
     const QPointer<DisplayController> self(this);
+    m_measuredBrightness.reset();
     Capability capability;
     if (m_identity.isStreamed()) {
         capability = Capability::streamed();
@@ -81,9 +84,11 @@ QCoro::Task<Capability> DisplayController::refreshCapability()
     } else if (m_probe) {
         // The probe goes with its session; keep both until the read is back.
         const std::shared_ptr<DDCSession> session = m_session;
-        capability = co_await m_probe->capability(VCP::brightness);
+        const Probe::Answer answered = co_await m_probe->answer(VCP::brightness);
+        capability = answered.capability;
         if (!self)
             co_return capability;
+        m_measuredBrightness = answered.reply;
         // A display that starts answering DDC/CI is no longer dimmed in software.
         if (capability.canControl() && m_softwareFactor < 1.0) {
             m_softwareFactor = 1.0;
@@ -102,6 +107,7 @@ void DisplayController::reconnect(std::shared_ptr<DisplayTransport> transport)
 {
     if (m_viaMacOS)
         return;
+    m_unsupported.clear();
     if (!transport) {
         m_route.reset();
         m_probe.reset();
@@ -123,6 +129,7 @@ void DisplayController::invalidateCapability()
 {
     if (m_probe)
         m_probe->invalidate();
+    m_unsupported.clear();
 }
 
 std::uint16_t DisplayController::vcpValue(double level, std::uint16_t maximum)
@@ -156,7 +163,7 @@ std::optional<double> DisplayController::takeReading(VCP code, std::uint16_t cur
 
 QCoro::Task<std::optional<double>> DisplayController::readLevel(VCP code)
 {
-    if (m_capability.state != Capability::State::full) {
+    if (m_capability.state != Capability::State::full || m_unsupported.contains(code)) {
         co_return believedLevel(code);
     }
     const QPointer<DisplayController> self(this);
@@ -168,7 +175,14 @@ QCoro::Task<std::optional<double>> DisplayController::readLevel(VCP code)
         if (const std::optional<double> level = takeReading(code, reply.current(), reply.max()))
             co_return level;
     }
+    noteUnsupported(code, reply);
     co_return believedLevel(code);
+}
+
+void DisplayController::noteUnsupported(VCP code, const DDCReply& reply)
+{
+    if (reply.kind() == DDCReply::Kind::noReply && DDC::isUnsupported(reply.bytes(), rawValue(code)))
+        m_unsupported.insert(code);
 }
 
 QCoro::Task<bool> DisplayController::writeLevel(VCP code, double level)
@@ -218,9 +232,18 @@ QCoro::Task<std::optional<double>> DisplayController::brightness()
     co_return std::nullopt;
 }
 
+std::optional<double> DisplayController::takeMeasuredBrightness()
+{
+    const std::optional<DDCReply> reply = std::exchange(m_measuredBrightness, std::nullopt);
+    if (!reply || !reply->isValue() || m_capability.state != Capability::State::full)
+        return std::nullopt;
+    return takeReading(VCP::brightness, reply->current(), reply->max());
+}
+
 QCoro::Task<bool> DisplayController::setBrightness(double level)
 {
     level = clampedLevel(level);
+    m_measuredBrightness.reset();
     if (m_viaMacOS) {
         // Taken before the call, so that the system's notice of this very change is known as ours.
         m_lastOwnChange = m_facilities.clock.monotonic();
@@ -291,13 +314,18 @@ QCoro::Task<bool> DisplayController::setInputSource(std::uint16_t code, InputCom
 
 QCoro::Task<std::optional<std::uint16_t>> DisplayController::currentInput(InputCommand command)
 {
-    if (m_viaMacOS || m_capability.state != Capability::State::full || !m_session)
+    if (m_viaMacOS || m_capability.state != Capability::State::full || !m_session
+        || m_unsupported.contains(VCP::inputSource))
         co_return std::nullopt;
     // LG monitors report their input in standard codes too.
+    const QPointer<DisplayController> self(this);
     const std::shared_ptr<DDCSession> session = m_session;
     const DDCReply reply = co_await session->get(VCP::inputSource);
-    if (!reply.isValue())
+    if (!reply.isValue()) {
+        if (self)
+            noteUnsupported(VCP::inputSource, reply);
         co_return std::nullopt;
+    }
     co_return InputSource::current(reply.current(), command);
 }
 

@@ -2,6 +2,7 @@
 
 #include "BuiltInDisplay.h"
 #include "Capability.h"
+#include "DDCReply.h"
 #include "DDCRoute.h"
 #include "DisplayIdentity.h"
 #include "InputCommand.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -100,10 +102,14 @@ public:
     // After a replug or a recheck: the display's link is now this one, or none. The capability is left
     // for the next refreshCapability().
     void reconnect(std::shared_ptr<DisplayTransport> transport);
-    // The next refreshCapability() measures again.
+    // The next refreshCapability() measures again, and codes the monitor said it lacks are asked again.
     void invalidateCapability();
 
     QCoro::Task<std::optional<double>> brightness();
+    // The brightness that the last refreshCapability() read to measure the display, taken once as a
+    // reading; nothing when it read none (a known capability is not measured again) or a write came
+    // since. Spares a refresh asking the monitor twice.
+    std::optional<double> takeMeasuredBrightness();
     QCoro::Task<bool> setBrightness(double level);
     bool setSoftwareBrightness(double factor);
     void resetSoftwareBrightness();
@@ -137,6 +143,8 @@ private:
     // Not set through the system's service, controllable and with a session.
     bool canWriteOverDDC() const;
     QCoro::Task<std::optional<double>> readLevel(VCP code);
+    // Remembers a code whose read the monitor answered as unsupported.
+    void noteUnsupported(VCP code, const DDCReply& reply);
     QCoro::Task<bool> writeLevel(VCP code, double level);
     std::optional<double> believedLevel(VCP code) const;
     // Remembers a valid reading as the believed level and the maximum writes are scaled to.
@@ -161,6 +169,10 @@ private:
     std::optional<ListedInputs> m_cachedInputs;
     std::optional<QFuture<ListedInputs>> m_inputsRead;
     std::optional<QString> m_capabilitiesText;
+    // The reply of the brightness read the last refreshCapability() measured with, until taken.
+    std::optional<DDCReply> m_measuredBrightness;
+    // Codes the monitor answered it does not support: not asked again until a new measurement or link.
+    QSet<VCP> m_unsupported;
 };
 
 } // namespace Lumivane

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <cerrno>
 
 namespace Lumivane {
 
@@ -28,6 +29,9 @@ Capability capabilityFor(const DDCReply& reply, const DisplayIdentity& identity)
     case DDCReply::Kind::noReply:
         return isSleepFiller(reply.bytes()) ? Capability::asleep() : Capability::writeOnly();
     case DDCReply::Kind::transportFailed:
+        // The adapter's node is there but this user may not open it.
+        if (reply.code() == EACCES || reply.code() == EPERM)
+            return Capability::noAccess();
         return Capability::unreachable(
             QString::asprintf("I2C error 0x%08X", static_cast<std::uint32_t>(reply.code())));
     case DDCReply::Kind::nullMessage:
@@ -56,16 +60,22 @@ QCoro::Task<Capability> Probe::overall()
 
 QCoro::Task<Capability> Probe::capability(VCP code)
 {
+    const Answer answered = co_await answer(code);
+    co_return answered.capability;
+}
+
+QCoro::Task<Probe::Answer> Probe::answer(VCP code)
+{
     const auto cached = m_cached.constFind(code);
     if (cached != m_cached.cend() && cached->state != Capability::State::asleep)
-        co_return *cached;
+        co_return Answer { *cached, std::nullopt };
 
     // The probe may be gone, or invalidated, by the time the read comes back.
     const QPointer<Probe> self(this);
     const std::uint64_t generation = m_generation;
-    Capability measured = co_await measure(code);
+    Answer measured = co_await measure(code);
     if (self && self->m_generation == generation)
-        self->m_cached.insert(code, measured);
+        self->m_cached.insert(code, measured.capability);
     co_return measured;
 }
 
@@ -75,18 +85,18 @@ void Probe::invalidate()
     ++m_generation;
 }
 
-QCoro::Task<Capability> Probe::measure(VCP code)
+QCoro::Task<Probe::Answer> Probe::measure(VCP code)
 {
     if (m_identity.isBuiltIn)
-        co_return Capability::builtIn();
+        co_return Answer { Capability::builtIn(), std::nullopt };
     if (m_isAsleep && m_isAsleep(m_cgID))
-        co_return Capability::asleep();
+        co_return Answer { Capability::asleep(), std::nullopt };
 
     // Copies, so that nothing of the probe is touched once the read comes back.
     const std::shared_ptr<DDCSession> session = m_session;
     const DisplayIdentity identity = m_identity;
     const DDCReply reply = co_await session->get(code);
-    co_return capabilityFor(reply, identity);
+    co_return Answer { capabilityFor(reply, identity), reply };
 }
 
 } // namespace Lumivane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Capability.h"
+#include "DDCReply.h"
 #include "DisplayIdentity.h"
 #include "VCP.h"
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Lumivane {
 
@@ -33,11 +35,19 @@ public:
     QCoro::Task<Capability> overall();
     // The last measurement for the code, or a fresh one; an asleep display is always measured again.
     QCoro::Task<Capability> capability(VCP code);
+    // The same, with the reply of the read when this call measured: a reading the caller need not ask
+    // the monitor for again.
+    struct Answer
+    {
+        Capability capability;
+        std::optional<DDCReply> reply;
+    };
+    QCoro::Task<Answer> answer(VCP code);
     // Forgets every measurement, so the next question measures again.
     void invalidate();
 
 private:
-    QCoro::Task<Capability> measure(VCP code);
+    QCoro::Task<Answer> measure(VCP code);
 
     const std::shared_ptr<DDCSession> m_session;
     const DisplayIdentity m_identity;

@@ -349,6 +349,8 @@ void AppDelegate::terminate()
     if (m_terminated)
         return;
     m_terminated = true;
+    // Changes that wait for a pause would be lost with the process.
+    m_model->finishPendingWrites();
     if (!underTestFeed())
         SoftwareDimmer::resetAll();
     m_services.activity.closeOpenStretch();

@@ -205,6 +205,16 @@ protected:
         return *m_model;
     }
 
+    // Lets the model go, as the end of the process does; the next model() is made from the same files.
+    void restartModel()
+    {
+        if (!m_model)
+            return;
+        runUntil([&] { return m_model->drainingLevels().empty(); });
+        m_model.reset();
+        QCoreApplication::processEvents();
+    }
+
     // An external monitor on its own link and screen, answering everything.
     std::shared_ptr<SimulatedMonitor> addMonitor(std::uint32_t number, const QString& connector,
         std::uint16_t model, const QString& name, QRect frame = {})

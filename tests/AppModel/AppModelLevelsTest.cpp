@@ -149,9 +149,16 @@ TEST_P(RefusedWriteTest, AWriteThatDidNotGoOutChangesNothingAndSaysSo)
 
     model().drag(c.level, 0.9, key, false, true);
     ASSERT_TRUE(runUntil([&] { return model().drainingLevels().empty(); }));
-    EXPECT_EQ(model().rows()[0], before);
+    // The failed write has the display checked again, so that its card shows it stopped answering.
+    ASSERT_TRUE(
+        runUntil([&] { return model().rows()[0].capability.state == Capability::State::unreachable; }));
+    DisplayRow expected = before;
+    expected.capability = model().controller(key)->capability();
+    EXPECT_EQ(model().rows()[0], expected);
     EXPECT_EQ(model().settings().settings(key), saved);
-    EXPECT_TRUE(activityEntries().empty());
+    const std::vector<ActivityEntry> entries = activityEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].kind, ActivityKind::capabilityChanged);
     ASSERT_EQ(hud.shown.size(), 1u);
     EXPECT_EQ(hud.shown[0].reading.problem, QStringLiteral("Lumivane cannot control this display"));
     EXPECT_EQ(hud.shown[0].seconds, 2.6);
@@ -250,6 +257,31 @@ TEST_F(LevelsTest, MuteWithAnUnknownVolumeMutesAndNeverRaisesIt)
     QCoro::waitFor(model().toggleMute(keyOf(modelB)));
     EXPECT_EQ(setValues(*without, 0x62), std::vector<std::uint16_t> { 0 });
     EXPECT_EQ(model().rows()[1].volume, 0.0);
+}
+
+TEST_F(LevelsTest, AMuteThroughTheMonitorsControlOutlivesARestart)
+{
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    monitor->removeFeature(0x62);
+    refresh();
+    const QString key = keyOf(modelA);
+    QCoro::waitFor(model().toggleMute(key));
+    ASSERT_EQ(setValues(*monitor, 0x8D), std::vector<std::uint16_t> { 1 });
+    EXPECT_EQ(model().settings().settings(key).muted, true);
+
+    restartModel();
+    refresh();
+    monitor->clearLog();
+    QCoro::waitFor(model().toggleMute(key));
+    EXPECT_EQ(setValues(*monitor, 0x8D), std::vector<std::uint16_t> { 2 })
+        << "the press after a restart unmutes";
+    EXPECT_EQ(model().settings().settings(key).muted, false);
+
+    // Raising the volume unmutes the monitor first; the saved mute follows it.
+    QCoro::waitFor(model().toggleMute(key));
+    ASSERT_EQ(model().settings().settings(key).muted, true);
+    QCoro::waitFor(model().setVolume(0.4, key, false));
+    EXPECT_EQ(model().settings().settings(key).muted, false);
 }
 
 TEST_F(LevelsTest, AnOutsideChangeWithinASecondOfOursIsItsEcho)

@@ -60,7 +60,8 @@ TEST_F(RefreshTest, DisplaysAreMeasuredSideBySideAndReportedInListOrder)
     // A's bus is held: B is measured in full meanwhile, so the two are not measured one after another.
     gates[1]->close();
     QCoro::Task<> running = model().refresh(false, true);
-    ASSERT_TRUE(runUntil([&] { return monitors[2]->log().size() >= 12; }));
+    // Three requests of two writes and a read: the measuring read is the brightness reading.
+    ASSERT_TRUE(runUntil([&] { return monitors[2]->log().size() >= 9; }));
     EXPECT_TRUE(monitors[1]->log().empty());
     gates[1]->open();
     QCoro::waitFor(running);
@@ -148,6 +149,29 @@ TEST_F(RefreshTest, WithoutReplugRestoreAReturningMonitorsReadingIsAdopted)
     EXPECT_TRUE(setValues(*monitor, 0x10).empty());
     EXPECT_EQ(model().settings().settings(keyOf(modelA)).brightness, 0.8);
     EXPECT_TRUE(events(QStringLiteral("restored-after-replug")).empty());
+}
+
+TEST_F(RefreshTest, TheOnlyMonitorBackAfterLeavingGetsItsSavedLevels)
+{
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    QCoro::waitFor(model().setBrightness(0.3, keyOf(modelA), false, false, false));
+    unplug(1);
+    refresh();
+    ASSERT_TRUE(model().rows().empty());
+
+    // Back (powered off and on, say), showing a level of its own.
+    monitor->setFeature(0x10, { 80, 100, 0 });
+    monitor->clearLog();
+    replug(1, QStringLiteral("Monitor A"));
+    refresh();
+    EXPECT_EQ(setValues(*monitor, 0x10), std::vector<std::uint16_t> { 30 });
+    ASSERT_EQ(model().rows().size(), 1u);
+    EXPECT_EQ(model().rows()[0].brightness, 0.3);
+    EXPECT_EQ(model().settings().settings(keyOf(modelA)).brightness, 0.3);
+    EXPECT_EQ(events(QStringLiteral("restored-after-replug")).size(), 1u);
+    refresh();
+    EXPECT_EQ(model().settings().settings(keyOf(modelA)).brightness, 0.3);
 }
 
 struct AdoptionCase

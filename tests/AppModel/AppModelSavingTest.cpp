@@ -81,5 +81,44 @@ TEST_F(SavingTest, LogSettingsReachTheLockAndTheLog)
     EXPECT_FALSE(lock.isUnlocked());
 }
 
+TEST_F(SavingTest, WhatWaitsForAPauseIsWrittenOnTheWayOut)
+{
+    AudioDeviceInfo speakers;
+    speakers.id = 1;
+    speakers.name = QStringLiteral("Speakers");
+    speakers.volume = 0.5;
+    speakers.volumeSettable = true;
+    platform.simulatedAudio().putDevice(speakers);
+    platform.simulatedAudio().putDefault(1, true);
+    addPanel(9, 0.5f);
+    addMonitor(1, QStringLiteral("DP-1"), 0xA001, QStringLiteral("Monitor A"));
+    refresh();
+    const QString panel = DisplayIdentity { 0x09E5, 0x0771, 0, {}, true, 0 }.key();
+    const QString monitor = keyOf(0xA001);
+    ASSERT_EQ(model().outputs().size(), 1);
+    platform.virtualClock().setAutoAdvance(false);
+
+    // An outside change and the extra amount are saved after a pause, the volume entry written after one.
+    platform.simulatedBacklight().changeFromOutside(9, 0.3f);
+    ASSERT_TRUE(runUntil(
+        [&] { return std::abs(model().settings().settings(panel).brightness.value_or(0) - 0.3) < 1e-6; }));
+    model().setExtraAmount(0.6, monitor, false);
+    ASSERT_TRUE(model().setVolume(0.2, model().outputs().front()));
+    pumpEvents(30);
+
+    model().finishPendingWrites();
+    const std::vector<ActivityEntry> entries = activityEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().kind, ActivityKind::volume);
+    EXPECT_EQ(entries.back().to, 0.2);
+    platform.virtualClock().setAutoAdvance(true);
+    restartModel();
+    EXPECT_NEAR(model().settings().settings(panel).brightness.value_or(0), 0.3, 1e-6);
+    EXPECT_EQ(model().settings().settings(monitor).extraBrightness, 0.6);
+    // Written once: the waits that were cut short write nothing more.
+    pumpEvents(30);
+    EXPECT_EQ(activityEntries().size(), entries.size());
+}
+
 } // namespace
 } // namespace Lumivane::Testing

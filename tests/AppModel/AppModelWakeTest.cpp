@@ -1,5 +1,7 @@
 #include "AppModelFixture.h"
 
+#include <thread>
+
 namespace Lumivane::Testing {
 namespace {
 
@@ -98,6 +100,50 @@ TEST_F(WakeTest, SoftwareDimmingIsAppliedAgainOnlyBelowFullFactor)
     GammaState::shared().reset(2);
     QCoro::waitFor(model().reapplySoftwareDimming());
     EXPECT_EQ(GammaState::shared().appliedFactor(2), 0.5);
+}
+
+TEST_F(WakeTest, LevelsAskedForDuringARestoreWinOnTheMonitorTheRowAndTheSettings)
+{
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    const QString key = keyOf(modelA);
+    LumivaneSettings settings = model().settings();
+    settings.restoreDelaySeconds = 0;
+    settings.update(key, [](DisplaySettings& s) {
+        s.brightness = 0.3;
+        s.contrast = 0.3;
+    });
+    model().setSettings(settings);
+    monitor->clearLog();
+
+    // The recheck's reads go through one at a time; the restore's brightness write waits at the bus.
+    const QString brightness = levelKey(key, PresetLevel::brightness);
+    gates[1]->close();
+    QCoro::Task<> restoring = model().restoreAfterWake();
+    ASSERT_TRUE(runUntil([&] {
+        if (model().drainingLevels().contains(brightness))
+            return gates[1]->waiting() > 0;
+        if (gates[1]->waiting() > 0) {
+            gates[1]->open();
+            while (gates[1]->waiting() > 0)
+                std::this_thread::yield();
+            gates[1]->close();
+        }
+        return false;
+    }));
+    model().drag(PresetLevel::brightness, 0.6, key, false, false);
+    model().drag(PresetLevel::contrast, 0.7, key, false, false);
+    gates[1]->open();
+    QCoro::waitFor(restoring);
+    ASSERT_TRUE(runUntil([&] { return model().drainingLevels().empty(); }));
+
+    EXPECT_EQ(setValues(*monitor, 0x10), (std::vector<std::uint16_t> { 30, 60 }));
+    ASSERT_FALSE(setValues(*monitor, 0x12).empty());
+    EXPECT_EQ(setValues(*monitor, 0x12).back(), 70);
+    EXPECT_EQ(model().rows()[0].brightness, 0.6);
+    EXPECT_EQ(model().rows()[0].contrast, 0.7);
+    EXPECT_EQ(model().settings().settings(key).brightness, 0.6);
+    EXPECT_EQ(model().settings().settings(key).contrast, 0.7);
 }
 
 } // namespace

@@ -31,6 +31,7 @@ TEST(Capability, FixedValuesCarryTheirState)
         { Capability::streamed(), State::unreachable },
         { Capability::intelMac(), State::unreachable },
         { Capability::hdmiBridgeOff(), State::unreachable },
+        { Capability::noAccess(), State::unreachable },
         { Capability::unreachable("No I2C route to this port."), State::unreachable },
     };
     for (const auto& [capability, state] : cases) {

@@ -99,6 +99,32 @@ TEST(DDC, ParseVCPReplies)
     }
 }
 
+TEST(DDC, UnsupportedCodeReplies)
+{
+    // The result code 0x01 with the checksum made over it.
+    const QByteArray unsupported = withByte(withByte(brightnessReply, 3, 0x01), 10, 0xF3);
+    struct Case
+    {
+        const char* name;
+        QByteArray read;
+        std::uint8_t code;
+        bool unsupportedCode;
+    };
+    const Case cases[] = {
+        { "unsupported", unsupported, 0x10, true },
+        { "for another code", unsupported, 0x12, false },
+        { "supported", brightnessReply, 0x10, false },
+        { "bad checksum", withByte(unsupported, 10, 0xF2), 0x10, false },
+        { "wrong opcode", withByte(withByte(unsupported, 2, 0x03), 10, 0xF2), 0x10, false },
+        { "ten bytes", unsupported.left(10), 0x10, false },
+        { "null message", bytes({ 0x6E, 0x80, 0xBE, 0, 0, 0, 0, 0, 0, 0, 0 }), 0x10, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DDC::isUnsupported(c.read, c.code), c.unsupportedCode);
+    }
+}
+
 TEST(DDC, ParseCapabilitiesFragments)
 {
     const QByteArray printable32("(prot(monitor)type(lcd)model(X1)");

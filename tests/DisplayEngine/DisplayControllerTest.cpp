@@ -510,4 +510,60 @@ TEST_F(DisplayControllerTest, ASessionDroppedDuringAReadEndsQuietly)
     EXPECT_EQ(QCoro::waitFor(late).kind, DisplayController::ListedInputs::Kind::listed);
 }
 
+// The Get VCP requests the monitor saw for one code since the log was last cleared.
+std::size_t reads(const SimulatedMonitor& monitor, std::uint8_t code)
+{
+    std::size_t count = 0;
+    for (const Request& request : Testing::monitorRequests(monitor.log()))
+        count += request.opcode == 0x01 && request.code == code;
+    return count;
+}
+
+TEST_F(DisplayControllerTest, TheMeasuringReadServesAsAReadingOnce)
+{
+    auto controller = monitorController();
+    EXPECT_EQ(controller->takeMeasuredBrightness(), std::nullopt);
+    ASSERT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+    EXPECT_EQ(controller->takeMeasuredBrightness(), 0.5);
+    EXPECT_EQ(controller->believed().value(VCP::brightness), 0.5);
+    EXPECT_EQ(reads(*monitor, 0x10), 1u) << "measured and read in one request";
+    EXPECT_EQ(controller->takeMeasuredBrightness(), std::nullopt);
+
+    // A capability already known is not measured again; a write makes the measured reading old.
+    QCoro::waitFor(controller->refreshCapability());
+    EXPECT_EQ(controller->takeMeasuredBrightness(), std::nullopt);
+    controller->invalidateCapability();
+    QCoro::waitFor(controller->refreshCapability());
+    EXPECT_TRUE(QCoro::waitFor(controller->setBrightness(0.2)));
+    EXPECT_EQ(controller->takeMeasuredBrightness(), std::nullopt);
+    EXPECT_EQ(reads(*monitor, 0x10), 2u);
+}
+
+TEST_F(DisplayControllerTest, ACodeTheMonitorLacksIsAskedAgainOnlyAfterANewMeasurement)
+{
+    monitor->removeFeature(0x62);
+    monitor->removeFeature(0x60);
+    auto controller = monitorController();
+    ASSERT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+    controller->restore({ { VCP::audioVolume, 0.3 } });
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(QCoro::waitFor(controller->volume()), 0.3);
+        EXPECT_EQ(QCoro::waitFor(controller->currentInput(InputCommand::standard)), std::nullopt);
+    }
+    // One read of each, with its attempts.
+    const std::size_t attempts = std::size_t(DDC().attemptCount());
+    EXPECT_EQ(reads(*monitor, 0x62), attempts);
+    EXPECT_EQ(reads(*monitor, 0x60), attempts);
+    EXPECT_EQ(QCoro::waitFor(controller->contrast()), 0.75) << "other codes are still read";
+
+    controller->invalidateCapability();
+    QCoro::waitFor(controller->refreshCapability());
+    QCoro::waitFor(controller->volume());
+    EXPECT_EQ(reads(*monitor, 0x62), 2 * attempts);
+    controller->reconnect(link());
+    QCoro::waitFor(controller->refreshCapability());
+    QCoro::waitFor(controller->volume());
+    EXPECT_EQ(reads(*monitor, 0x62), 3 * attempts);
+}
+
 } // namespace

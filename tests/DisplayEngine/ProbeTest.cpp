@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
@@ -116,6 +117,10 @@ TEST(Probe, ReadOutcomeDecidesTheCapability)
         { "null message", { nullMessage() }, 0, 0, Capability::ddcDisabled(dell.name, dell.vendor) },
         { "read fails", {}, 0, 5, Capability::unreachable("I2C error 0x00000005") },
         { "writes fail", {}, -1, 0, Capability::unreachable("I2C error 0xFFFFFFFF") },
+        // The adapter may not be opened by this user: the remedy says how to allow it.
+        { "open refused on write", {}, EACCES, 0, Capability::noAccess() },
+        { "open refused on read", {}, 0, EACCES, Capability::noAccess() },
+        { "open not permitted", {}, EPERM, 0, Capability::noAccess() },
     };
     for (const auto& c : cases) {
         ProbeRig rig(c.replies);
