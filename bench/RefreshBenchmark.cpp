@@ -4,6 +4,7 @@
 // transactions the app model makes per refresh, per panel opening and per recheck, counted at three
 // simulated monitors on virtual time. Printed, never asserted.
 
+#include "AppModel/AppModel.h"
 #include "DisplayEngine/AVServiceTransport.h"
 #include "DisplayEngine/BuiltInDisplay.h"
 #include "DisplayEngine/DisplayController.h"
@@ -14,7 +15,6 @@
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/OwnerAuthenticator.h"
-#include "LumivaneUI/AppModel.h"
 #include "Platform/Linux/SystemClock.h"
 #include "Platform/Simulated/SimulatedAVServiceDirectory.h"
 #include "Platform/Simulated/SimulatedBacklight.h"
