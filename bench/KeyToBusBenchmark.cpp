@@ -102,8 +102,9 @@ int main(int argc, char** argv)
         platform, clock, AppModelServices { nullptr, &recorder, &activity, &lock, &notifications });
     QCoro::waitFor(model.refresh(false, true));
     AppModelKeyRouting keyModel(model, platform.screens());
-    KeyRouting routing(
-        keyModel, { platform.keyDevices(), platform.pointerPosition(), platform.inputAccess(), recorder });
+    KeyRouting routing(keyModel,
+        { platform.keyDevices(), platform.pointerPosition(), platform.inputAccess(), recorder,
+            platform.sessionEvents() });
     routing.startMediaKeys();
     if (!routing.mediaKeys() || !routing.mediaKeys()->isRunning()
         || !runUntil([&] { return keyboard.isHeld(); })) {

@@ -205,8 +205,8 @@ QCoro::Task<> AppDelegate::pollAccessibility()
             continue;
         self->m_services.recorder.record(QStringLiteral("accessibility-changed"),
             { { QStringLiteral("state"), now ? QStringLiteral("granted") : QStringLiteral("not-granted") } });
-        if (now)
-            self->m_services.notifications.post(Notifications::accessibilityChanged);
+        // A grant taken away stops the media-key tap as a grant given starts it.
+        self->m_services.notifications.post(Notifications::accessibilityChanged);
         last = now;
     }
 }
@@ -283,7 +283,7 @@ void AppDelegate::startKeys()
     m_keyModel = std::make_unique<AppModelKeyRouting>(*m_model, m_platform.screens());
     m_keyRouting = std::make_unique<KeyRouting>(*m_keyModel,
         KeyRouting::Services { m_platform.keyDevices(), m_platform.pointerPosition(),
-            m_platform.inputAccess(), m_services.recorder });
+            m_platform.inputAccess(), m_services.recorder, m_platform.sessionEvents() });
     m_keyRouting->startMediaKeys();
 
     m_darkMode = std::make_unique<DarkMode>(m_platform.darkModeSwitch(), m_services.recorder);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -30,6 +31,12 @@ public:
     virtual InputEventIO::ReadStatus read(std::vector<InputEvent>& out) = 0;
     // The keys held down now, as the device itself knows them; none when that cannot be asked.
     virtual std::optional<std::bitset<KEY_CNT>> heldKeys() const = 0;
+    // Sends events to the device itself, as its lock lights; false when it cannot be written.
+    virtual bool write(std::span<const InputEvent> events)
+    {
+        Q_UNUSED(events);
+        return false;
+    }
 };
 
 // The keyboard that passes on the events the tap does not take.
@@ -42,6 +49,13 @@ public:
     virtual std::chrono::milliseconds settleTime() const { return {}; }
     // Sends the events at once, in order; false when they could not all be sent.
     virtual bool write(std::span<const InputEvent> events) = 0;
+    // Readable when the desktop sent the keyboard events of its own (the lock lights); -1 when none come.
+    virtual int feedbackFd() const { return -1; }
+    virtual InputEventIO::ReadStatus readFeedback(std::vector<InputEvent>& out)
+    {
+        Q_UNUSED(out);
+        return InputEventIO::ReadStatus::empty;
+    }
 };
 
 // The input devices of the machine, as the key tap sees them.
@@ -62,6 +76,15 @@ public:
     virtual int changesFd() = 0;
     // Takes what made changesFd() readable.
     virtual void consumeChanges() = 0;
+
+    // Until unwatchSuspendRequests(), a request from the terminal to stop the process (Ctrl+Z) makes the
+    // returned descriptor readable instead of stopping the process, so that the keyboards can be let go
+    // first; -1 when such requests are not watched.
+    virtual int watchSuspendRequests() { return -1; }
+    // Stops watching; a request not yet taken then stops the process as it asked.
+    virtual void unwatchSuspendRequests() { }
+    // Takes the request and stops the process as it asked; returns once the process is continued.
+    virtual void suspend() { }
 };
 
 } // namespace Lumivane

@@ -43,15 +43,18 @@ public:
     void run()
     {
         const int changes = m_devices.changesFd();
+        const int feedback = m_sink->feedbackFd();
+        const int suspendRequests = m_devices.watchSuspendRequests();
         std::vector<pollfd> fds;
         std::vector<Entry*> polled;
-        while (!m_stopping.load()) {
+        while (!m_stopping.load() && !m_dead.load()) {
             grabPending();
             fds.clear();
             polled.clear();
             fds.push_back({ m_wake, POLLIN, 0 });
-            if (changes >= 0)
-                fds.push_back({ changes, POLLIN, 0 });
+            fds.push_back({ changes, POLLIN, 0 });
+            fds.push_back({ feedback, POLLIN, 0 });
+            fds.push_back({ suspendRequests, POLLIN, 0 });
             const std::size_t firstDevice = fds.size();
             bool pending = false;
             for (auto& entry : m_entries) {
@@ -75,12 +78,20 @@ public:
             if (m_dead.load())
                 break;
             std::erase_if(m_entries, [](const auto& entry) { return entry->gone; });
+            if (fds[2].revents != 0)
+                passFeedback();
             if (changes >= 0 && fds[1].revents != 0) {
                 m_devices.consumeChanges();
                 rescan();
             }
+            if (fds[3].revents != 0 && !m_dead.load())
+                suspend();
         }
         releaseAll();
+        m_devices.unwatchSuspendRequests();
+        // Gone, the pass-through keyboard lets go of every key it still holds down.
+        if (m_dead.load())
+            m_sink.reset();
         m_finished.store(true);
     }
 
@@ -139,6 +150,11 @@ private:
             if (entry.role == KeyDeviceChoice::Role::grab)
                 continue;
             entry.role = roles[i];
+            // A device of no use before was closed; it is opened again now that it is.
+            if (entry.role != KeyDeviceChoice::Role::ignore && !entry.device)
+                entry.device = m_devices.open(entry.path);
+            if (!entry.device)
+                entry.role = KeyDeviceChoice::Role::ignore;
             // A device whose events could not all be passed on is never held.
             if (entry.role == KeyDeviceChoice::Role::grab
                 && !m_sink->capabilities().covers(entry.capabilities))
@@ -191,11 +207,69 @@ private:
             entry->device->read(stale);
             if (!entry->device->grab())
                 continue;
+            // A key that went down after the question would come back up only to the pass-through
+            // keyboard: let go and ask again.
+            const auto heldNow = entry->device->heldKeys();
+            if (!heldNow || heldNow->any()) {
+                entry->device->release();
+                entry->grabPending = true;
+                continue;
+            }
             entry->grabbed = true;
             changed = true;
+            showLights(*entry);
         }
         if (changed)
             publishHeld();
+    }
+
+    // The desktop sets the lock lights of the pass-through keyboard; the held keyboards show them.
+    void passFeedback()
+    {
+        std::vector<InputEvent> events;
+        m_sink->readFeedback(events);
+        bool changed = false;
+        for (const InputEvent& event : events) {
+            if (event.type != EV_LED || event.code >= LED_CNT)
+                continue;
+            m_lights.set(event.code, event.value != 0);
+            m_lightsKnown.set(event.code);
+            changed = true;
+        }
+        if (!changed)
+            return;
+        for (auto& entry : m_entries) {
+            if (entry->grabbed)
+                showLights(*entry);
+        }
+    }
+
+    void showLights(Entry& entry)
+    {
+        if (!entry.capabilities.types.test(EV_LED) || m_lightsKnown.none())
+            return;
+        std::vector<InputEvent> lights;
+        for (std::size_t code = 0; code < m_lightsKnown.size(); ++code) {
+            if (m_lightsKnown.test(code))
+                lights.push_back({ EV_LED, std::uint16_t(code), m_lights.test(code) ? 1 : 0 });
+        }
+        lights.push_back({ EV_SYN, SYN_REPORT, 0 });
+        entry.device->write(lights);
+    }
+
+    // Stopped, the process could pass on no key: every keyboard is let go first, and held again
+    // once the process goes on and its keys are up.
+    void suspend()
+    {
+        for (auto& entry : m_entries) {
+            if (!entry->grabbed)
+                continue;
+            release(*entry);
+            entry->grabPending = !m_dead.load();
+        }
+        publishHeld();
+        if (!m_dead.load())
+            m_devices.suspend();
     }
 
     void readFrom(Entry& entry)
@@ -356,6 +430,9 @@ private:
     std::unique_ptr<KeySink> m_sink;
     const int m_wake;
     const std::chrono::steady_clock::time_point m_settled;
+    // The lock lights as the desktop last set them on the pass-through keyboard.
+    std::bitset<LED_CNT> m_lights;
+    std::bitset<LED_CNT> m_lightsKnown;
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::vector<InputEvent> m_events;
     std::atomic<bool> m_stopping { false };
@@ -394,7 +471,9 @@ bool KeyboardTap::start(Filter& filter)
     for (std::size_t i = 0; i < roles.size(); ++i) {
         if (roles[i] == KeyDeviceChoice::Role::grab) {
             KeyCapabilities passable = capabilities[i];
-            passable.types &= KeyCapabilities::keyboard().types | std::bitset<EV_CNT>().set(EV_REL);
+            // Lock lights go the other way: the desktop sets them on the pass-through keyboard.
+            passable.types
+                &= KeyCapabilities::keyboard().types | std::bitset<EV_CNT>().set(EV_REL).set(EV_LED);
             sinkCapabilities |= passable;
         }
     }

@@ -18,7 +18,8 @@ namespace Lumivane {
 // The keyboard is never lost: when the pass-through keyboard cannot be written, every device is released
 // at once and the tap ends; a device is held only when the pass-through keyboard can send all it sends,
 // and only while none of its keys is down; closing a device (also by the kernel when the process ends)
-// releases it.
+// releases it. A stop asked from the terminal lets go of every device before the process stops. The lock
+// lights that the desktop sets on the pass-through keyboard are shown on the held keyboards.
 class KeyboardTap
 {
 public:

@@ -28,10 +28,22 @@ public:
     explicit SessionEvents(QObject* parent = nullptr);
     ~SessionEvents() override;
 
+    // logind: this process's session is the seat's active one, as last heard; true when that cannot be
+    // known (no logind, no session found).
+    bool isSessionActive() const { return m_sessionActive; }
+
 Q_SIGNALS:
     void occurred(const QString& name);
     // logind: the machine woke from sleep (PrepareForSleep(false)).
     void woke();
+    void sessionActiveChanged(bool active);
+
+protected:
+    // Notes the session's active state; emits sessionActiveChanged() when it changed.
+    void setSessionActive(bool active);
+
+private:
+    bool m_sessionActive = true;
 };
 
 } // namespace Lumivane

@@ -8,6 +8,7 @@
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
 #include "Simulated/SimulatedPlatform.h"
+#include "common/RunUntil.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -253,6 +254,28 @@ TEST_F(LaunchFixture, CommandsGoThroughOneTable)
             SettingsPane::about, std::nullopt, SettingsPane::log, SettingsPane::keys }));
     EXPECT_EQ(darkToggles, 1);
     EXPECT_EQ(quits, 1);
+}
+
+TEST_F(LaunchFixture, AGrantTakenAwayLetsGoOfTheKeyboards)
+{
+    SimulatedInputAccess& access = platform.simulatedInputAccess();
+    SimulatedKeyDevices& devices = platform.simulatedKeyDevices();
+    access.setGranted(true);
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    Launcher& launch = make({});
+    ASSERT_EQ(launch.launch(), Launcher::Outcome::running);
+    // The poll starts from the event loop.
+    Testing::drainEvents();
+    ASSERT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
+
+    access.setGranted(false);
+    platform.virtualClock().advance(Launcher::accessibilityPoll);
+    EXPECT_TRUE(Testing::runUntil([&] { return media.openHandles() == 0 && devices.sinksAlive() == 0; }));
+    EXPECT_FALSE(media.isHeld());
+
+    access.setGranted(true);
+    platform.virtualClock().advance(Launcher::accessibilityPoll);
+    EXPECT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
 }
 
 TEST(AppCommandTest, MenuCommandTable)

@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 
 using namespace Lumivane;
 
@@ -81,6 +83,39 @@ TEST_F(EvdevKeyDevicesTest, NewNodesAreAnnounced)
     EXPECT_EQ(::poll(&fd, 1, 1000), 1);
     devices.consumeChanges();
     EXPECT_EQ(::poll(&fd, 1, 0), 0);
+}
+
+TEST_F(EvdevKeyDevicesTest, ThePassThroughKeyboardIsGivenTimeToBeFoundBeforeUse)
+{
+    // Keys sent before the desktop has opened a new uinput keyboard are lost.
+    EXPECT_GE(EvdevKeyDevices::sinkSettleTime(), std::chrono::milliseconds(500));
+}
+
+TEST_F(EvdevKeyDevicesTest, CtrlZIsHeardInsteadOfStoppingWhileWatched)
+{
+    EvdevKeyDevices devices(folder.path());
+    struct sigaction before
+    {
+    };
+    ASSERT_EQ(::sigaction(SIGTSTP, nullptr, &before), 0);
+    const int requests = devices.watchSuspendRequests();
+    ASSERT_GE(requests, 0);
+    EXPECT_EQ(devices.watchSuspendRequests(), requests);
+    EvdevKeyDevices second(folder.path());
+    EXPECT_EQ(second.watchSuspendRequests(), -1) << "the signal has one handler in the process";
+
+    ASSERT_EQ(::raise(SIGTSTP), 0);
+    pollfd ready { requests, POLLIN, 0 };
+    EXPECT_EQ(::poll(&ready, 1, 0), 1);
+    // Taken here, so that letting go does not stop the test.
+    char byte = 0;
+    EXPECT_EQ(::read(requests, &byte, 1), 1);
+    devices.unwatchSuspendRequests();
+    struct sigaction after
+    {
+    };
+    ASSERT_EQ(::sigaction(SIGTSTP, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 } // namespace

@@ -241,4 +241,28 @@ TEST_F(LinuxSessionEventsTest, ALookUpThatGetsNoUsableAnswerEndsWithoutASession)
     EXPECT_TRUE(withoutLogind->sessionPath().isEmpty());
 }
 
+TEST_F(LinuxSessionEventsTest, FollowsWhetherOurSessionIsTheSeatsActiveOne)
+{
+    startLogind({ QStringLiteral("c1"), QStringLiteral("c2") });
+    updateSession(QStringLiteral("c1"), { { QStringLiteral("Active"), false } });
+    const std::unique_ptr<LinuxSessionEvents> events = watch();
+    EXPECT_FALSE(events->isSessionActive()) << "read when the session is found";
+
+    QList<bool> changes;
+    QObject::connect(
+        events.get(), &SessionEvents::sessionActiveChanged, [&](bool active) { changes << active; });
+    updateSession(QStringLiteral("c2"), { { QStringLiteral("Active"), true } });
+    updateSession(QStringLiteral("c1"), { { QStringLiteral("Active"), true } });
+    EXPECT_TRUE(runUntil([&] { return changes.size() == 1; }));
+    EXPECT_TRUE(events->isSessionActive());
+    updateSession(QStringLiteral("c1"), { { QStringLiteral("Active"), false } });
+    EXPECT_TRUE(runUntil([&] { return changes.size() == 2; }));
+    EXPECT_EQ(changes, (QList<bool> { true, false }));
+    EXPECT_FALSE(events->isSessionActive());
+
+    // Without logind nothing says the session is not in front.
+    bus.stopMock(logind);
+    EXPECT_TRUE(watch()->isSessionActive());
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "LumivaneCore/Notifications.h"
 #include "Platform/InputAccess.h"
 #include "Platform/PointerPosition.h"
+#include "Platform/SessionEvents.h"
 
 #include <QPointer>
 
@@ -13,7 +14,9 @@ KeyRouting::KeyRouting(KeyRoutingModel& model, Services services, QObject* paren
     : QObject(parent)
     , m_model(model)
     , m_services(services)
-{ }
+{
+    connect(&m_services.session, &SessionEvents::sessionActiveChanged, this, &KeyRouting::startMediaKeys);
+}
 
 KeyRouting::~KeyRouting() = default;
 
@@ -26,20 +29,28 @@ void KeyRouting::refreshKeyEligibility()
 
 void KeyRouting::startMediaKeys()
 {
-    if (!m_model.keyRoutingSnapshot().interceptMediaKeys) {
-        // A running tap stays; with the claims off it passes every key.
-        refreshKeyEligibility();
-        return;
-    }
+    const bool intercept = m_model.keyRoutingSnapshot().interceptMediaKeys;
     const bool granted = m_services.access.isGranted();
+    const bool active = m_services.session.isSessionActive();
     if (m_mediaKeys && m_mediaKeys->isStarted()) {
-        if (granted && m_mediaKeys->isRunning()) {
+        // With the setting off a running tap stays and passes every key.
+        if (granted && active && (m_mediaKeys->isRunning() || !intercept)) {
             refreshKeyEligibility();
             return;
         }
         m_mediaKeys->stop();
-        m_services.recorder.record(QStringLiteral("media-keys-rebuilt"),
-            { { QStringLiteral("granted"), granted ? QStringLiteral("true") : QStringLiteral("false") } });
+        if (active) {
+            m_services.recorder.record(QStringLiteral("media-keys-rebuilt"),
+                { { QStringLiteral("granted"),
+                    granted ? QStringLiteral("true") : QStringLiteral("false") } });
+        } else {
+            m_services.recorder.record(QStringLiteral("media-keys-stopped"),
+                { { QStringLiteral("session"), QStringLiteral("inactive") } });
+        }
+    }
+    if (!intercept || !active) {
+        refreshKeyEligibility();
+        return;
     }
     if (!m_mediaKeys) {
         QPointer<KeyRouting> self(this);

@@ -13,9 +13,12 @@ class InputAccess;
 class KeyDevices;
 class Notifications;
 class PointerPosition;
+class SessionEvents;
 
 // Turns the media-key tap into the keys the user sees: keeps its claims current, keeps a working tap
-// while the settings ask for one, and carries out each key it hands over through the model.
+// while the settings ask for one, and carries out each key it hands over through the model. No tap runs
+// while the input grant is missing or another session has the seat: its keystrokes must not pass
+// through this process.
 class KeyRouting : public QObject
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
         PointerPosition& pointer;
         InputAccess& access;
         FlightRecorder& recorder;
+        // Its changes of the session's active state stop and start the tap at once.
+        SessionEvents& session;
     };
 
     KeyRouting(KeyRoutingModel& model, Services services, QObject* parent = nullptr);
@@ -34,8 +39,9 @@ public:
 
     // Replaces the tap's claims from the model; nothing more when there is no tap yet.
     void refreshKeyEligibility();
-    // Makes sure a working tap runs when the settings ask for one (rebuilding a dead one), then
-    // refreshes the claims. Run at launch and on every change of access, key settings or activation.
+    // Makes sure a working tap runs when the settings ask for one (rebuilding a dead one) and none runs
+    // without the grant or an active session, then refreshes the claims. Run at launch and on every
+    // change of access, key settings, session activity or activation.
     void startMediaKeys();
     // Re-tests the tap and refreshes the claims on every "app.vane.accessibilityChanged" and
     // "app.vane.keysChanged", each time in a call of its own after the posting returned. Screen changes

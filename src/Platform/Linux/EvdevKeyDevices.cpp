@@ -4,6 +4,7 @@
 #include <QFile>
 #include <array>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/input.h>
@@ -17,6 +18,20 @@ namespace {
 
 constexpr std::uint16_t sinkVendor = 0x1209;
 constexpr std::uint16_t sinkProduct = 0x4c56;
+// The lock lights the pass-through keyboard offers the desktop.
+constexpr std::array sinkLights { LED_NUML, LED_CAPSL, LED_SCROLLL, LED_COMPOSE, LED_KANA };
+
+// The handler can reach nothing but this; -1 while no one watches for Ctrl+Z.
+volatile sig_atomic_t suspendWriteEnd = -1;
+
+extern "C" void onSuspendRequest(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    if (suspendWriteEnd >= 0) [[maybe_unused]]
+        const ssize_t written = ::write(suspendWriteEnd, &byte, 1);
+    errno = saved;
+}
 
 // One EVIOCGBIT or EVIOCGKEY answer as a bit set.
 template<std::size_t N>
@@ -57,6 +72,10 @@ public:
     const KeyCapabilities& capabilities() const override { return m_capabilities; }
     int fd() const override { return m_fd.get(); }
     bool grab() override { return ::ioctl(m_fd.get(), EVIOCGRAB, 1) == 0; }
+    bool write(std::span<const InputEvent> events) override
+    {
+        return InputEventIO::write(m_fd.get(), events);
+    }
     void release() override { ::ioctl(m_fd.get(), EVIOCGRAB, 0); }
     InputEventIO::ReadStatus read(std::vector<InputEvent>& out) override
     {
@@ -86,9 +105,15 @@ public:
     ~UinputKeySink() override { ::ioctl(m_fd.get(), UI_DEV_DESTROY); }
 
     const KeyCapabilities& capabilities() const override { return m_capabilities; }
+    std::chrono::milliseconds settleTime() const override { return EvdevKeyDevices::sinkSettleTime(); }
     bool write(std::span<const InputEvent> events) override
     {
         return InputEventIO::write(m_fd.get(), events);
+    }
+    int feedbackFd() const override { return m_fd.get(); }
+    InputEventIO::ReadStatus readFeedback(std::vector<InputEvent>& out) override
+    {
+        return InputEventIO::readAvailable(m_fd.get(), out);
     }
 
 private:
@@ -101,6 +126,11 @@ private:
 EvdevKeyDevices::EvdevKeyDevices(QString devices)
     : m_devices(std::move(devices))
 { }
+
+EvdevKeyDevices::~EvdevKeyDevices()
+{
+    unwatchSuspendRequests();
+}
 
 QString EvdevKeyDevices::sinkName()
 {
@@ -119,7 +149,11 @@ QStringList EvdevKeyDevices::devicePaths()
 
 std::unique_ptr<KeyDevice> EvdevKeyDevices::open(const QString& path)
 {
-    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const QByteArray node = QFile::encodeName(path);
+    // Written to only for its lock lights, which a device opened for reading alone does without.
+    UniqueFd fd(::open(node.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isValid())
+        fd = UniqueFd(::open(node.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
         return nullptr;
     input_id id {};
@@ -147,7 +181,8 @@ std::unique_ptr<KeyDevice> EvdevKeyDevices::open(const QString& path)
 std::unique_ptr<KeySink> EvdevKeyDevices::createSink(const KeyCapabilities& capabilities)
 {
     const QByteArray path = QFile::encodeName(m_devices + QLatin1String("/uinput"));
-    UniqueFd fd(::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    // Read for the lock lights the desktop sets.
+    UniqueFd fd(::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
         return nullptr;
     auto set
@@ -169,6 +204,10 @@ std::unique_ptr<KeySink> EvdevKeyDevices::createSink(const KeyCapabilities& capa
         if (capabilities.misc.test(code))
             ok = set(UI_SET_MSCBIT, code);
     }
+    if (capabilities.types.test(EV_LED)) {
+        for (const int light : sinkLights)
+            ok = ok && set(UI_SET_LEDBIT, std::size_t(light));
+    }
     uinput_setup setup {};
     setup.id.bustype = BUS_VIRTUAL;
     setup.id.vendor = sinkVendor;
@@ -179,7 +218,7 @@ std::unique_ptr<KeySink> EvdevKeyDevices::createSink(const KeyCapabilities& capa
     if (!ok || ::ioctl(fd.get(), UI_DEV_SETUP, &setup) < 0 || ::ioctl(fd.get(), UI_DEV_CREATE) < 0)
         return nullptr;
     KeyCapabilities declared = capabilities;
-    declared.types.reset(EV_LED).reset(EV_REP);
+    declared.types.reset(EV_REP);
     return std::make_unique<UinputKeySink>(declared, std::move(fd));
 }
 
@@ -201,6 +240,56 @@ void EvdevKeyDevices::consumeChanges()
 {
     alignas(inotify_event) char buffer[4096];
     while (::read(m_changes.get(), buffer, sizeof(buffer)) > 0) { }
+}
+
+std::chrono::milliseconds EvdevKeyDevices::sinkSettleTime()
+{
+    return std::chrono::milliseconds(1000);
+}
+
+int EvdevKeyDevices::watchSuspendRequests()
+{
+    if (m_suspendRead.isValid())
+        return m_suspendRead.get();
+    // One watcher in the process: the signal's handler is the process's.
+    if (suspendWriteEnd >= 0)
+        return -1;
+    std::array<int, 2> ends {};
+    if (::pipe2(ends.data(), O_NONBLOCK | O_CLOEXEC) != 0)
+        return -1;
+    m_suspendRead = UniqueFd(ends[0]);
+    m_suspendWrite = UniqueFd(ends[1]);
+    suspendWriteEnd = m_suspendWrite.get();
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onSuspendRequest;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTSTP, &action, &m_previousSuspend);
+    return m_suspendRead.get();
+}
+
+void EvdevKeyDevices::unwatchSuspendRequests()
+{
+    if (!m_suspendRead.isValid())
+        return;
+    ::sigaction(SIGTSTP, &m_previousSuspend, nullptr);
+    suspendWriteEnd = -1;
+    char byte = 0;
+    const bool pending = ::read(m_suspendRead.get(), &byte, 1) > 0;
+    m_suspendRead = UniqueFd();
+    m_suspendWrite = UniqueFd();
+    if (pending)
+        ::raise(SIGTSTP);
+}
+
+void EvdevKeyDevices::suspend()
+{
+    char bytes[16];
+    while (::read(m_suspendRead.get(), bytes, sizeof(bytes)) > 0) { }
+    // Returns once the process has been continued.
+    ::raise(SIGSTOP);
 }
 
 } // namespace Lumivane

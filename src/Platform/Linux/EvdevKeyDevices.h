@@ -3,6 +3,8 @@
 #include "KeyDevices.h"
 #include "UniqueFd.h"
 
+#include <csignal>
+
 namespace Lumivane {
 
 // The kernel's event devices under /dev/input, held with EVIOCGRAB, and a uinput keyboard that passes
@@ -12,20 +14,32 @@ class EvdevKeyDevices final : public KeyDevices
 public:
     // `devices` stands for /dev; tests point it elsewhere.
     explicit EvdevKeyDevices(QString devices = QStringLiteral("/dev"));
+    ~EvdevKeyDevices() override;
 
     // The name of the pass-through keyboard, which the tap never holds itself.
     static QString sinkName();
+    // How long the desktop needs after the pass-through keyboard was made before it reads it.
+    static std::chrono::milliseconds sinkSettleTime();
 
     QStringList devicePaths() override;
     std::unique_ptr<KeyDevice> open(const QString& path) override;
     std::unique_ptr<KeySink> createSink(const KeyCapabilities& capabilities) override;
     int changesFd() override;
     void consumeChanges() override;
+    // Ctrl+Z (SIGTSTP) while watched; the process stops with SIGSTOP once the keyboards are let go.
+    int watchSuspendRequests() override;
+    void unwatchSuspendRequests() override;
+    void suspend() override;
 
 private:
     QString m_devices;
     UniqueFd m_changes;
     bool m_changesTried = false;
+    UniqueFd m_suspendRead;
+    UniqueFd m_suspendWrite;
+    struct sigaction m_previousSuspend
+    {
+    };
 };
 
 } // namespace Lumivane

@@ -98,8 +98,12 @@ QCoro::Task<> LinuxSessionEvents::findSession()
         if (!self)
             co_return;
     }
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
         watchSession(path);
+        co_await readActive();
+        if (!self)
+            co_return;
+    }
     m_lookingUp = false;
     Q_EMIT lookedUp(m_sessionPath);
 }
@@ -119,6 +123,23 @@ QCoro::Task<QString> LinuxSessionEvents::userDisplaySession()
     display << userInterface << QStringLiteral("Display");
     const QDBusMessage reply = co_await m_systemBus.asyncCall(display, timeout);
     co_return pairedPath(reply);
+}
+
+QCoro::Task<> LinuxSessionEvents::readActive()
+{
+    const QPointer<LinuxSessionEvents> self(this);
+    const int changesBefore = m_activeChanges;
+    QDBusMessage get
+        = QDBusMessage::createMethodCall(logind, m_sessionPath, propertiesInterface, QStringLiteral("Get"));
+    get << sessionInterface << QStringLiteral("Active");
+    const QDBusMessage reply = co_await m_systemBus.asyncCall(get, static_cast<int>(m_timeout.count()));
+    // A change heard while the answer was on its way is newer than the answer.
+    if (!self || m_activeChanges != changesBefore || reply.type() != QDBusMessage::ReplyMessage
+        || reply.signature() != QLatin1String("v"))
+        co_return;
+    const QVariant active = reply.arguments().constFirst().value<QDBusVariant>().variant();
+    if (active.metaType().id() == QMetaType::Bool)
+        setSessionActive(active.toBool());
 }
 
 void LinuxSessionEvents::watchSession(const QString& path)
@@ -150,7 +171,12 @@ void LinuxSessionEvents::sessionPropertiesChanged(
         return;
     if (isTrue(changed.value(QStringLiteral("LockedHint"))))
         Q_EMIT occurred(lockedHint());
-    if (isFalse(changed.value(QStringLiteral("Active"))))
+    const QVariant active = changed.value(QStringLiteral("Active"));
+    if (active.metaType().id() == QMetaType::Bool) {
+        ++m_activeChanges;
+        setSessionActive(active.toBool());
+    }
+    if (isFalse(active))
         Q_EMIT occurred(sessionInactive());
 }
 

@@ -11,8 +11,8 @@ namespace Lumivane {
 
 // Session events from logind on the system bus (sleep, and the lock, locked hint and active state of
 // this process's session) and from the screen saver on the session bus. Starts watching at once; the
-// logind session is looked up without blocking, and its events count from when it has been found. A
-// signal of the wrong shape is ignored.
+// logind session is looked up without blocking, and its events count from when it has been found; the
+// look-up ends once the session's active state has been read. A signal of the wrong shape is ignored.
 class LinuxSessionEvents final : public SessionEvents
 {
     Q_OBJECT
@@ -43,12 +43,16 @@ private:
     QCoro::Task<> findSession();
     QCoro::Task<QString> userDisplaySession();
     void watchSession(const QString& path);
+    // Reads whether the watched session is the seat's active one now.
+    QCoro::Task<> readActive();
 
     QDBusConnection m_systemBus;
     QDBusConnection m_sessionBus;
     std::chrono::milliseconds m_timeout;
     QString m_sessionPath;
     bool m_lookingUp = true;
+    // Changes of the session's active state heard so far.
+    int m_activeChanges = 0;
 };
 
 } // namespace Lumivane

@@ -243,6 +243,12 @@ void XcbGlobalHotKeys::readEvents()
                 pressedIDs.push_back(id);
         }
     }
+    // A connection in error stays readable for ever (the server hung up): no more waiting on it.
+    if (m_notifier && xcb_connection_has_error(m_connection->get())) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
     // Signals go out after reading, so that a slot may register or unregister hot keys.
     for (const HotKeyID id : pressedIDs)
         Q_EMIT pressed(id);

@@ -2,9 +2,11 @@
 
 #include <QElapsedTimer>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Lumivane {
 
@@ -69,6 +71,18 @@ void SimulatedKeyboard::refuseGrab(bool refuse)
     m_refuseGrab = refuse;
 }
 
+void SimulatedKeyboard::pressAtNextGrab(std::uint16_t code)
+{
+    std::lock_guard lock(m_mutex);
+    m_pressAtGrab = code;
+}
+
+std::bitset<LED_CNT> SimulatedKeyboard::lights() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lights;
+}
+
 std::vector<InputEvent> SimulatedKeyboard::directEvents() const
 {
     std::lock_guard lock(m_mutex);
@@ -95,8 +109,22 @@ bool SimulatedKeyboard::grab()
     std::lock_guard lock(m_mutex);
     if (m_refuseGrab || m_write < 0 || m_held)
         return false;
+    if (const auto code = std::exchange(m_pressAtGrab, std::nullopt)) {
+        m_down.set(*code);
+        const InputEvent press[] = { { EV_KEY, *code, 1 }, { EV_SYN, SYN_REPORT, 0 } };
+        m_direct.insert(m_direct.end(), std::begin(press), std::end(press));
+    }
     m_held = true;
     return true;
+}
+
+void SimulatedKeyboard::receive(std::span<const InputEvent> events)
+{
+    std::lock_guard lock(m_mutex);
+    for (const InputEvent& event : events) {
+        if (event.type == EV_LED && event.code < LED_CNT)
+            m_lights.set(event.code, event.value != 0);
+    }
 }
 
 void SimulatedKeyboard::release()
@@ -136,6 +164,11 @@ public:
         return InputEventIO::readAvailable(m_keyboard.readFd(), out);
     }
     std::optional<std::bitset<KEY_CNT>> heldKeys() const override { return m_keyboard.heldKeys(); }
+    bool write(std::span<const InputEvent> events) override
+    {
+        m_keyboard.receive(events);
+        return true;
+    }
 
 private:
     SimulatedKeyboard& m_keyboard;
@@ -144,32 +177,74 @@ private:
 class SimulatedKeyDevices::Sink final : public KeySink
 {
 public:
-    Sink(KeyCapabilities capabilities, int fd, std::shared_ptr<std::atomic<bool>> fail,
-        std::chrono::milliseconds settleTime)
+    Sink(KeyCapabilities capabilities, int fd, int feedback, std::shared_ptr<std::atomic<bool>> fail,
+        std::shared_ptr<std::atomic<int>> alive, std::chrono::milliseconds settleTime)
         : m_capabilities(capabilities)
         , m_fd(fd)
+        , m_feedback(feedback)
         , m_fail(std::move(fail))
+        , m_alive(std::move(alive))
         , m_settleTime(settleTime)
-    { }
+    {
+        ++*m_alive;
+    }
+
+    ~Sink() override
+    {
+        std::vector<InputEvent> ups;
+        for (std::size_t code = 0; code < m_down.size(); ++code) {
+            if (m_down.test(code))
+                ups.push_back({ EV_KEY, std::uint16_t(code), 0 });
+        }
+        if (!ups.empty()) {
+            ups.push_back({ EV_SYN, SYN_REPORT, 0 });
+            InputEventIO::write(m_fd, ups);
+        }
+        --*m_alive;
+    }
+
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
 
     const KeyCapabilities& capabilities() const override { return m_capabilities; }
     std::chrono::milliseconds settleTime() const override { return m_settleTime; }
     bool write(std::span<const InputEvent> events) override
     {
-        return !m_fail->load() && InputEventIO::write(m_fd, events);
+        if (m_fail->load() || !InputEventIO::write(m_fd, events))
+            return false;
+        for (const InputEvent& event : events) {
+            if (event.type == EV_KEY && event.code < KEY_CNT)
+                m_down.set(event.code, event.value != 0);
+        }
+        return true;
+    }
+    int feedbackFd() const override { return m_feedback; }
+    InputEventIO::ReadStatus readFeedback(std::vector<InputEvent>& out) override
+    {
+        return InputEventIO::readAvailable(m_feedback, out);
     }
 
 private:
     KeyCapabilities m_capabilities;
     int m_fd;
+    int m_feedback;
     std::shared_ptr<std::atomic<bool>> m_fail;
+    std::shared_ptr<std::atomic<int>> m_alive;
     std::chrono::milliseconds m_settleTime;
+    std::bitset<KEY_CNT> m_down;
 };
 
 SimulatedKeyDevices::SimulatedKeyDevices()
     : m_failWrites(std::make_shared<std::atomic<bool>>(false))
+    , m_sinksAlive(std::make_shared<std::atomic<int>>(0))
 {
     m_changes = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_suspendRequests = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    int feedback[2] = { -1, -1 };
+    if (::pipe2(feedback, O_CLOEXEC | O_NONBLOCK) == 0) {
+        m_feedbackRead = feedback[0];
+        m_feedbackWrite = feedback[1];
+    }
     int ends[2] = { -1, -1 };
     if (::pipe2(ends, O_CLOEXEC) == 0) {
         m_passedRead = ends[0];
@@ -182,7 +257,8 @@ SimulatedKeyDevices::SimulatedKeyDevices()
 
 SimulatedKeyDevices::~SimulatedKeyDevices()
 {
-    for (const int fd : { m_changes, m_passedRead, m_passedWrite }) {
+    for (const int fd :
+        { m_changes, m_passedRead, m_passedWrite, m_feedbackRead, m_feedbackWrite, m_suspendRequests }) {
         if (fd >= 0)
             ::close(fd);
     }
@@ -245,6 +321,54 @@ int SimulatedKeyDevices::sinksCreated() const
     return m_sinksCreated;
 }
 
+int SimulatedKeyDevices::sinksAlive() const
+{
+    return m_sinksAlive->load();
+}
+
+void SimulatedKeyDevices::setDesktopLight(std::uint16_t light, bool on)
+{
+    const InputEvent events[] = { { EV_LED, light, on ? 1 : 0 }, { EV_SYN, SYN_REPORT, 0 } };
+    InputEventIO::write(m_feedbackWrite, events);
+}
+
+void SimulatedKeyDevices::requestSuspend()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(m_suspendRequests, &one, sizeof(one));
+}
+
+bool SimulatedKeyDevices::isSuspended() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_suspended;
+}
+
+void SimulatedKeyDevices::resume()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_suspended = false;
+    }
+    m_resumed.notify_all();
+}
+
+int SimulatedKeyDevices::watchSuspendRequests()
+{
+    return m_suspendRequests;
+}
+
+void SimulatedKeyDevices::unwatchSuspendRequests() { }
+
+void SimulatedKeyDevices::suspend()
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto got = ::read(m_suspendRequests, &count, sizeof(count));
+    std::unique_lock lock(m_mutex);
+    m_suspended = true;
+    m_resumed.wait(lock, [this] { return !m_suspended; });
+}
+
 KeyCapabilities SimulatedKeyDevices::sinkCapabilities() const
 {
     std::lock_guard lock(m_mutex);
@@ -299,7 +423,8 @@ std::unique_ptr<KeySink> SimulatedKeyDevices::createSink(const KeyCapabilities& 
         return nullptr;
     ++m_sinksCreated;
     m_sinkCapabilities = capabilities;
-    return std::make_unique<Sink>(capabilities, m_passedWrite, m_failWrites, m_settleTime);
+    return std::make_unique<Sink>(
+        capabilities, m_passedWrite, m_feedbackRead, m_failWrites, m_sinksAlive, m_settleTime);
 }
 
 int SimulatedKeyDevices::changesFd()

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace Lumivane {
 
@@ -32,6 +34,11 @@ public:
     bool isHeld() const;
     // Refuses to be held from now on.
     void refuseGrab(bool refuse);
+    // The key goes down just before the next grab takes hold: the desktop sees it go down, and the
+    // device holds it when the grab has taken hold.
+    void pressAtNextGrab(std::uint16_t code);
+    // The lock lights as they were last set on the device.
+    std::bitset<LED_CNT> lights() const;
     // The events that reached the desktop straight from the device.
     std::vector<InputEvent> directEvents() const;
     // How many handles on the device are open now.
@@ -47,6 +54,7 @@ private:
     bool grab();
     void release();
     std::bitset<KEY_CNT> heldKeys() const;
+    void receive(std::span<const InputEvent> events);
 
     const QString m_path;
     const QString m_name;
@@ -57,6 +65,8 @@ private:
     bool m_held = false;
     bool m_refuseGrab = false;
     std::bitset<KEY_CNT> m_down;
+    std::optional<std::uint16_t> m_pressAtGrab;
+    std::bitset<LED_CNT> m_lights;
     std::vector<InputEvent> m_direct;
     std::atomic<int> m_handles { 0 };
 };
@@ -83,7 +93,19 @@ public:
     // Writes to the pass-through keyboard fail from now on.
     void failSinkWrites(bool fail);
     int sinksCreated() const;
+    // Pass-through keyboards made and not yet gone. One that goes lets go of the keys it holds down, as
+    // the kernel does for a uinput keyboard.
+    int sinksAlive() const;
     KeyCapabilities sinkCapabilities() const;
+    // The desktop sets a lock light of the pass-through keyboard.
+    void setDesktopLight(std::uint16_t light, bool on);
+
+    // The terminal asks the process to stop (Ctrl+Z), as SIGTSTP does.
+    void requestSuspend();
+    // The process was stopped on such a request and not yet continued.
+    bool isSuspended() const;
+    // Continues a stopped process, as SIGCONT does.
+    void resume();
 
     // The events passed on since the last call, waiting up to `wait` for at least `count` of them.
     std::vector<InputEvent> passed(std::size_t count = 0, std::chrono::milliseconds wait = {});
@@ -95,6 +117,10 @@ public:
     std::unique_ptr<KeySink> createSink(const KeyCapabilities& capabilities) override;
     int changesFd() override;
     void consumeChanges() override;
+    int watchSuspendRequests() override;
+    void unwatchSuspendRequests() override;
+    // Blocks until resume().
+    void suspend() override;
 
 private:
     class Sink;
@@ -106,11 +132,17 @@ private:
     int m_changes = -1;
     bool m_refuseSink = false;
     std::shared_ptr<std::atomic<bool>> m_failWrites;
+    std::shared_ptr<std::atomic<int>> m_sinksAlive;
     int m_sinksCreated = 0;
     std::chrono::milliseconds m_settleTime {};
     KeyCapabilities m_sinkCapabilities;
     int m_passedRead = -1;
     int m_passedWrite = -1;
+    int m_feedbackRead = -1;
+    int m_feedbackWrite = -1;
+    int m_suspendRequests = -1;
+    std::condition_variable m_resumed;
+    bool m_suspended = false;
 };
 
 } // namespace Lumivane

@@ -14,6 +14,13 @@ public:
 
     void post(const QString& name) { Q_EMIT occurred(name); }
     void postWake() { Q_EMIT woke(); }
+    // Another session takes the seat (false) or this one gets it back (true), as logind reports it.
+    void postSessionActive(bool active)
+    {
+        setSessionActive(active);
+        if (!active)
+            Q_EMIT occurred(sessionInactive());
+    }
 };
 
 } // namespace Lumivane

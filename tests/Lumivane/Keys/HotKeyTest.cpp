@@ -9,8 +9,10 @@
 #include "common/RunUntil.h"
 
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -298,6 +300,26 @@ TEST_F(XHotKeyFixture, ACombinationHeldByAnotherClientIsTaken)
     EXPECT_EQ(shortcut.state(), DarkModeShortcut::State::registered);
     press(XK_d, { XK_Control_L, XK_Shift_L });
     EXPECT_TRUE(Testing::runUntil([&] { return toggles == 1; }));
+}
+
+TEST_F(XHotKeyFixture, AServerThatWentAwayIsNoLongerWatched)
+{
+    XcbGlobalHotKeys keys(server->displayName());
+    ASSERT_EQ(
+        keys.registerHotKey({ 1, 1 }, XK_d, { .control = true }), GlobalHotKeys::Registration::registered);
+    const auto watching = [&] {
+        const auto notifiers = keys.findChildren<QSocketNotifier*>();
+        return std::count_if(notifiers.cbegin(), notifiers.cend(),
+            [](const QSocketNotifier* notifier) { return notifier->isEnabled(); });
+    };
+    ASSERT_EQ(watching(), 1);
+
+    xcb_disconnect(presser);
+    presser = nullptr;
+    server.reset();
+    // The hung-up socket stays readable: watching it would take a whole core.
+    EXPECT_TRUE(Testing::runUntil([&] { return watching() == 0; }));
+    EXPECT_FALSE(keys.isAvailable());
 }
 
 TEST(XHotKeyWithoutServerTest, NoDisplayIsUnavailable)

@@ -3,14 +3,19 @@
 #include "Lumivane/AppTestSupport.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
+#include "Platform/Linux/LinuxSessionEvents.h"
 #include "Simulated/SimulatedInputAccess.h"
 #include "Simulated/SimulatedKeyDevices.h"
 #include "Simulated/SimulatedPointerPosition.h"
+#include "Simulated/SimulatedSessionEvents.h"
+#include "common/PrivateBus.h"
 #include "common/RunUntil.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Lumivane;
 using namespace std::chrono_literals;
@@ -218,7 +223,8 @@ protected:
     SimulatedPointerPosition pointer;
     SimulatedInputAccess access;
     FakeModel model;
-    KeyRouting routing { model, { devices, pointer, access, recorder } };
+    SimulatedSessionEvents session;
+    KeyRouting routing { model, { devices, pointer, access, recorder, session } };
 };
 
 TEST_F(KeyRoutingFixture, BrightnessStepsEveryTargetRowAndVolumeTheSpeakerMonitor)
@@ -341,6 +347,129 @@ TEST_F(KeyRoutingFixture, ATakenKeyReachesTheModel)
     media.press(MediaKey::brightnessUp, DecodedKeyEvent::Phase::down);
     EXPECT_EQ(devices.passed(3, 2s).size(), 3u);
     EXPECT_EQ(model.steps.size(), 1u);
+}
+
+TEST_F(KeyRoutingFixture, NoKeyboardIsHeldWhileAnotherSessionHasTheSeatOrTheGrantIsGone)
+{
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    SimulatedKeyboard& keyboard = devices.addLetterKeyboard();
+    Notifications hub;
+    routing.observe(hub);
+    const auto switchSession = [&](bool active) { session.postSessionActive(active); };
+    const auto changeGrant = [&](bool granted) {
+        access.setGranted(granted);
+        hub.post(Notifications::accessibilityChanged);
+    };
+    const struct
+    {
+        const char* name;
+        bool interceptMediaKeys;
+        std::function<void(bool)> allow;
+    } cases[] = {
+        { "another user switched in", true, switchSession },
+        { "another user switched in, keys setting off", false, switchSession },
+        { "grant taken away", true, changeGrant },
+        { "grant taken away, keys setting off", false, changeGrant },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.snapshot.interceptMediaKeys = true;
+        routing.startMediaKeys();
+        ASSERT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
+        model.snapshot.interceptMediaKeys = c.interceptMediaKeys;
+        routing.startMediaKeys();
+        const int sinks = devices.sinksCreated();
+
+        c.allow(false);
+        // Every grab, every event device and the pass-through keyboard are given up.
+        EXPECT_TRUE(Testing::runUntil([&] {
+            return !media.isHeld() && media.openHandles() == 0 && keyboard.openHandles() == 0
+                && devices.sinksAlive() == 0;
+        }));
+        EXPECT_FALSE(routing.mediaKeys()->isStarted());
+        // Nothing else starts it meanwhile.
+        model.snapshot.interceptMediaKeys = true;
+        routing.startMediaKeys();
+        EXPECT_EQ(devices.sinksAlive(), 0);
+        EXPECT_EQ(media.openHandles(), 0);
+
+        c.allow(true);
+        EXPECT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
+        EXPECT_EQ(devices.sinksCreated(), sinks + 1);
+        EXPECT_EQ(devices.sinksAlive(), 1);
+    }
+}
+
+// The session's activity as logind reports it on a private bus.
+class KeyRoutingLogindTest : public KeyRoutingFixture
+{
+protected:
+    static QString sessionPath() { return QStringLiteral("/org/freedesktop/login1/session/c1"); }
+
+    void SetUp() override
+    {
+        if (const QString missing = Testing::PrivateBus::missingTools(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        ASSERT_TRUE(bus.start()) << bus.error().toStdString();
+        ASSERT_TRUE(bus.startTemplate(QStringLiteral("logind"), logind)) << bus.error().toStdString();
+        ASSERT_EQ(bus.mockCall(logind, logindPath, QStringLiteral("AddSession"),
+                         { QStringLiteral("c1"), QStringLiteral("seat0"), static_cast<uint>(::getuid()),
+                             QStringLiteral("tester"), true })
+                      .type(),
+            QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(bus.addMethod(logind, logindPath, QStringLiteral("org.freedesktop.login1.Manager"),
+            QStringLiteral("GetSessionByPID"), QStringLiteral("u"), QStringLiteral("o"),
+            QStringLiteral("ret = '%1'").arg(sessionPath())));
+    }
+
+    void setActive(bool active)
+    {
+        EXPECT_EQ(bus.mockCall(logind, sessionPath(), QStringLiteral("UpdateProperties"),
+                         { QStringLiteral("org.freedesktop.login1.Session"),
+                             QVariantMap { { QStringLiteral("Active"), active } } })
+                      .type(),
+            QDBusMessage::ReplyMessage);
+    }
+
+    std::unique_ptr<LinuxSessionEvents> watch()
+    {
+        auto events = std::make_unique<LinuxSessionEvents>(bus.connection(), bus.connection(), 2s);
+        EXPECT_TRUE(Testing::runUntil([&] { return !events->lookingUp(); }));
+        return events;
+    }
+
+    const QString logind = QStringLiteral("org.freedesktop.login1");
+    const QString logindPath = QStringLiteral("/org/freedesktop/login1");
+    Testing::PrivateBus bus;
+};
+
+TEST_F(KeyRoutingLogindTest, TheTapFollowsTheSessionsTurnsAtTheSeat)
+{
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    const std::unique_ptr<LinuxSessionEvents> events = watch();
+    KeyRouting logindRouting(model, { devices, pointer, access, recorder, *events });
+    logindRouting.startMediaKeys();
+    ASSERT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
+
+    setActive(false);
+    EXPECT_TRUE(Testing::runUntil(
+        [&] { return !media.isHeld() && media.openHandles() == 0 && devices.sinksAlive() == 0; }));
+    setActive(true);
+    EXPECT_TRUE(Testing::runUntil([&] { return media.isHeld() && devices.sinksAlive() == 1; }));
+    EXPECT_EQ(devices.sinksCreated(), 2);
+}
+
+TEST_F(KeyRoutingLogindTest, StartedInASessionThatIsNotInFrontHoldsNothing)
+{
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    setActive(false);
+    const std::unique_ptr<LinuxSessionEvents> events = watch();
+    KeyRouting logindRouting(model, { devices, pointer, access, recorder, *events });
+    logindRouting.startMediaKeys();
+    EXPECT_EQ(devices.sinksCreated(), 0);
+    EXPECT_EQ(media.openHandles(), 0);
+    setActive(true);
+    EXPECT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
 }
 
 } // namespace

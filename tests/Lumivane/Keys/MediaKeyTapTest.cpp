@@ -491,4 +491,114 @@ TEST_F(MediaKeyTapFixture, LetsGoOfPassedKeysWhenStopped)
     EXPECT_EQ(devices.passed(2, 2s), ups);
 }
 
+TEST_F(MediaKeyTapFixture, ADeviceOfNoUseBeforeIsHeldWhenItBecomesTheOneToHold)
+{
+    // Letters and a volume key but no modifiers: of no use while another device carries the key.
+    KeyCapabilities letters = KeyCapabilities::withKeys({ KEY_VOLUMEUP });
+    for (int key = KEY_Q; key <= KEY_P; ++key)
+        letters.keys.set(std::size_t(key));
+    for (int key = KEY_A; key <= KEY_L; ++key)
+        letters.keys.set(std::size_t(key));
+    SimulatedKeyboard& keyboard = devices.addKeyboard(QStringLiteral("Keyboard with volume"), letters);
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    auto tap = makeTap();
+    ASSERT_TRUE(startHolding(*tap, media));
+    EXPECT_EQ(keyboard.openHandles(), 0);
+
+    devices.unplug(media);
+    EXPECT_TRUE(waitFor([&] { return keyboard.isHeld(); }));
+    EXPECT_TRUE(tap->isRunning());
+}
+
+TEST_F(MediaKeyTapFixture, AKeyPressedAsTheGrabTakesHoldIsLeftToTheDesktop)
+{
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    media.pressAtNextGrab(KEY_PLAYPAUSE);
+    auto tap = makeTap();
+    ASSERT_TRUE(tap->start());
+    // The desktop saw the key go down, so it must see it come up: the device is let go at once.
+    const auto pressSeen = [&] { return !media.directEvents().empty(); };
+    ASSERT_TRUE(waitFor([&] { return pressSeen() && !media.isHeld(); }));
+    media.sendKey(KEY_PLAYPAUSE, 0);
+    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    const std::vector<InputEvent> direct = media.directEvents();
+    EXPECT_NE(std::find(direct.begin(), direct.end(), InputEvent { EV_KEY, KEY_PLAYPAUSE, 0 }), direct.end());
+    EXPECT_TRUE(devices.passed().empty());
+}
+
+TEST_F(MediaKeyTapFixture, HeldKeyboardsShowTheDesktopsLockLights)
+{
+    KeyCapabilities keyboardWithLights = KeyCapabilities::withKeys({ KEY_BRIGHTNESSUP, KEY_LEFTSHIFT });
+    keyboardWithLights.types.set(EV_LED);
+    for (int key = KEY_Q; key <= KEY_P; ++key)
+        keyboardWithLights.keys.set(std::size_t(key));
+    for (int key = KEY_A; key <= KEY_L; ++key)
+        keyboardWithLights.keys.set(std::size_t(key));
+    SimulatedKeyboard& keyboard = devices.addKeyboard(QStringLiteral("Keyboard"), keyboardWithLights);
+    auto tap = makeTap();
+    ASSERT_TRUE(startHolding(*tap, keyboard));
+    EXPECT_TRUE(devices.sinkCapabilities().types.test(EV_LED));
+
+    const auto lit = [](std::initializer_list<int> lights) {
+        std::bitset<LED_CNT> bits;
+        for (const int light : lights)
+            bits.set(std::size_t(light));
+        return bits;
+    };
+    devices.setDesktopLight(LED_CAPSL, true);
+    EXPECT_TRUE(waitFor([&] { return keyboard.lights() == lit({ LED_CAPSL }); }));
+    devices.setDesktopLight(LED_CAPSL, false);
+    devices.setDesktopLight(LED_NUML, true);
+    EXPECT_TRUE(waitFor([&] { return keyboard.lights() == lit({ LED_NUML }); }));
+
+    // A keyboard held later starts with the lights as they are.
+    SimulatedKeyboard& second = devices.addKeyboard(QStringLiteral("Second keyboard"), keyboardWithLights);
+    ASSERT_TRUE(waitFor([&] { return second.isHeld(); }));
+    EXPECT_TRUE(waitFor([&] { return second.lights() == lit({ LED_NUML }); }));
+}
+
+TEST_F(MediaKeyTapFixture, AFailedWriteLeavesNoKeyDownOnThePassThroughKeyboard)
+{
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    auto tap = makeTap();
+    ASSERT_TRUE(startHolding(*tap, media));
+    media.sendKey(KEY_PLAYPAUSE, 1);
+    ASSERT_EQ(devices.passed(3, 2s).size(), 3u);
+    devices.failSinkWrites(true);
+    media.sendKey(KEY_NEXTSONG, 1);
+    // The pass-through keyboard goes, and with it the key it held down.
+    const std::vector<InputEvent> ups { { EV_KEY, KEY_PLAYPAUSE, 0 }, { EV_SYN, SYN_REPORT, 0 } };
+    EXPECT_EQ(devices.passed(2, 2s), ups);
+    EXPECT_TRUE(waitFor([&] { return devices.sinksAlive() == 0; }));
+    EXPECT_TRUE(tap->isStarted());
+}
+
+TEST_F(MediaKeyTapFixture, AStopFromTheTerminalLetsGoOfTheKeyboardsFirst)
+{
+    KeyCapabilities keyboardWithBrightness
+        = KeyCapabilities::withKeys({ KEY_BRIGHTNESSUP, KEY_LEFTCTRL, KEY_Z });
+    SimulatedKeyboard& keyboard = devices.addKeyboard(QStringLiteral("Keyboard"), keyboardWithBrightness);
+    auto tap = makeTap();
+    ASSERT_TRUE(startHolding(*tap, keyboard));
+    keyboard.sendKey(KEY_LEFTCTRL, 1);
+    keyboard.sendKey(KEY_Z, 1);
+    ASSERT_EQ(devices.passed(6, 2s).size(), 6u);
+
+    devices.requestSuspend();
+    const bool suspended = waitFor([&] { return devices.isSuspended(); });
+    EXPECT_TRUE(suspended);
+    // Stopped, the process holds no keyboard and the desktop holds none of the keys it passed on.
+    EXPECT_FALSE(keyboard.isHeld());
+    const std::vector<InputEvent> ups { { EV_KEY, KEY_LEFTCTRL, 0 }, { EV_KEY, KEY_Z, 0 },
+        { EV_SYN, SYN_REPORT, 0 } };
+    EXPECT_EQ(devices.passed(3, 2s), ups);
+    keyboard.sendKey(KEY_Z, 0);
+    keyboard.sendKey(KEY_LEFTCTRL, 0);
+    EXPECT_EQ(keyboard.directEvents().size(), 6u);
+
+    devices.resume();
+    EXPECT_TRUE(waitFor([&] { return keyboard.isHeld(); }));
+    EXPECT_TRUE(tap->isRunning());
+}
+
 } // namespace
