@@ -262,19 +262,19 @@ TEST_F(LaunchFixture, AGrantTakenAwayLetsGoOfTheKeyboards)
     SimulatedKeyDevices& devices = platform.simulatedKeyDevices();
     access.setGranted(true);
     SimulatedKeyboard& media = devices.addMediaKeys();
-    Launcher& launch = make({});
-    ASSERT_EQ(launch.launch(), Launcher::Outcome::running);
+    AppDelegate& launch = make({});
+    ASSERT_EQ(launch.launch(), AppDelegate::Outcome::running);
     // The poll starts from the event loop.
     Testing::drainEvents();
     ASSERT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
 
     access.setGranted(false);
-    platform.virtualClock().advance(Launcher::accessibilityPoll);
+    platform.virtualClock().advance(AppDelegate::accessibilityPoll);
     EXPECT_TRUE(Testing::runUntil([&] { return media.openHandles() == 0 && devices.sinksAlive() == 0; }));
     EXPECT_FALSE(media.isHeld());
 
     access.setGranted(true);
-    platform.virtualClock().advance(Launcher::accessibilityPoll);
+    platform.virtualClock().advance(AppDelegate::accessibilityPoll);
     EXPECT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
 }
 
