@@ -25,7 +25,7 @@ constexpr auto othersPermissions = std::filesystem::perms::group_all | std::file
 void tighten(const std::filesystem::path& path)
 {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (error || (status.permissions() & othersPermissions) == std::filesystem::perms::none)
         return;
     std::filesystem::permissions(path, othersPermissions, std::filesystem::perm_options::remove, error);
