@@ -13,7 +13,8 @@ packages=(
     libpulse-dev pulseaudio pulseaudio-utils
     qt6-declarative-dev qt6-declarative-dev-tools
     qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
-    qml6-module-qtquick-controls qml6-module-qtquick-templates
+    qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-window
+    desktop-file-utils
 )
 
 missing=()

@@ -10,6 +10,7 @@ endif()
 foreach(file
         bin/lumivane
         share/icons/hicolor/symbolic/apps/lumivane-symbolic.svg
+        share/icons/hicolor/scalable/apps/lumivane.svg
         share/applications/lumivane.desktop
         share/lumivane/60-lumivane-i2c.rules
         share/lumivane/70-lumivane-input.rules
@@ -23,5 +24,39 @@ file(READ ${PREFIX}/share/applications/lumivane.desktop entry)
 foreach(line "MimeType=x-scheme-handler/lumivane;" "Exec=/.*/bin/lumivane %U\n" "Type=Application")
     if(NOT entry MATCHES "${line}")
         message(FATAL_ERROR "the desktop entry lacks ${line}:\n${entry}")
+    endif()
+endforeach()
+
+# The entry is valid as the desktop reads it, and every file it names is installed: the program where this
+# install put it (the prefix given to the install, not the configured one) and the icon in hicolor.
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(NOT DESKTOP_FILE_VALIDATE)
+    message(FATAL_ERROR "desktop-file-validate is missing: run scripts/install-deps.sh")
+endif()
+execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} ${PREFIX}/share/applications/lumivane.desktop
+    RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
+if(NOT result EQUAL 0 OR NOT report STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate finds fault with the entry:\n${report}")
+endif()
+string(REGEX MATCH "\nExec=([^\n]*)" exec_line "${entry}")
+separate_arguments(exec_words UNIX_COMMAND "${CMAKE_MATCH_1}")
+list(GET exec_words 0 program)
+file(REAL_PATH ${PREFIX}/bin/lumivane installed_program)
+if(NOT program STREQUAL installed_program AND NOT program STREQUAL "${PREFIX}/bin/lumivane")
+    message(FATAL_ERROR "the entry's Exec names ${program}, not the installed ${PREFIX}/bin/lumivane")
+endif()
+foreach(key TryExec Icon)
+    if(entry MATCHES "\n${key}=([^\n]*)")
+        set(named ${CMAKE_MATCH_1})
+        if(IS_ABSOLUTE ${named})
+            set(found ${named})
+        else()
+            file(GLOB found ${PREFIX}/share/icons/hicolor/*/apps/${named}.svg ${PREFIX}/share/icons/hicolor/*/apps/${named}.png
+                ${PREFIX}/bin/${named})
+        endif()
+        list(POP_FRONT found found)
+        if(NOT found OR NOT EXISTS "${found}")
+            message(FATAL_ERROR "the entry's ${key}=${named} names nothing installed")
+        endif()
     endif()
 endforeach()

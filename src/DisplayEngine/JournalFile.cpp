@@ -45,7 +45,8 @@ void write(const Factors& factors, const QString& path)
     QJsonObject object;
     for (const auto& [display, factor] : factors)
         object.insert(QString::number(display), factor);
-    JSONObjectFile::write(object, path);
+    // It lives among the user's private files.
+    JSONObjectFile::write(object, path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 Factors read(const QString& path)

@@ -115,7 +115,8 @@ AppDelegate::Outcome AppDelegate::launch()
         startLater(
             openSettingsDelay, [this, pane = *m_options.openSettings] { call(m_hooks.openSettings, pane); });
     }
-    if (m_model->settings().launchAtLogin && LoginItem::status(m_platform) != LoginItem::Status::enabled) {
+    // An item that the desktop's own switch holds back stays so: the user turned it off there.
+    if (m_model->settings().launchAtLogin && LoginItem::status(m_platform) == LoginItem::Status::disabled) {
         try {
             LoginItem::set(m_platform, true);
         } catch (const std::exception& error) {

@@ -27,15 +27,24 @@ public:
         first,
         // Another process owns it and took the URLs or the reopen.
         forwarded,
-        // No session bus, or the name could not be had nor the owner reached: run alone.
+        // No session bus, or the name could not be had nor the bus asked: run alone.
         unavailable,
+        // Another process owns the name but did not answer: it runs, so this one must not.
+        notAnswering,
+        // Another process owns the name and turned the URLs down as too many or too long.
+        refused,
     };
+
+    // What Open takes in one call; more, or a longer URL, is turned down whole.
+    static constexpr qsizetype maximumURLs = 16;
+    static constexpr qsizetype maximumURLLength = 2048;
 
     explicit SingleInstance(QDBusConnection sessionBus,
         std::chrono::milliseconds callTimeout = std::chrono::seconds(5), QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Claims the name; when another process has it, hands it the URLs, or a reopen when there are none.
+    // An owner that leaves before it answers frees the name, which is then claimed again.
     QCoro::Task<Claim> claim(QStringList urls);
 
 public Q_SLOTS:

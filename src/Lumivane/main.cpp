@@ -5,6 +5,7 @@
 #include "AppModelPanelHooks.h"
 #include "DisplayEngine/GammaState.h"
 #include "DockPresence.h"
+#include "HandOver.h"
 #include "LegacyIdentity.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/Branding.h"
@@ -49,17 +50,6 @@ using namespace Lumivane;
 
 namespace {
 
-// The "lumivane:" URLs the process was started with.
-QStringList urlArguments(const QStringList& arguments)
-{
-    QStringList urls;
-    for (const QString& argument : arguments.mid(1)) {
-        if (argument.startsWith(QLatin1String("lumivane:"), Qt::CaseInsensitive))
-            urls.append(argument);
-    }
-    return urls;
-}
-
 void adoptLegacyIdentities()
 {
     // The application's own preferences, named after its identifier as the old identities' are.
@@ -97,8 +87,21 @@ int main(int argc, char* argv[])
     // One running application per user: a later start hands over its URLs, or a reopen, and ends.
     SingleInstance instance(QDBusConnection::sessionBus());
     if (!oneShot) {
-        if (QCoro::waitFor(instance.claim(urlArguments(arguments))) == SingleInstance::Claim::forwarded)
+        switch (QCoro::waitFor(instance.claim(handOverURLs(arguments)))) {
+        case SingleInstance::Claim::first:
+        case SingleInstance::Claim::unavailable:
+            break;
+        case SingleInstance::Claim::forwarded:
             return 0;
+        case SingleInstance::Claim::notAnswering:
+            std::fprintf(
+                stderr, "lumivane: %s is running but not answering\n", qPrintable(Branding::productName()));
+            return 1;
+        case SingleInstance::Claim::refused:
+            std::fprintf(stderr, "lumivane: the running %s turned down the URLs: too many or too long\n",
+                qPrintable(Branding::productName()));
+            return 1;
+        }
     }
 
     adoptLegacyIdentities();
@@ -238,7 +241,7 @@ int main(int argc, char* argv[])
         if (kernelEvents)
             delegate.screenChangeWatcher()->watch(*kernelEvents);
     }
-    delegate.openURLs(urlArguments(arguments));
+    delegate.openURLs(startURLs(arguments));
 
     if (TrayIcon::isAvailable()) {
         tray.show();

@@ -175,7 +175,11 @@ void ActivityLog::append(const ActivityEntry& entry)
     line->append('\n');
 
     std::lock_guard lock(m_lock);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    try {
+        LumivanePaths::ensure(QFileInfo(m_path).absolutePath());
+    } catch (const std::exception&) {
+        // The open below fails too, and the entry is lost, as any failure here loses it.
+    }
     FileDescriptor file(
         ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, ownerOnly));
     if (!file.isValid())

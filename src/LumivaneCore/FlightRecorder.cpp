@@ -16,9 +16,16 @@ namespace {
 
 const QString fileName = QStringLiteral("diagnostics.jsonl");
 
-// Lines beyond the limit that the file may hold before it is cut back; reading the whole file after
-// each append stays cheap while it is this small.
+// Lines beyond the limit that the file may hold before it is cut back, so that cutting, which reads the
+// whole file, happens once in this many lines.
 constexpr qint64 slack = 500;
+
+// Lines end in "\n"; a last line cut short without one still counts.
+qint64 lineCount(const QByteArray& content)
+{
+    const bool endsInNewline = content.endsWith('\n');
+    return content.count('\n') + (content.isEmpty() || endsInNewline ? 0 : 1);
+}
 
 } // namespace
 
@@ -85,7 +92,7 @@ void FlightRecorder::run()
     }
 }
 
-void FlightRecorder::write(const QJsonObject& object) const
+void FlightRecorder::write(const QJsonObject& object)
 {
     QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
     line.append('\n');
@@ -98,26 +105,39 @@ void FlightRecorder::write(const QJsonObject& object) const
     }
     const QString path = QDir(folder).filePath(fileName);
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(line);
-        file.close();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, LumivanePaths::privateFile))
+        return;
+    LumivanePaths::makePrivate(file);
+    const qint64 before = file.size();
+    if (path != m_tally.path || before != m_tally.size) {
+        // A file not counted yet, or changed by someone else since: counted once.
+        QFile reading(path);
+        m_tally = { path, before, reading.open(QIODevice::ReadOnly) ? lineCount(reading.readAll()) : 0 };
     }
-    trim(path, limit);
+    const bool written = file.write(line) == line.size() && file.flush();
+    file.close();
+    if (!written) {
+        m_tally = {};
+        return;
+    }
+    m_tally.size += line.size();
+    ++m_tally.lines;
+    if (m_tally.lines > limit + slack)
+        m_tally = trim(path, limit).value_or(Tally {});
 }
 
-void FlightRecorder::trim(const QString& path, qint64 limit)
+std::optional<FlightRecorder::Tally> FlightRecorder::trim(const QString& path, qint64 limit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return std::nullopt;
     const QByteArray content = file.readAll();
     file.close();
 
-    // Lines end in "\n"; a last line cut short without one still counts.
     const bool endsInNewline = content.endsWith('\n');
-    const qint64 lines = content.count('\n') + (content.isEmpty() || endsInNewline ? 0 : 1);
+    const qint64 lines = lineCount(content);
     if (lines <= limit + slack)
-        return;
+        return Tally { path, content.size(), lines };
 
     // Walk back over `limit` line breaks; the newest lines start after the last one found.
     qsizetype start = content.size() - (endsInNewline ? 1 : 0);
@@ -129,10 +149,12 @@ void FlightRecorder::trim(const QString& path, qint64 limit)
 
     // Unbuffered, so that a short write is seen and the old file kept rather than a cut one committed.
     QSaveFile replacement(path);
-    if (!replacement.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return;
-    if (replacement.write(newest) == newest.size())
-        replacement.commit();
+    if (!replacement.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        || !LumivanePaths::makePrivate(replacement))
+        return std::nullopt;
+    if (replacement.write(newest) != newest.size() || !replacement.commit())
+        return std::nullopt;
+    return Tally { path, newest.size(), lineCount(newest) };
 }
 
 } // namespace Lumivane

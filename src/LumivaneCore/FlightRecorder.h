@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace Lumivane {
@@ -44,9 +45,18 @@ public:
     void flush();
 
 private:
+    // The lines and size of the file the worker last wrote, so that an append costs its own line only.
+    struct Tally
+    {
+        QString path;
+        qint64 size = -1;
+        qint64 lines = 0;
+    };
+
     void run();
-    void write(const QJsonObject& object) const;
-    static void trim(const QString& path, qint64 limit);
+    void write(const QJsonObject& object);
+    // Cuts the file back to its newest `limit` lines; the file's tally afterwards, none when it failed.
+    static std::optional<Tally> trim(const QString& path, qint64 limit);
 
     const Clock& m_clock;
     const QString m_folder;
@@ -57,6 +67,8 @@ private:
     std::deque<QJsonObject> m_queue;
     bool m_busy = false;
     bool m_stopping = false;
+    // The worker's alone.
+    Tally m_tally;
     std::thread m_worker;
 };
 

@@ -153,7 +153,7 @@ void JSONStoreFile::write(const QJsonValue& json, const Check& check) const
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileError(QStringLiteral("Could not write %1: %2").arg(info.fileName(), file.errorString()));
-    if (file.write(*bytes) != bytes->size()) {
+    if (!LumivanePaths::makePrivate(file) || file.write(*bytes) != bytes->size()) {
         const QString error = file.errorString();
         file.cancelWriting();
         throw FileError(QStringLiteral("Could not write %1: %2").arg(info.fileName(), error));

@@ -171,6 +171,39 @@ TEST_F(LaunchFixture, ALoginItemThatCannotBeSetIsRecordedAndTheSettingFollowsThe
     EXPECT_FALSE(Testing::readFile(file.fileName()).contains("\"launchAtLogin\": true"));
 }
 
+TEST_F(LaunchFixture, TheLaunchRegistersAMissingLoginItemButLeavesOneTheDesktopHoldsBack)
+{
+    using State = LoginItemService::State;
+    struct Case
+    {
+        const char* name;
+        State before;
+        int requests;
+        State after;
+    };
+    const Case cases[] = {
+        { "not registered", State::NotRegistered, 1, State::Registered },
+        { "turned off in the desktop's settings", State::RequiresApproval, 0, State::RequiresApproval },
+        { "registered", State::Registered, 0, State::Registered },
+    };
+    QFile file(folder.filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"launchAtLogin": true})");
+    file.close();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedLoginItemService& items = platform.simulatedLoginItems();
+        items.setState(c.before);
+        const int requestsBefore = items.requests();
+
+        EXPECT_EQ(make({}).launch(), AppDelegate::Outcome::running);
+        EXPECT_EQ(items.requests() - requestsBefore, c.requests);
+        EXPECT_EQ(items.state(), c.after);
+        EXPECT_TRUE(launcher->model().settings().launchAtLogin);
+        finish();
+    }
+}
+
 TEST_F(LaunchFixture, QuittingPutsTheGammaBackUnlessATestFeedIsSet)
 {
     for (const bool testFeed : { false, true }) {

@@ -1,5 +1,8 @@
 #include "AppTestSupport.h"
+#include "Lumivane/SingleInstance.h"
+#include "common/PrivateBus.h"
 
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,6 +53,47 @@ TEST(ApplicationProcess, QuitsThroughItsOwnPathOnTerminationSignals)
         EXPECT_EQ(names.count(QStringLiteral("terminated")), 1);
         EXPECT_EQ(names.last(), QStringLiteral("terminated"));
     }
+}
+
+// While another process holds the name, a start that gets no answer from it says so and never runs.
+TEST(ApplicationProcess, ASecondStartNeverRunsBesideAnInstanceThatDoesNotAnswer)
+{
+    if (const QString missing = Testing::PrivateBus::missingTools(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    Testing::PrivateBus bus;
+    ASSERT_TRUE(bus.start()) << bus.error().toStdString();
+    // Holds the name and answers nothing that is asked of it.
+    QDBusConnection owner = QDBusConnection::connectToBus(bus.address(), QStringLiteral("stuck-owner"));
+    ASSERT_TRUE(owner.interface()->registerService(SingleInstance::serviceName()).isValid());
+
+    QTemporaryDir support;
+    ASSERT_TRUE(support.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMIVANE_SUPPORT_DIR"), support.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), support.path());
+    environment.insert(QStringLiteral("LUMIVANE_PLATFORM"), QStringLiteral("simulated"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    for (const QStringList& arguments :
+        { QStringList {}, QStringList { QStringLiteral("--open-settings"), QStringLiteral("sound") } }) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(LUMIVANE_EXECUTABLE), arguments);
+        ASSERT_TRUE(process.waitForStarted());
+        const bool ended = process.waitForFinished(60000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        ASSERT_TRUE(ended) << "it ran beside the other";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(process.exitCode(), 0);
+        EXPECT_TRUE(process.readAllStandardError().contains("Lumivane is running but not answering"));
+        EXPECT_FALSE(eventNames(diagnostics(support.path())).contains(QStringLiteral("launched")));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("stuck-owner"));
 }
 
 } // namespace

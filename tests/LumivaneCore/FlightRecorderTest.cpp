@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -124,6 +125,44 @@ TEST_F(FlightRecorderTest, FileIsCutBackToItsNewest4000LinesOnceItHoldsMoreThan4
     EXPECT_EQ(QJsonDocument::fromJson(written[3998]).object().value("event"), "line-4500");
     EXPECT_EQ(QJsonDocument::fromJson(written.last()).object().value("event"), "line-4501");
     EXPECT_NE(inode(diagnostics()), before) << "replaced whole, not rewritten in place";
+}
+
+// Bytes this process has read through system calls so far; none where the kernel does not say.
+std::optional<qint64> bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return std::nullopt;
+}
+
+TEST_F(FlightRecorderTest, AnAppendCostsItsOwnLineNotTheWholeFile)
+{
+    if (!bytesRead())
+        GTEST_SKIP() << "the kernel does not count the bytes a process reads";
+    // A full file of long lines, as a burst of large events leaves it.
+    const QByteArray longLine = "{\"n\":\"" + QByteArray(2000, 'x') + "\"}\n";
+    {
+        QFile file(diagnostics());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (qint64 i = 0; i < FlightRecorder::limit; ++i)
+            file.write(longLine);
+    }
+    const qint64 fileSize = QFileInfo(diagnostics()).size();
+    recorder.record("first");
+    recorder.flush();
+
+    const qint64 before = *bytesRead();
+    for (int i = 0; i < 100; ++i)
+        recorder.record("next", { { "n", QString::number(i) } });
+    recorder.flush();
+    const qint64 read = *bytesRead() - before;
+    EXPECT_LT(read, fileSize / 4) << "a hundred appends read " << read << " bytes of a file of " << fileSize;
+    EXPECT_EQ(lines().size(), FlightRecorder::limit + 101);
 }
 
 TEST_F(FlightRecorderTest, EventsKeepTheOrderOfTheirCalls)
