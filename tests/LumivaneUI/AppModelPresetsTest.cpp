@@ -98,7 +98,8 @@ TEST_F(PresetsTest, ADisplayDimmedInSoftwareTakesThePresetsBrightness)
     settings.update(keyOf(modelB), [](DisplaySettings& s) { s.allowSoftwareDimming = true; });
     model().setSettings(settings);
 
-    QCoro::waitFor(model().apply(preset(QStringLiteral("Dim"), { { keyOf(modelB), { 0.4, {}, {}, {}, {} } } }), false));
+    QCoro::waitFor(
+        model().apply(preset(QStringLiteral("Dim"), { { keyOf(modelB), { 0.4, {}, {}, {}, {} } } }), false));
     EXPECT_DOUBLE_EQ(model().controller(keyOf(modelB))->softwareFactor(), 0.4);
     EXPECT_EQ(GammaState::shared().appliedFactor(2), 0.4);
     ASSERT_EQ(model().rows().size(), 1u);
