@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with the dev preset (sanitizers on) and runs every test.
+# Installs what is missing, builds with the dev preset (sanitizers on) and runs every test, then does the
+# same with the release preset: what users run is built with optimisations that the sanitizers' build
+# does not have, and a fault can show in one build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake --preset dev
-cmake --build --preset dev
-ctest --preset dev "$@"
+for preset in dev release; do
+    cmake --preset "$preset"
+    cmake --build --preset "$preset"
+    ctest --preset "$preset" "$@"
+done

@@ -258,7 +258,10 @@ QCoro::Task<> Scheduler::waitAndFire(std::uint64_t generation, QDateTime at, Sch
         co_return;
     }
     m_running = true;
-    co_await run(Missed { std::move(at), std::move(due) }, false);
+    // Built before the await: GCC 12 destroys a braced temporary in an awaited call twice, which freed
+    // the firing's date while the runner still shared it.
+    std::optional<Missed> firing = Missed { std::move(at), std::move(due) };
+    co_await run(std::move(firing), false);
 }
 
 } // namespace Lumivane

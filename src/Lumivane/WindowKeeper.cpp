@@ -150,8 +150,10 @@ void WindowKeeper::moved(Keeper& keeper)
     const std::uint64_t ticket = ++m_nextSave;
     keeper.pendingSave = ticket;
     const QPointer<QWindow> watched(window);
-    startTask(this, [this, ticket, watched]() -> QCoro::Task<> {
+    startTask(this, [this, self = QPointer<WindowKeeper>(this), ticket, watched]() -> QCoro::Task<> {
         co_await m_clock.sleep(saveDelay);
+        if (!self)
+            co_return;
         Keeper* current = keeperOf(watched);
         if (!watched || !current || current->pendingSave != ticket)
             co_return;

@@ -89,6 +89,27 @@ TEST_F(PresetsTest, AnEmptyPresetIsAppliedWithoutNotes)
     EXPECT_DOUBLE_EQ(hud.shown[0].seconds, model().settings().hudSeconds);
 }
 
+TEST_F(PresetsTest, ADisplayDimmedInSoftwareTakesThePresetsBrightness)
+{
+    addMonitor(2, QStringLiteral("DP-2"), modelB, QStringLiteral("Monitor B"))
+        ->setFault(SimulatedMonitor::Fault::DDCOff);
+    refresh();
+    LumivaneSettings settings = model().settings();
+    settings.update(keyOf(modelB), [](DisplaySettings& s) { s.allowSoftwareDimming = true; });
+    model().setSettings(settings);
+
+    QCoro::waitFor(
+        model().apply(preset(QStringLiteral("Dim"), { { keyOf(modelB), { 0.4, {}, {}, {}, {} } } }), false));
+    EXPECT_DOUBLE_EQ(model().controller(keyOf(modelB))->softwareFactor(), 0.4);
+    EXPECT_EQ(GammaState::shared().appliedFactor(2), 0.4);
+    ASSERT_EQ(model().rows().size(), 1u);
+    EXPECT_EQ(model().rows()[0].brightness, 0.4);
+    EXPECT_EQ(model().settings().settings(keyOf(modelB)).brightness, 0.4);
+    const auto applied = events(QStringLiteral("preset-applied"));
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].value(QStringLiteral("skipped")).toString(), QString());
+}
+
 TEST_F(PresetsTest, DeletingAPresetTakesItsSchedulesAndNotifiesOnce)
 {
     const Preset kept = preset(QStringLiteral("Day"), {});
@@ -136,6 +157,36 @@ TEST_F(PresetsTest, SavingClearsTheStarterMarkAndKeepsThePlace)
     model().movePreset(first.id, 1);
     EXPECT_EQ(model().presets()[1].id, first.id);
     EXPECT_EQ(events(QStringLiteral("preset-saved")).size(), 1u);
+}
+
+TEST_F(PresetsTest, MovingPastEitherEndLeavesTheOrder)
+{
+    const Preset first = preset(QStringLiteral("Day"), {});
+    const Preset second = preset(QStringLiteral("Evening"), {});
+    const Preset third = preset(QStringLiteral("Night"), {});
+    struct Case
+    {
+        const char* name;
+        QUuid id;
+        int offset;
+        std::vector<QUuid> order;
+    };
+    const Case cases[] = {
+        { "last down", third.id, 1, { first.id, second.id, third.id } },
+        { "first up", first.id, -1, { first.id, second.id, third.id } },
+        { "last two down", second.id, 2, { first.id, second.id, third.id } },
+        { "unknown", QUuid::createUuid(), 1, { first.id, second.id, third.id } },
+        { "last up", third.id, -1, { first.id, third.id, second.id } },
+        { "first down", first.id, 1, { second.id, first.id, third.id } },
+    };
+    for (const Case& c : cases) {
+        model().setPresets({ first, second, third });
+        model().movePreset(c.id, c.offset);
+        std::vector<QUuid> order;
+        for (const Preset& p : model().presets())
+            order.push_back(p.id);
+        EXPECT_EQ(order, c.order) << c.name;
+    }
 }
 
 } // namespace

@@ -76,6 +76,33 @@ TEST_F(RefreshTest, DisplaysAreMeasuredSideBySideAndReportedInListOrder)
     EXPECT_EQ(model().settings().settings(keyOf(modelB)).brightness, 0.5);
 }
 
+TEST_F(RefreshTest, ARecheckQueuedBehindAPlainRefreshStillReconnects)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    // The port's bus now leads to another monitor object; only a reconnect talks to it.
+    const QString path = monitors[1]->id();
+    auto moved = std::make_shared<SimulatedMonitor>(platform.clock(), path);
+    moved->setFeature(0x10, { 80, 100, 0 });
+    platform.simulatedAVServices().removeService(path);
+    platform.simulatedAVServices().addService({ path, moved, std::nullopt });
+
+    // While one run waits on the old bus, a recheck and then a plain refresh are asked for.
+    gates[1]->close();
+    QCoro::Task<> running = model().refresh(false, true);
+    ASSERT_TRUE(runUntil([&] { return gates[1]->waiting() > 0; }));
+    QCoro::Task<> recheck = model().refresh(true, true);
+    QCoro::Task<> plain = model().refresh(false, true);
+    gates[1]->open();
+    QCoro::waitFor(running);
+    QCoro::waitFor(recheck);
+    QCoro::waitFor(plain);
+
+    EXPECT_FALSE(moved->log().empty());
+    ASSERT_EQ(model().rows().size(), 1u);
+    EXPECT_EQ(model().rows()[0].brightness, 0.8);
+}
+
 TEST_F(RefreshTest, NoDisplaysStillEndsTheRefresh)
 {
     refresh();

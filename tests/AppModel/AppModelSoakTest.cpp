@@ -247,6 +247,12 @@ protected:
         const std::optional<double> after = levelOf(d.key, d.level);
         if (after != d.value || after == d.before)
             return;
+        // A change that rounds to none is dropped by the log, by the log's own rule.
+        ActivityEntry change;
+        change.from = d.before;
+        change.to = d.value;
+        if (change.isNoOp())
+            return;
         QString subject;
         for (const DisplayRow& row : model().rows()) {
             if (row.id() == d.key)

@@ -42,7 +42,10 @@ std::string describe(const QMap<Key, QString>& map)
             text += std::to_string(it.key());
         else
             text += it.key().toStdString();
-        text += " " + it.value().toStdString() + "; ";
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a literal plus a string.
+        text += ' ';
+        text += it.value().toStdString();
+        text += "; ";
     }
     return text;
 }

@@ -138,6 +138,17 @@ TEST_F(WindowKeeperTest, ADragSavesOnceAQuarterSecondAfterItsLastMove)
     EXPECT_EQ(place.width, 300);
 }
 
+TEST_F(WindowKeeperTest, AKeeperGoneBeforeItsSaveIsDueSavesNothing)
+{
+    auto keeper = makeKeeper();
+    auto kept = window(opened);
+    keeper->keep(kept.get(), WindowPlaces::Name::settings);
+    moveTo(*kept, dragged);
+    keeper.reset();
+    advance(1s);
+    EXPECT_FALSE(QFile::exists(placesPath()));
+}
+
 TEST_F(WindowKeeperTest, TheRememberSwitchesHoldPerWindowName)
 {
     rememberSettings = false;

@@ -119,6 +119,24 @@ TEST_F(LevelSliderDragTest, DisablingMidDragEndsIt)
     EXPECT_EQ(changes.size(), 1);
 }
 
+TEST_F(LevelSliderDragTest, AMoveWithoutAPressIsNoDrag)
+{
+    slider.setValue(0.2);
+    slider.move(79.5, 109);
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_FALSE(slider.isDragging());
+    EXPECT_EQ(slider.readout(), "20");
+
+    // The pointer came down while the slider was disabled and moves on after it is enabled.
+    slider.setEnabled(false);
+    slider.press(54.5, 109);
+    slider.setEnabled(true);
+    slider.move(79.5, 109);
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_FALSE(slider.isDragging());
+    EXPECT_EQ(slider.readout(), "20");
+}
+
 TEST_F(LevelSliderDragTest, AccessibilityStepsBySixteenths)
 {
     slider.setValue(0.5);
