@@ -323,122 +323,123 @@ TEST_F(XHotKeyFixture, AServerThatWentAwayIsNoLongerWatched)
     // The hung-up socket stays readable: watching it would take a whole core.
     EXPECT_TRUE(Testing::runUntil([&] { return watching() == 0; }));
     EXPECT_FALSE(keys.isAvailable());
+}
 
-    // The whole key table, against the kernel's key positions and the symbol the X server's own US keymap
-    // gives each position (an X key code is the kernel's plus 8); any other code has no symbol.
-    TEST_F(XHotKeyFixture, EveryStoredKeyCodeNamesTheSymbolOfItsPosition)
-    {
-        const std::pair<std::uint16_t, int> positions[] = {
-            { 0, KEY_A },
-            { 1, KEY_S },
-            { 2, KEY_D },
-            { 3, KEY_F },
-            { 4, KEY_H },
-            { 5, KEY_G },
-            { 6, KEY_Z },
-            { 7, KEY_X },
-            { 8, KEY_C },
-            { 9, KEY_V },
-            { 11, KEY_B },
-            { 12, KEY_Q },
-            { 13, KEY_W },
-            { 14, KEY_E },
-            { 15, KEY_R },
-            { 16, KEY_Y },
-            { 17, KEY_T },
-            { 18, KEY_1 },
-            { 19, KEY_2 },
-            { 20, KEY_3 },
-            { 21, KEY_4 },
-            { 22, KEY_6 },
-            { 23, KEY_5 },
-            { 24, KEY_EQUAL },
-            { 25, KEY_9 },
-            { 26, KEY_7 },
-            { 27, KEY_MINUS },
-            { 28, KEY_8 },
-            { 29, KEY_0 },
-            { 30, KEY_RIGHTBRACE },
-            { 31, KEY_O },
-            { 32, KEY_U },
-            { 33, KEY_LEFTBRACE },
-            { 34, KEY_I },
-            { 35, KEY_P },
-            { 36, KEY_ENTER },
-            { 37, KEY_L },
-            { 38, KEY_J },
-            { 39, KEY_APOSTROPHE },
-            { 40, KEY_K },
-            { 41, KEY_SEMICOLON },
-            { 42, KEY_BACKSLASH },
-            { 43, KEY_COMMA },
-            { 44, KEY_SLASH },
-            { 45, KEY_N },
-            { 46, KEY_M },
-            { 47, KEY_DOT },
-            { 48, KEY_TAB },
-            { 49, KEY_SPACE },
-            { 50, KEY_GRAVE },
-            { 51, KEY_BACKSPACE },
-            { 53, KEY_ESC },
-            { 76, KEY_KPENTER },
-            { 96, KEY_F5 },
-            { 97, KEY_F6 },
-            { 98, KEY_F7 },
-            { 99, KEY_F3 },
-            { 100, KEY_F8 },
-            { 101, KEY_F9 },
-            { 103, KEY_F11 },
-            { 109, KEY_F10 },
-            { 111, KEY_F12 },
-            { 115, KEY_HOME },
-            { 116, KEY_PAGEUP },
-            { 117, KEY_DELETE },
-            { 118, KEY_F4 },
-            { 119, KEY_END },
-            { 120, KEY_F2 },
-            { 121, KEY_PAGEDOWN },
-            { 122, KEY_F1 },
-            { 123, KEY_LEFT },
-            { 124, KEY_RIGHT },
-            { 125, KEY_DOWN },
-            { 126, KEY_UP },
-        };
-        ASSERT_EQ(std::size(positions), 74u);
+// The whole key table, against the kernel's key positions and the symbol the X server's own US keymap
+// gives each position (an X key code is the kernel's plus 8); any other code has no symbol.
+TEST_F(XHotKeyFixture, EveryStoredKeyCodeNamesTheSymbolOfItsPosition)
+{
+    const std::pair<std::uint16_t, int> positions[] = {
+        { 0, KEY_A },
+        { 1, KEY_S },
+        { 2, KEY_D },
+        { 3, KEY_F },
+        { 4, KEY_H },
+        { 5, KEY_G },
+        { 6, KEY_Z },
+        { 7, KEY_X },
+        { 8, KEY_C },
+        { 9, KEY_V },
+        { 11, KEY_B },
+        { 12, KEY_Q },
+        { 13, KEY_W },
+        { 14, KEY_E },
+        { 15, KEY_R },
+        { 16, KEY_Y },
+        { 17, KEY_T },
+        { 18, KEY_1 },
+        { 19, KEY_2 },
+        { 20, KEY_3 },
+        { 21, KEY_4 },
+        { 22, KEY_6 },
+        { 23, KEY_5 },
+        { 24, KEY_EQUAL },
+        { 25, KEY_9 },
+        { 26, KEY_7 },
+        { 27, KEY_MINUS },
+        { 28, KEY_8 },
+        { 29, KEY_0 },
+        { 30, KEY_RIGHTBRACE },
+        { 31, KEY_O },
+        { 32, KEY_U },
+        { 33, KEY_LEFTBRACE },
+        { 34, KEY_I },
+        { 35, KEY_P },
+        { 36, KEY_ENTER },
+        { 37, KEY_L },
+        { 38, KEY_J },
+        { 39, KEY_APOSTROPHE },
+        { 40, KEY_K },
+        { 41, KEY_SEMICOLON },
+        { 42, KEY_BACKSLASH },
+        { 43, KEY_COMMA },
+        { 44, KEY_SLASH },
+        { 45, KEY_N },
+        { 46, KEY_M },
+        { 47, KEY_DOT },
+        { 48, KEY_TAB },
+        { 49, KEY_SPACE },
+        { 50, KEY_GRAVE },
+        { 51, KEY_BACKSPACE },
+        { 53, KEY_ESC },
+        { 76, KEY_KPENTER },
+        { 96, KEY_F5 },
+        { 97, KEY_F6 },
+        { 98, KEY_F7 },
+        { 99, KEY_F3 },
+        { 100, KEY_F8 },
+        { 101, KEY_F9 },
+        { 103, KEY_F11 },
+        { 109, KEY_F10 },
+        { 111, KEY_F12 },
+        { 115, KEY_HOME },
+        { 116, KEY_PAGEUP },
+        { 117, KEY_DELETE },
+        { 118, KEY_F4 },
+        { 119, KEY_END },
+        { 120, KEY_F2 },
+        { 121, KEY_PAGEDOWN },
+        { 122, KEY_F1 },
+        { 123, KEY_LEFT },
+        { 124, KEY_RIGHT },
+        { 125, KEY_DOWN },
+        { 126, KEY_UP },
+    };
+    ASSERT_EQ(std::size(positions), 74u);
 
-        const xcb_setup_t* setup = xcb_get_setup(presser);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
-            xcb_get_keyboard_mapping_reply(
-                presser, xcb_get_keyboard_mapping(presser, setup->min_keycode, std::uint8_t(count)), nullptr),
-            &std::free);
-        ASSERT_TRUE(mapping);
-        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-        const int perKey = mapping->keysyms_per_keycode;
+    const xcb_setup_t* setup = xcb_get_setup(presser);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
+        xcb_get_keyboard_mapping_reply(
+            presser, xcb_get_keyboard_mapping(presser, setup->min_keycode, std::uint8_t(count)), nullptr),
+        &std::free);
+    ASSERT_TRUE(mapping);
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perKey = mapping->keysyms_per_keycode;
 
-        std::set<std::uint16_t> listed;
-        for (const auto& [code, position] : positions) {
-            listed.insert(code);
-            const int keycode = position + 8;
-            ASSERT_GE(keycode, setup->min_keycode);
-            ASSERT_LE(keycode, setup->max_keycode);
-            const xcb_keysym_t unshifted = keysyms[(keycode - setup->min_keycode) * perKey];
-            ASSERT_NE(unshifted, XCB_NO_SYMBOL) << code;
-            EXPECT_EQ(HotKeyMapping::keysym(code), std::optional<std::uint32_t>(unshifted)) << code;
-        }
-        for (int code = 0; code <= 0xFFFF; ++code) {
-            if (!listed.contains(std::uint16_t(code))) {
-                EXPECT_EQ(HotKeyMapping::keysym(std::uint16_t(code)), std::nullopt) << code;
-            }
+    std::set<std::uint16_t> listed;
+    for (const auto& [code, position] : positions) {
+        listed.insert(code);
+        const int keycode = position + 8;
+        ASSERT_GE(keycode, setup->min_keycode);
+        ASSERT_LE(keycode, setup->max_keycode);
+        const xcb_keysym_t unshifted = keysyms[(keycode - setup->min_keycode) * perKey];
+        ASSERT_NE(unshifted, XCB_NO_SYMBOL) << code;
+        EXPECT_EQ(HotKeyMapping::keysym(code), std::optional<std::uint32_t>(unshifted)) << code;
+    }
+    for (int code = 0; code <= 0xFFFF; ++code) {
+        if (!listed.contains(std::uint16_t(code))) {
+            EXPECT_EQ(HotKeyMapping::keysym(std::uint16_t(code)), std::nullopt) << code;
         }
     }
+}
 
-    TEST(XHotKeyWithoutServerTest, NoDisplayIsUnavailable)
-    {
-        XcbGlobalHotKeys keys { QByteArray() };
-        EXPECT_FALSE(keys.isAvailable());
-        EXPECT_EQ(keys.registerHotKey({ HotKey::signature, 1 }, XK_d, {}),
-            GlobalHotKeys::Registration::unavailable);
-    }
+TEST(XHotKeyWithoutServerTest, NoDisplayIsUnavailable)
+{
+    XcbGlobalHotKeys keys { QByteArray() };
+    EXPECT_FALSE(keys.isAvailable());
+    EXPECT_EQ(
+        keys.registerHotKey({ HotKey::signature, 1 }, XK_d, {}), GlobalHotKeys::Registration::unavailable);
+}
 
 } // namespace
