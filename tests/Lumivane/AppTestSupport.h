@@ -7,9 +7,23 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 
 namespace Lumivane::Testing {
+
+// The environment in which the program itself runs on the simulated machine, its files and preferences in
+// `support`, not in the user's own.
+inline QProcessEnvironment programEnvironment(const QString& support)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMIVANE_SUPPORT_DIR"), support);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), support);
+    environment.insert(QStringLiteral("LUMIVANE_PLATFORM"), QStringLiteral("simulated"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    return environment;
+}
 
 // Runs the work queued on the event loop, including work queued by that work.
 inline void drainEvents()

@@ -24,13 +24,7 @@ TEST(ApplicationProcess, QuitsThroughItsOwnPathOnTerminationSignals)
         SCOPED_TRACE(signal);
         QTemporaryDir support;
         ASSERT_TRUE(support.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LUMIVANE_SUPPORT_DIR"), support.path());
-        // Its preferences go there too, not into the user's own.
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), support.path());
-        environment.insert(QStringLiteral("LUMIVANE_PLATFORM"), QStringLiteral("simulated"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QProcessEnvironment environment = Testing::programEnvironment(support.path());
         // No session bus: the process runs alone and never meets another instance.
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         QProcess process;
@@ -68,12 +62,7 @@ TEST(ApplicationProcess, ASecondStartNeverRunsBesideAnInstanceThatDoesNotAnswer)
 
     QTemporaryDir support;
     ASSERT_TRUE(support.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LUMIVANE_SUPPORT_DIR"), support.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), support.path());
-    environment.insert(QStringLiteral("LUMIVANE_PLATFORM"), QStringLiteral("simulated"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    QProcessEnvironment environment = Testing::programEnvironment(support.path());
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     for (const QStringList& arguments :
         { QStringList {}, QStringList { QStringLiteral("--open-settings"), QStringLiteral("sound") } }) {

@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "common/PrivateXServer.h"
 
 #include <QDir>
@@ -186,14 +187,10 @@ TEST_F(DependencyPackagesTest, EveryQtPluginTheProgramLoadsComesWithTheInstallSc
     ASSERT_TRUE(x.isRunning()) << x.errorString().toStdString();
     QTemporaryDir support;
     ASSERT_TRUE(support.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LUMIVANE_SUPPORT_DIR"), support.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), support.path());
-    environment.insert(QStringLiteral("LUMIVANE_PLATFORM"), QStringLiteral("simulated"));
+    QProcessEnvironment environment = Testing::programEnvironment(support.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x.displayName()));
     environment.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     // The Settings window is drawn and saved, so that its plugins are loaded too; then the program quits.
