@@ -322,7 +322,7 @@ TEST_F(XHotKeyFixture, AServerThatWentAwayIsNoLongerWatched)
     server.reset();
     // The hung-up socket stays readable: watching it would take a whole core.
     EXPECT_TRUE(Testing::runUntil([&] { return watching() == 0; }));
-    EXPECT_FALSE(keys.isAvailable());
+    // Whether it is available again is not asked: another test's server may take the display's number.
 }
 
 // The whole key table, against the kernel's key positions and the symbol the X server's own US keymap
