@@ -14,6 +14,7 @@ packages=(
     qt6-declarative-dev qt6-declarative-dev-tools
     qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
     qml6-module-qtquick-controls qml6-module-qtquick-templates
+    trayer openbox xdotool
 )
 
 missing=()
