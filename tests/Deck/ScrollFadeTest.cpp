@@ -63,7 +63,8 @@ TEST(ScrollEdgesTest, RevealingAnItemMovesAsLittleAsItCan)
         { "near the start: no further than the content", 300, 5, 30, 0 },
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(ScrollEdges::revealing(c.top, 300, 1000, c.itemTop, c.itemBottom, 12, 30), c.revealed)
+        EXPECT_DOUBLE_EQ(
+            ScrollEdges::revealing(c.top, 300, 1000, c.itemTop, c.itemBottom, 12, 30), c.revealed)
             << c.what;
 }
 

@@ -29,9 +29,15 @@ struct Scheme
 constexpr Scheme light { "light", 0x15161A, 0xD7D7D3 };
 constexpr Scheme dark { "dark", 0xE9E9E5, 0x232427 };
 
+void PrintTo(const Scheme& scheme, std::ostream* out)
+{
+    *out << scheme.appearance;
+}
+
 bool near(QRgb pixel, QRgb colour, int tolerance)
 {
-    return std::abs(qRed(pixel) - qRed(colour)) <= tolerance && std::abs(qGreen(pixel) - qGreen(colour)) <= tolerance
+    return std::abs(qRed(pixel) - qRed(colour)) <= tolerance
+        && std::abs(qGreen(pixel) - qGreen(colour)) <= tolerance
         && std::abs(qBlue(pixel) - qBlue(colour)) <= tolerance;
 }
 
@@ -100,8 +106,8 @@ QList<DrawnSlider> slidersIn(const QImage& picture, const Scheme& scheme, int x,
 }
 
 // A program the test starts and stops.
-std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments,
-    const QProcessEnvironment& environment)
+std::unique_ptr<QProcess> start(
+    const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
@@ -159,15 +165,16 @@ public:
         m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
         m_environment.insert(QStringLiteral("HOME"), m_home.path());
 
-        m_windowManager = Lumivane::start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") }, m_environment);
+        m_windowManager
+            = Lumivane::start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") }, m_environment);
         if (!waitFor([&] { return rootHasProperty("_NET_SUPPORTING_WM_CHECK"); }))
             return fail(QStringLiteral("openbox did not come up"));
         m_tray = Lumivane::start(QStringLiteral("trayer"),
-            { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
-                QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
-                QStringLiteral("--SetPartialStrut"), QStringLiteral("true"), QStringLiteral("--transparent"),
-                QStringLiteral("false") },
+            { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
+                QStringLiteral("true"), QStringLiteral("--SetPartialStrut"), QStringLiteral("true"),
+                QStringLiteral("--transparent"), QStringLiteral("false") },
             m_environment);
         if (!waitFor([&] { return selectionOwned("_NET_SYSTEM_TRAY_S0"); }))
             return fail(QStringLiteral("trayer took no tray selection"));
@@ -203,11 +210,13 @@ public:
     QList<QRect> visibleWindows(const QStringList& search) const
     {
         QList<QRect> found;
-        const auto ids = xdotool(QStringList { QStringLiteral("search"), QStringLiteral("--onlyvisible") } + search);
+        const auto ids
+            = xdotool(QStringList { QStringLiteral("search"), QStringLiteral("--onlyvisible") } + search);
         if (!ids)
             return found;
         for (const QString& id : ids->split(u'\n', Qt::SkipEmptyParts)) {
-            const auto shell = xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id });
+            const auto shell
+                = xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id });
             if (!shell)
                 continue;
             QMap<QString, int> values;
@@ -216,7 +225,8 @@ public:
                 if (pair.size() == 2)
                     values.insert(pair.at(0), pair.at(1).toInt());
             }
-            found.append(QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT")));
+            found.append(
+                QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT")));
         }
         return found;
     }
@@ -257,7 +267,8 @@ private:
     xcb_atom_t atom(const char* name) const
     {
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, quint16(qstrlen(name)), name), nullptr),
+            xcb_intern_atom_reply(
+                m_connection, xcb_intern_atom(m_connection, 0, quint16(qstrlen(name)), name), nullptr),
             &std::free);
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
@@ -274,7 +285,8 @@ private:
     bool selectionOwned(const char* name) const
     {
         const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
-            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom(name)), nullptr),
+            xcb_get_selection_owner_reply(
+                m_connection, xcb_get_selection_owner(m_connection, atom(name)), nullptr),
             &std::free);
         return reply && reply->owner != XCB_WINDOW_NONE;
     }
@@ -298,7 +310,8 @@ void keep(const QImage& picture, const QString& name, const Scheme& scheme)
 {
     const QString folder = qEnvironmentVariable("LUMIVANE_TEST_PICTURES");
     if (!folder.isEmpty())
-        picture.save(QStringLiteral("%1/%2-%3.png").arg(folder, name, QString::fromLatin1(scheme.appearance)));
+        picture.save(
+            QStringLiteral("%1/%2-%3.png").arg(folder, name, QString::fromLatin1(scheme.appearance)));
 }
 
 class PanelEndToEnd : public testing::TestWithParam<Scheme>
@@ -327,15 +340,15 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    const std::unique_ptr<QProcess> app = start(
-        QStringLiteral(LUMIVANE_EXECUTABLE),
+    const std::unique_ptr<QProcess> app = start(QStringLiteral(LUMIVANE_EXECUTABLE),
         { QStringLiteral("--appearance"), QString::fromLatin1(scheme.appearance) }, environment);
     ASSERT_EQ(app->state(), QProcess::Running);
 
     // The tray icon: the application's small window inside the tray host.
     QRect icon;
     ASSERT_TRUE(Desktop::waitFor([&] {
-        for (const QRect& window : desktop.visibleWindows({ QStringLiteral("--classname"), QStringLiteral("lumivane") }))
+        for (const QRect& window :
+            desktop.visibleWindows({ QStringLiteral("--classname"), QStringLiteral("lumivane") }))
             if (window.width() <= 64 && window.height() <= 64 && window.width() > 0)
                 icon = window;
         return icon.isValid();
@@ -387,7 +400,7 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
     };
     EXPECT_TRUE(Desktop::waitFor([&] { return firstAt(0.8); }, 10))
         << "the thumb stands at " << (sliders().isEmpty() ? -1 : sliders().first().level());
-    keep(desktop.grab(panel), QStringLiteral("panel-after-drag"), scheme);
+    keep(desktop.grab(panelWindow()), QStringLiteral("panel-after-drag"), scheme);
 
     // The starter preset "Evening" (the second of three, in one row under the list) sets every
     // display's brightness to 45. Its button: the second box of ink outline 46 high below the list.
@@ -415,17 +428,19 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
     park();
     EXPECT_TRUE(Desktop::waitFor([&] { return firstAt(0.45); }, 10))
         << "the thumb stands at " << (sliders().isEmpty() ? -1 : sliders().first().level());
-    keep(desktop.grab(panel), QStringLiteral("panel-after-preset"), scheme);
-    keep(desktop.grab(QRect(QPoint(0, 0), Desktop::screenSize())), QStringLiteral("screen-with-panel"), scheme);
+    keep(desktop.grab(panelWindow()), QStringLiteral("panel-after-preset"), scheme);
+    keep(desktop.grab(QRect(QPoint(0, 0), Desktop::screenSize())), QStringLiteral("screen-with-panel"),
+        scheme);
 
     // The keyboard: the first control takes the focus and shows it.
     desktop.xdotool({ QStringLiteral("key"), QStringLiteral("Tab") });
     QThread::msleep(300);
-    keep(desktop.grab(panel), QStringLiteral("panel-first-focus"), scheme);
+    keep(desktop.grab(panelWindow()), QStringLiteral("panel-first-focus"), scheme);
 
     // Escape closes the panel.
     desktop.xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
-    EXPECT_TRUE(Desktop::waitFor([&] { return !panelWindow().isValid(); }, 10)) << "Escape left the panel open";
+    EXPECT_TRUE(Desktop::waitFor([&] { return !panelWindow().isValid(); }, 10))
+        << "Escape left the panel open";
 
     ::kill(pid_t(app->processId()), SIGTERM);
     EXPECT_TRUE(app->waitForFinished(60000));

@@ -107,7 +107,8 @@ protected:
         double width() const { return track->width(); }
         bool shows(double level) const
         {
-            return thumb->isVisible() && fill->isVisible() && std::abs(thumb->x() - (width() - 9) * level) < 1e-6
+            return thumb->isVisible() && fill->isVisible()
+                && std::abs(thumb->x() - (width() - 9) * level) < 1e-6
                 && std::abs(fill->width() - width() * level) < 1e-6;
         }
         // The pointer over the thumb's centre for that level, in the slider's track.
@@ -115,8 +116,8 @@ protected:
     };
     static Drawn drawn(QQuickItem* slider)
     {
-        return { named(slider, QStringLiteral("track")).value(0), named(slider, QStringLiteral("thumb")).value(0),
-            named(slider, QStringLiteral("fill")).value(0) };
+        return { named(slider, QStringLiteral("track")).value(0),
+            named(slider, QStringLiteral("thumb")).value(0), named(slider, QStringLiteral("fill")).value(0) };
     }
     // Items of that name under an item, in drawing order.
     static QList<QQuickItem*> named(QQuickItem* item, const QString& name)
@@ -360,10 +361,10 @@ TEST_F(MenuPanelQmlTest, TabReachesEveryControlAndEscapeClosesThePanel)
         reached.append(described(focused));
     }
     for (const QString& control : { QStringLiteral("slider Brightness"), QStringLiteral("preset Evening"),
-             QStringLiteral("link Edit Presets"), QStringLiteral("soundSettingsLink"), QStringLiteral("device"),
-             QStringLiteral("row Settings…"), QStringLiteral("row Quit Lumivane") })
-        EXPECT_TRUE(std::any_of(reached.cbegin(), reached.cend(),
-            [&](const QString& name) { return name.startsWith(control); }))
+             QStringLiteral("link Edit Presets"), QStringLiteral("soundSettingsLink"),
+             QStringLiteral("device"), QStringLiteral("row Settings…"), QStringLiteral("row Quit Lumivane") })
+        EXPECT_TRUE(std::any_of(
+            reached.cbegin(), reached.cend(), [&](const QString& name) { return name.startsWith(control); }))
             << control.toStdString() << " not in " << reached.join(", ").toStdString();
 
     // Return on a focused row runs it, as a click does.

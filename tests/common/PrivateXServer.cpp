@@ -28,8 +28,8 @@ PrivateXServer::PrivateXServer(QSize screen)
     // the server from resetting.
     m_process.start(program,
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-            QStringLiteral("-noreset") });
+            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp"), QStringLiteral("-noreset") });
     if (!m_process.waitForStarted(startWaitMilliseconds)) {
         m_error = m_process.errorString();
         return;
