@@ -15,6 +15,7 @@ packages=(
     qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
     qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-window
     desktop-file-utils
+    trayer openbox xdotool
 )
 
 missing=()

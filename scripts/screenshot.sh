@@ -69,6 +69,19 @@ shoot_sound_viewer() {
     done
 }
 
+# The panel in use, on screens of a laptop's and a desktop's size, each with a tray host and a window
+# manager of its own: opened from the tray icon, a slider dragged, a preset applied, the first control
+# focused from the keyboard, the pointer parked over the header. The end-to-end view test takes them.
+shoot_panel_in_use() {
+    local screen pictures
+    for screen in 1366x768 1920x1080; do
+        pictures="$out/in-use-$screen"
+        mkdir -p "$pictures"
+        LUMIVANE_TEST_PICTURES="$pictures" LUMIVANE_TEST_SCREEN="$screen" QT_QPA_PLATFORM=offscreen \
+            "$build/tests/app_tests" --gtest_filter='Appearances/PanelEndToEnd.*' --gtest_brief=1 || return 1
+    done
+}
+
 surfaces=(
     deck_gallery
     settings_window
@@ -81,6 +94,7 @@ surfaces=(
     panel_stuck
     panel_stuck_dark
     sound_viewer
+    panel_in_use
 )
 
 # A private X server: -displayfd picks a free display and tells us its number.

@@ -46,6 +46,13 @@ ScrollEdges DeckRules::scrollEdges(qreal visibleTop, qreal visibleHeight, qreal 
     return ScrollEdges::of(visibleTop, visibleHeight, contentHeight);
 }
 
+qreal DeckRules::scrollRevealing(qreal visibleTop, qreal visibleHeight, qreal contentHeight, qreal itemTop,
+    qreal itemBottom, qreal topMargin, qreal bottomMargin) const
+{
+    return ScrollEdges::revealing(
+        visibleTop, visibleHeight, contentHeight, itemTop, itemBottom, topMargin, bottomMargin);
+}
+
 QList<FadeStop> DeckRules::topFadeStops(const QColor& surface) const
 {
     return ScrollFadeSpec::topStops(surface);

@@ -24,6 +24,8 @@ public:
 
     Q_INVOKABLE Lumivane::ScrollEdges scrollEdges(
         qreal visibleTop, qreal visibleHeight, qreal contentHeight) const;
+    Q_INVOKABLE qreal scrollRevealing(qreal visibleTop, qreal visibleHeight, qreal contentHeight,
+        qreal itemTop, qreal itemBottom, qreal topMargin, qreal bottomMargin) const;
     Q_INVOKABLE QList<Lumivane::FadeStop> topFadeStops(const QColor& surface) const;
     Q_INVOKABLE QList<Lumivane::FadeStop> bottomFadeStops(const QColor& surface) const;
 

@@ -1,5 +1,7 @@
 #include "ScrollEdges.h"
 
+#include <algorithm>
+
 namespace Lumivane {
 
 ScrollEdges ScrollEdges::of(qreal visibleTop, qreal visibleHeight, qreal contentHeight)
@@ -7,6 +9,17 @@ ScrollEdges ScrollEdges::of(qreal visibleTop, qreal visibleHeight, qreal content
     constexpr qreal threshold = 1;
     return { .above = visibleTop > threshold,
         .below = visibleTop + visibleHeight < contentHeight - threshold };
+}
+
+qreal ScrollEdges::revealing(qreal visibleTop, qreal visibleHeight, qreal contentHeight, qreal itemTop,
+    qreal itemBottom, qreal topMargin, qreal bottomMargin)
+{
+    qreal top = visibleTop;
+    if (itemBottom + bottomMargin > top + visibleHeight)
+        top = itemBottom + bottomMargin - visibleHeight;
+    if (itemTop - topMargin < top)
+        top = itemTop - topMargin;
+    return std::clamp(top, qreal(0), std::max(qreal(0), contentHeight - visibleHeight));
 }
 
 namespace ScrollFadeSpec {

@@ -22,6 +22,11 @@ public:
 
     // From the top of the visible part in content coordinates, its height and the content's height.
     static ScrollEdges of(qreal visibleTop, qreal visibleHeight, qreal contentHeight);
+    // The top of the visible part that shows an item (from itemTop to itemBottom in content
+    // coordinates) clear of the margins the fades cover, moving as little as it can: an item taller
+    // than the room shows its top. Never beyond the content's ends.
+    static qreal revealing(qreal visibleTop, qreal visibleHeight, qreal contentHeight, qreal itemTop,
+        qreal itemBottom, qreal topMargin, qreal bottomMargin);
     bool operator==(const ScrollEdges&) const = default;
 };
 

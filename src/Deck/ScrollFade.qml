@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Window
 import Deck
 
 // A vertical scroll view whose edges fade into the surface around it while content hides beyond
@@ -10,6 +11,10 @@ Item {
     property color color: Deck.paletteFor(Deck.dark).bezel
     property real fadeHeight: 40
     property color cue: Deck.paletteFor(Deck.dark).muted
+    // Room the fades leave at the trailing edge, and whether the cue sits on the surface's colour
+    // rather than over the content.
+    property real trailingGap: 15
+    property bool cueOnSurface: false
     property alias flickable: flick
     default property alias content: page.data
     readonly property var edges: DeckRules.scrollEdges(flick.contentY - flick.originY, flick.height, flick.contentHeight)
@@ -31,7 +36,13 @@ Item {
             width: flick.width
         }
 
+        // Over the fades, so that they never dim it.
         ScrollBar.vertical: ScrollBar {
+            parent: root
+            z: 1
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
             policy: ScrollBar.AlwaysOn
         }
         ScrollBar.horizontal: ScrollBar {
@@ -40,10 +51,32 @@ Item {
     }
 
     ScrollFadeOverlays {
+        id: overlays
         anchors.fill: parent
         edges: root.edges
         color: root.color
         fadeHeight: root.fadeHeight
         cue: root.cue
+        trailingGap: root.trailingGap
+        cueOnSurface: root.cueOnSurface
+    }
+
+    // The item that takes the keyboard's focus inside the page scrolls into view, clear of the fades.
+    function reveal(item) {
+        for (let inside = item; inside; inside = inside.parent) {
+            if (inside !== page)
+                continue
+            const box = item.mapToItem(page, 0, 0, item.width, item.height)
+            flick.contentY = flick.originY + DeckRules.scrollRevealing(flick.contentY - flick.originY, flick.height,
+                flick.contentHeight, box.y, box.y + box.height, 0.6 * root.fadeHeight / 2, overlays.bottomCover)
+            return
+        }
+    }
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            root.reveal(root.Window.activeFocusItem)
+        }
     }
 }

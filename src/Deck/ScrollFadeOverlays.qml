@@ -9,6 +9,11 @@ Item {
     property color color: "transparent"
     property real fadeHeight: 40
     property color cue: "black"
+    property real trailingGap: 15
+    // The cue sits on a band of the surface's colour, never over the content.
+    property bool cueOnSurface: false
+    // How much of the content's bottom the cue hides.
+    readonly property real bottomCover: cueOnSurface ? band.height : cueRow.height + 9
     readonly property var topStops: DeckRules.topFadeStops(color)
     readonly property var bottomStops: DeckRules.bottomFadeStops(color)
 
@@ -16,7 +21,7 @@ Item {
 
     Rectangle {
         id: topFade
-        width: Math.max(0, root.width - 15)
+        width: Math.max(0, root.width - root.trailingGap)
         height: 0.6 * root.fadeHeight
         opacity: root.edges.above ? 1 : 0
         Behavior on opacity {
@@ -37,7 +42,7 @@ Item {
         id: bottom
         anchors.bottom: parent.bottom
         width: root.width
-        height: Math.max(root.fadeHeight, cueRow.height + 9)
+        height: Math.max(root.fadeHeight + band.height, cueRow.height + 9)
         opacity: root.edges.below ? 1 : 0
         Behavior on opacity {
             NumberAnimation {
@@ -47,8 +52,16 @@ Item {
         }
 
         Rectangle {
+            id: band
             anchors.bottom: parent.bottom
-            width: Math.max(0, root.width - 15)
+            width: Math.max(0, root.width - root.trailingGap)
+            height: root.cueOnSurface ? cueRow.height + 9 + 5 : 0
+            color: root.color
+        }
+
+        Rectangle {
+            anchors.bottom: band.top
+            width: Math.max(0, root.width - root.trailingGap)
             height: root.fadeHeight
             gradient: Gradient {
                 GradientStop { position: root.bottomStops[0].position; color: root.bottomStops[0].color }

@@ -15,13 +15,19 @@ QVariant toVariant(std::optional<double> level)
 
 LevelSliderDrag::LevelSliderDrag(QObject* parent)
     : QObject(parent)
-{ }
+{
+    connect(this, &LevelSliderDrag::levelChanged, this, &LevelSliderDrag::drawingChanged);
+}
 
 void LevelSliderDrag::setValue(std::optional<double> value)
 {
     if (value == m_value)
         return;
     m_value = value;
+    // On its way to the level asked for, the stored level keeps it; anywhere else it is news from
+    // elsewhere that the next step counts from.
+    if (m_asked && !(value && LevelSliderMath::onTheWay(*value, m_askedFrom, *m_asked)))
+        m_asked.reset();
     Q_EMIT levelChanged();
 }
 
@@ -94,18 +100,27 @@ void LevelSliderDrag::step(int steps)
 {
     if (!m_enabled || steps == 0)
         return;
-    const double from = shown().value_or(0);
-    Q_EMIT changed(LevelSliderMath::clamped(from + steps * LevelSliderMath::accessibilityStep));
+    // A press before the owner has stored the last one counts on from it, as the keys' steps do.
+    const double from = m_live ? *m_live : m_asked.value_or(shown().value_or(0));
+    ask(LevelSliderMath::clamped(from + steps * LevelSliderMath::accessibilityStep));
 }
 
-double LevelSliderDrag::thumbOffset(double trackWidth) const
+void LevelSliderDrag::setTrackWidth(double width)
 {
-    return LevelSliderMath::thumbOffset(trackWidth, shown().value_or(0));
+    if (width == m_trackWidth)
+        return;
+    m_trackWidth = width;
+    Q_EMIT drawingChanged();
 }
 
-double LevelSliderDrag::fillWidth(double trackWidth) const
+double LevelSliderDrag::thumbOffset() const
 {
-    return LevelSliderMath::fillWidth(trackWidth, shown().value_or(0));
+    return LevelSliderMath::thumbOffset(m_trackWidth, shown().value_or(0));
+}
+
+double LevelSliderDrag::fillWidth() const
+{
+    return LevelSliderMath::fillWidth(m_trackWidth, shown().value_or(0));
 }
 
 void LevelSliderDrag::track(double x, double trackWidth)
@@ -115,6 +130,16 @@ void LevelSliderDrag::track(double x, double trackWidth)
     const double level = LevelSliderMath::fraction(x, trackWidth);
     m_live = level;
     Q_EMIT levelChanged();
+    ask(level);
+}
+
+void LevelSliderDrag::ask(double level)
+{
+    if (!m_asked)
+        m_askedFrom = m_value.value_or(0);
+    m_asked = level;
+    if (m_value && !LevelSliderMath::onTheWay(*m_value, m_askedFrom, level))
+        m_asked.reset();
     Q_EMIT changed(level);
 }
 

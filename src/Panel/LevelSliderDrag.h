@@ -21,6 +21,10 @@ class LevelSliderDrag : public QObject
     Q_PROPERTY(QVariant shown READ shownVariant NOTIFY levelChanged)
     Q_PROPERTY(QString readout READ readout NOTIFY levelChanged)
     Q_PROPERTY(QString spoken READ spoken NOTIFY levelChanged)
+    // The width of the track the level is drawn on, and where the thumb and the fill end stand on it.
+    Q_PROPERTY(double trackWidth READ trackWidth WRITE setTrackWidth NOTIFY drawingChanged)
+    Q_PROPERTY(double thumbOffset READ thumbOffset NOTIFY drawingChanged)
+    Q_PROPERTY(double fillWidth READ fillWidth NOTIFY drawingChanged)
 
 public:
     explicit LevelSliderDrag(QObject* parent = nullptr);
@@ -44,23 +48,33 @@ public:
     Q_INVOKABLE void move(double x, double trackWidth);
     // The pointer went up or the drag was cancelled: the stored level shows again; nothing is reported.
     Q_INVOKABLE void release();
-    // An adjustment through assistive technology, by whole steps of 1/16 from the level shown.
+    // An adjustment by keys or assistive technology, by whole steps of 1/16 from the level last asked
+    // for while the stored level has not caught up with it, else from the level shown.
     Q_INVOKABLE void step(int steps);
 
-    Q_INVOKABLE double thumbOffset(double trackWidth) const;
-    Q_INVOKABLE double fillWidth(double trackWidth) const;
+    double trackWidth() const { return m_trackWidth; }
+    void setTrackWidth(double width);
+    double thumbOffset() const;
+    double fillWidth() const;
 
 Q_SIGNALS:
     // Every level the user sets, in 0...1.
     void changed(double level);
     void levelChanged();
     void enabledChanged();
+    void drawingChanged();
 
 private:
     void track(double x, double trackWidth);
+    void ask(double level);
 
     std::optional<double> m_value;
     std::optional<double> m_live;
+    // The level last reported and the stored level it started from, until the stored level reaches it
+    // or moves elsewhere.
+    std::optional<double> m_asked;
+    double m_askedFrom = 0;
+    double m_trackWidth = 0;
     bool m_enabled = true;
 };
 

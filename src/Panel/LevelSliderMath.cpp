@@ -45,6 +45,17 @@ QString spoken(std::optional<double> level)
     return QString::number(percent(*level)) + QStringLiteral(" percent");
 }
 
+bool onTheWay(double stored, double from, double asked)
+{
+    constexpr double onePercent = 0.01;
+    const double level = clamped(stored);
+    const double target = clamped(asked);
+    const double start = clamped(from);
+    if (std::abs(level - target) < onePercent)
+        return false;
+    return level >= std::min(start, target) - onePercent && level <= std::max(start, target) + onePercent;
+}
+
 double thumbOffset(double trackWidth, double level)
 {
     return (trackWidth - thumbWidth) * clamped(level);

@@ -27,6 +27,10 @@ long long percent(double level);
 QString readout(std::optional<double> level);
 // What assistive technologies read.
 QString spoken(std::optional<double> level);
+// Whether a stored level is still on its way from where it was to the level asked for: between the
+// two, and short of the asked level by at least the read-out's whole percent (a device may keep a
+// level a little off the one it was given).
+bool onTheWay(double stored, double from, double asked);
 // Where the thumb's leading edge and the fill's end stand on a track of the given width.
 double thumbOffset(double trackWidth, double level);
 double fillWidth(double trackWidth, double level);

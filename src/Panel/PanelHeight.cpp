@@ -1,5 +1,6 @@
 #include "PanelHeight.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Lumivane::PanelHeight {
@@ -12,6 +13,14 @@ double scrollMaximum(std::optional<double> mainScreenAvailableHeight)
     if (std::isnan(height) || height < minimum)
         return minimum;
     return height;
+}
+
+double scrollMaximum(std::optional<double> mainScreenAvailableHeight, double fixedHeight)
+{
+    const double largest = scrollMaximum(mainScreenAvailableHeight);
+    if (!mainScreenAvailableHeight || std::isnan(*mainScreenAvailableHeight) || std::isnan(fixedHeight))
+        return largest;
+    return std::clamp(*mainScreenAvailableHeight - fixedHeight, 0.0, largest);
 }
 
 } // namespace Lumivane::PanelHeight

@@ -17,6 +17,9 @@ inline constexpr double withoutScreen = 330;
 // The list's largest height, from the height of the main screen's usable area; without a main
 // screen, a fixed height.
 double scrollMaximum(std::optional<double> mainScreenAvailableHeight);
+// The same, never so tall that the panel, whose other sections take fixedHeight, runs past the usable
+// area: there the list gives way, down to nothing.
+double scrollMaximum(std::optional<double> mainScreenAvailableHeight, double fixedHeight);
 
 } // namespace PanelHeight
 

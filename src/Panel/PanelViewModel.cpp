@@ -356,11 +356,20 @@ QVariantList PanelViewModel::footer() const
 
 double PanelViewModel::scrollMaximum() const
 {
+    return PanelHeight::scrollMaximum(availableHeight());
+}
+
+double PanelViewModel::scrollMaximumBeside(double fixedHeight) const
+{
+    return PanelHeight::scrollMaximum(availableHeight(), fixedHeight);
+}
+
+std::optional<double> PanelViewModel::availableHeight() const
+{
     if (m_hooks.mainScreenAvailableHeight)
-        return PanelHeight::scrollMaximum(m_hooks.mainScreenAvailableHeight());
+        return m_hooks.mainScreenAvailableHeight();
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return PanelHeight::scrollMaximum(
-        screen ? std::optional<double>(screen->availableGeometry().height()) : std::nullopt);
+    return screen ? std::optional<double>(screen->availableGeometry().height()) : std::nullopt;
 }
 
 void PanelViewModel::showing()

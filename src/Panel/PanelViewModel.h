@@ -99,6 +99,8 @@ public:
     // Each entry: isDivider, title, symbol, shortcut, keys, command.
     QVariantList footer() const;
     double scrollMaximum() const;
+    // The list's largest height beside the panel's other sections, which take fixedHeight.
+    Q_INVOKABLE double scrollMaximumBeside(double fixedHeight) const;
 
     PanelState& state() { return m_state; }
 
@@ -115,6 +117,8 @@ public:
     // A notice's, the footer's or a card's command.
     Q_INVOKABLE void run(int command);
     Q_INVOKABLE void checkDisplaysAgain();
+    // Escape: the panel closes, nothing opens.
+    Q_INVOKABLE void close() { Q_EMIT closeRequested(); }
     Q_INVOKABLE void openPresets() { run(int(MenuCommand::openPresets)); }
     Q_INVOKABLE void openSound() { run(int(MenuCommand::openSound)); }
     Q_INVOKABLE void openDisplays() { run(int(MenuCommand::openDisplays)); }
@@ -137,6 +141,7 @@ Q_SIGNALS:
     void keysGrantArrived();
 
 private:
+    std::optional<double> availableHeight() const;
     std::map<QString, PresetValues> levelsNow() const;
     std::optional<double> systemVolume() const;
     void readGrant();

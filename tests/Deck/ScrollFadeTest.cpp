@@ -41,6 +41,33 @@ INSTANTIATE_TEST_SUITE_P(Table, ScrollEdgesTest,
         EdgesCase { "overscrolledAboveTop", -20, 300, 1000, { false, true } }),
     [](const testing::TestParamInfo<EdgesCase>& info) { return std::string(info.param.name); });
 
+TEST(ScrollEdgesTest, RevealingAnItemMovesAsLittleAsItCan)
+{
+    struct Case
+    {
+        const char* what;
+        qreal top;
+        qreal itemTop;
+        qreal itemBottom;
+        qreal revealed;
+    };
+    // A view 300 high over content 1000 high; the fades cover 12 at the top and 30 at the bottom.
+    const QList<Case> cases {
+        { "already clear of the fades", 100, 200, 250, 100 },
+        { "under the bottom fade", 0, 260, 290, 20 },
+        { "below the view", 0, 500, 540, 270 },
+        { "under the top fade", 300, 305, 330, 293 },
+        { "above the view", 500, 100, 140, 88 },
+        { "taller than the room: its top", 0, 400, 800, 388 },
+        { "near the end: no further than the content", 0, 960, 1000, 700 },
+        { "near the start: no further than the content", 300, 5, 30, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(
+            ScrollEdges::revealing(c.top, 300, 1000, c.itemTop, c.itemBottom, 12, 30), c.revealed)
+            << c.what;
+}
+
 TEST(ScrollFadeSpecTest, StopsFadeIntoTheSurface)
 {
     const QColor surface(0x23, 0x24, 0x27);

@@ -160,3 +160,66 @@ TEST_F(LevelSliderDragTest, ValueThroughVariants)
     slider.setValueVariant(QStringLiteral("loud"));
     EXPECT_EQ(slider.value(), std::nullopt);
 }
+
+TEST_F(LevelSliderDragTest, EachStepCountsFromTheLevelLastAskedFor)
+{
+    // Before each step, the stored level the owner passes back: unchanged, a level, or none known.
+    using Stored = std::optional<std::optional<double>>;
+    const Stored unchanged;
+    const Stored unknown { std::optional<double>() };
+    const auto level = [](double value) { return Stored(std::optional(value)); };
+    struct Case
+    {
+        const char* what;
+        QList<Stored> stored;
+        QList<double> reported;
+    };
+    const QList<Case> cases {
+        { "two presses before the owner stores the first", { level(0.5), unchanged }, { 0.5625, 0.625 } },
+        { "the first lands on the way to the second", { level(0.5), unchanged, level(0.5625) },
+            { 0.5625, 0.625, 0.6875 } },
+        { "the owner caught up", { level(0.5), level(0.5625) }, { 0.5625, 0.625 } },
+        { "a device keeping the level a little off", { level(0.5), level(0.56) }, { 0.5625, 0.6225 } },
+        { "news from elsewhere wins", { level(0.5), level(0.2) }, { 0.5625, 0.2625 } },
+        { "the level no longer known", { level(0.5), unknown }, { 0.5625, 0.0625 } },
+    };
+    for (const Case& c : cases) {
+        LevelSliderDrag drag;
+        QList<double> levels;
+        QObject::connect(&drag, &LevelSliderDrag::changed, [&](double level) { levels.append(level); });
+        for (const auto& stored : c.stored) {
+            if (stored)
+                drag.setValue(*stored);
+            drag.step(1);
+        }
+        ASSERT_EQ(levels.size(), c.reported.size()) << c.what;
+        for (qsizetype i = 0; i < levels.size(); ++i)
+            EXPECT_NEAR(levels.at(i), c.reported.at(i), 1e-9) << c.what << " step " << i;
+    }
+}
+
+TEST_F(LevelSliderDragTest, AStepAfterADragCountsFromWhereTheDragLeftIt)
+{
+    slider.setValue(0.2);
+    slider.press(54.5, 109);
+    slider.release();
+    slider.step(1);
+    EXPECT_EQ(reported(), (QList<double> { 0.5, 0.5625 }));
+}
+
+TEST_F(LevelSliderDragTest, TheThumbAndFillFollowTheLevelShownOnTheTrack)
+{
+    QList<int> drawn;
+    QObject::connect(&slider, &LevelSliderDrag::drawingChanged, [&] { drawn.append(1); });
+    slider.setTrackWidth(109);
+    slider.setValue(0.5);
+    EXPECT_DOUBLE_EQ(slider.thumbOffset(), 50);
+    EXPECT_DOUBLE_EQ(slider.fillWidth(), 54.5);
+    slider.press(104.5, 109);
+    EXPECT_DOUBLE_EQ(slider.thumbOffset(), 100);
+    slider.release();
+    EXPECT_DOUBLE_EQ(slider.thumbOffset(), 50);
+    slider.setTrackWidth(209);
+    EXPECT_DOUBLE_EQ(slider.thumbOffset(), 100);
+    EXPECT_EQ(drawn.size(), 5) << "every change of level or width is announced";
+}

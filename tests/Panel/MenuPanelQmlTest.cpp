@@ -96,6 +96,49 @@ protected:
 
     QPoint at(QQuickItem* item, QPointF point) { return item->mapToScene(point).toPoint(); }
 
+    // Where a slider's thumb and fill are drawn, and where they belong for a level: the thumb's
+    // leading edge (W - 9) × level into the track, the fill W × level wide.
+    struct Drawn
+    {
+        QQuickItem* track = nullptr;
+        QQuickItem* thumb = nullptr;
+        QQuickItem* fill = nullptr;
+
+        double width() const { return track->width(); }
+        bool shows(double level) const
+        {
+            return thumb->isVisible() && fill->isVisible()
+                && std::abs(thumb->x() - (width() - 9) * level) < 1e-6
+                && std::abs(fill->width() - width() * level) < 1e-6;
+        }
+        // The pointer over the thumb's centre for that level, in the slider's track.
+        QPointF pointFor(double level) const { return { 4.5 + (width() - 9) * level, 12 }; }
+    };
+    static Drawn drawn(QQuickItem* slider)
+    {
+        return { named(slider, QStringLiteral("track")).value(0),
+            named(slider, QStringLiteral("thumb")).value(0), named(slider, QStringLiteral("fill")).value(0) };
+    }
+    // Items of that name under an item, in drawing order.
+    static QList<QQuickItem*> named(QQuickItem* item, const QString& name)
+    {
+        QList<QQuickItem*> found;
+        for (QQuickItem* child : item->childItems()) {
+            if (child->objectName() == name)
+                found.append(child);
+            found.append(named(child, name));
+        }
+        return found;
+    }
+    // The level sliders under an item, in drawing order.
+    static QList<QQuickItem*> sliders(QQuickItem* item)
+    {
+        QList<QQuickItem*> found;
+        for (QQuickItem* track : named(item, QStringLiteral("track")))
+            found.append(track->parentItem());
+        return found;
+    }
+
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
     QList<QObject*> objects;
@@ -125,6 +168,7 @@ TEST_F(MenuPanelQmlTest, EveryViewLoadsWithoutAWarning)
         { "MenuInputRow.qml", { { "loaded", false } } },
         { "PanelSymbol.qml", { { "symbol", "checkmark" } } },
         { "PanelLink.qml", { { "text", "Why?" } } },
+        { "FocusRing.qml", {} },
     };
     for (const auto& [file, properties] : files)
         EXPECT_NE(load(file, properties), nullptr) << file.toStdString();
@@ -167,6 +211,204 @@ TEST_F(MenuPanelQmlTest, ASliderReportsOnPressAndEveryMoveButNotOnRelease)
     EXPECT_EQ(reported.at(2).at(0).toDouble(), 1.0);
     // After the drag the stored level shows again.
     EXPECT_EQ(drag.readout(), "50");
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+TEST_F(MenuPanelQmlTest, ASlidersThumbAndFillFollowTheLevelHoweverItIsSet)
+{
+    LevelSliderDrag drag;
+    QQuickItem* slider = load(QStringLiteral("VaneSlider.qml"),
+        { { "label", "Brightness" }, { "width", 300 }, { "drag", QVariant::fromValue<QObject*>(&drag) },
+            { "value", 0.5 } });
+    ASSERT_NE(slider, nullptr);
+    const Drawn thumb = drawn(slider);
+    ASSERT_NE(thumb.track, nullptr);
+    ASSERT_NE(thumb.thumb, nullptr);
+    ASSERT_NE(thumb.fill, nullptr);
+    ASSERT_GT(thumb.width(), 100);
+    EXPECT_TRUE(thumb.shows(0.5));
+    QSignalSpy reported(slider, SIGNAL(levelSet(double)));
+    const auto last = [&] { return reported.last().at(0).toDouble(); };
+    const auto adopt = [&] {
+        slider->setProperty("value", last());
+        settle();
+    };
+
+    // The owner stores another level.
+    slider->setProperty("value", 0.25);
+    settle();
+    EXPECT_TRUE(thumb.shows(0.25));
+
+    // A drag: the thumb under the pointer at once, the stored level again on release, the reported
+    // one once the owner stores it.
+    // (The pointer stands on whole pixels: the level under it is within a pixel's worth.)
+    QTest::mousePress(window.get(), Qt::LeftButton, {}, at(thumb.track, thumb.pointFor(0.8)));
+    EXPECT_NEAR(last(), 0.8, 0.01);
+    EXPECT_TRUE(thumb.shows(last()));
+    QTest::mouseMove(window.get(), at(thumb.track, thumb.pointFor(0.6)));
+    EXPECT_NEAR(last(), 0.6, 0.01);
+    EXPECT_TRUE(thumb.shows(last()));
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at(thumb.track, thumb.pointFor(0.6)));
+    EXPECT_TRUE(thumb.shows(0.25));
+    adopt();
+    const double dragged = last();
+    EXPECT_TRUE(thumb.shows(dragged));
+
+    // Arrow keys on the focused slider.
+    slider->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(slider->hasActiveFocus());
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    ASSERT_EQ(reported.size(), 3);
+    adopt();
+    EXPECT_TRUE(thumb.shows(dragged + 0.0625));
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    adopt();
+    EXPECT_TRUE(thumb.shows(dragged));
+
+    // Not known: no thumb and no fill.
+    slider->setProperty("value", QVariant());
+    settle();
+    EXPECT_FALSE(thumb.thumb->isVisible());
+    EXPECT_FALSE(thumb.fill->isVisible());
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+TEST_F(MenuPanelQmlTest, ThePanelsThumbsFollowAPresetAndAReopening)
+{
+    std::optional<Preset> tapped;
+    PanelHooks hooks;
+    hooks.applyPreset = [&](const Preset& preset) { tapped = preset; };
+    const DisplayRow first = model().rows().front();
+    Preset evening;
+    evening.id = QUuid::createUuid();
+    evening.name = QStringLiteral("Evening");
+    evening.values[first.id()].brightness = 0.45;
+    evening.values[first.id()].contrast = 0.7;
+    model().setPresets({ evening });
+    MenuPanelWindow panelWindow(model(), hooks);
+    panelWindow.showAt(QRect(600, 0, 24, 24));
+    settle();
+    const auto firstCard = [&] { return sliders(panelWindow.panel()).mid(0, 2); };
+    ASSERT_EQ(firstCard().size(), 2);
+    ASSERT_TRUE(first.brightness && first.contrast);
+    EXPECT_TRUE(drawn(firstCard().at(0)).shows(*first.brightness));
+    EXPECT_TRUE(drawn(firstCard().at(1)).shows(*first.contrast));
+
+    panelWindow.viewModel().applyPreset(0);
+    ASSERT_TRUE(tapped.has_value());
+    QCoro::waitFor(model().apply(*tapped, false));
+    settle();
+    EXPECT_TRUE(drawn(firstCard().at(0)).shows(0.45));
+    EXPECT_TRUE(drawn(firstCard().at(1)).shows(0.7));
+
+    // A level set while the panel is closed shows when it opens again.
+    panelWindow.hide();
+    model().drag(PresetLevel::brightness, 0.2, first.id(), true, false);
+    runUntil([&] { return model().drainingLevels().empty(); });
+    panelWindow.showAt(QRect(600, 0, 24, 24));
+    settle();
+    EXPECT_TRUE(drawn(firstCard().at(0)).shows(0.2));
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+// What a control that takes the keyboard's focus is, for the tests to name it.
+QString described(QQuickItem* item)
+{
+    const QString type = QString::fromLatin1(item->metaObject()->className());
+    if (type.startsWith(QLatin1String("MenuRow")))
+        return QStringLiteral("row ") + item->property("title").toString();
+    if (type.startsWith(QLatin1String("PanelLink")))
+        return QStringLiteral("link ") + item->property("text").toString();
+    if (type.startsWith(QLatin1String("VaneSlider")) || type.startsWith(QLatin1String("SoundLevelSlider")))
+        return QStringLiteral("slider ") + item->property("label").toString();
+    if (item->metaObject()->indexOfProperty("preset") >= 0)
+        return QStringLiteral("preset ") + item->property("preset").toMap().value("name").toString();
+    if (item->parentItem()
+        && QString::fromLatin1(item->parentItem()->metaObject()->className()).startsWith("AudioDeviceRow"))
+        return QStringLiteral("device");
+    if (!item->objectName().isEmpty())
+        return item->objectName();
+    return type;
+}
+
+TEST_F(MenuPanelQmlTest, TabReachesEveryControlAndEscapeClosesThePanel)
+{
+    SoundViewModel sound;
+    const SoundViewFeed feed(model(), sound);
+    Preset evening;
+    evening.id = QUuid::createUuid();
+    evening.name = QStringLiteral("Evening");
+    evening.values[model().rows().front().id()].brightness = 0.45;
+    model().setPresets({ evening });
+    MenuPanelWindow panelWindow(model());
+    panelWindow.setSound(&sound);
+    panelWindow.showAt(QRect(600, 0, 24, 24));
+    QQuickView& view = panelWindow.view();
+    view.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    settle();
+
+    // Round the whole focus chain once.
+    QStringList reached;
+    QList<QQuickItem*> chain;
+    for (int press = 0; press < 100; ++press) {
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QQuickItem* focused = view.activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        if (chain.contains(focused))
+            break;
+        chain.append(focused);
+        reached.append(described(focused));
+    }
+    for (const QString& control : { QStringLiteral("slider Brightness"), QStringLiteral("preset Evening"),
+             QStringLiteral("link Edit Presets"), QStringLiteral("soundSettingsLink"),
+             QStringLiteral("device"), QStringLiteral("row Settings…"), QStringLiteral("row Quit Lumivane") })
+        EXPECT_TRUE(std::any_of(
+            reached.cbegin(), reached.cend(), [&](const QString& name) { return name.startsWith(control); }))
+            << control.toStdString() << " not in " << reached.join(", ").toStdString();
+
+    // Return on a focused row runs it, as a click does.
+    QSignalSpy commands(&panelWindow, &MenuPanelWindow::commandRequested);
+    for (int press = 0; press < 80 && !described(view.activeFocusItem()).startsWith("row Settings"); ++press)
+        QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.at(0).at(0).value<MenuCommand>(), MenuCommand::openSettings);
+    EXPECT_FALSE(panelWindow.isVisible());
+
+    // Escape closes it, and nothing opens.
+    panelWindow.showAt(QRect(600, 0, 24, 24));
+    view.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(panelWindow.isVisible());
+    EXPECT_EQ(commands.size(), 1);
+    settle();
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+TEST_F(MenuPanelQmlTest, ThePanelFitsTheScreenWithEverySectionOpen)
+{
+    SoundViewModel sound;
+    const SoundViewFeed feed(model(), sound);
+    for (const double available : { 1050.0, 740.0, 600.0 }) {
+        PanelHooks hooks;
+        hooks.mainScreenAvailableHeight = [available] { return std::optional(available); };
+        MenuPanelWindow panelWindow(model(), hooks);
+        panelWindow.setSound(&sound);
+        panelWindow.showAt(QRect(600, 0, 24, 24));
+        settle();
+        QQuickItem* section = panelWindow.panel()->findChild<QQuickItem*>(QStringLiteral("soundSection"));
+        ASSERT_NE(section, nullptr);
+        section->setProperty("showsInput", true);
+        settle();
+        EXPECT_LE(panelWindow.panel()->height(), available) << available;
+        EXPECT_LE(panelWindow.view().height(), available) << available;
+        // The list scrolls inside the room left.
+        const QList<QQuickItem*> lists = named(panelWindow.panel(), QStringLiteral("panelList"));
+        ASSERT_EQ(lists.size(), 1);
+        EXPECT_GT(lists.first()->property("implicitHeight").toDouble(), lists.first()->height()) << available;
+    }
     EXPECT_EQ(warnings(), QStringList());
 }
 

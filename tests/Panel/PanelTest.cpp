@@ -21,6 +21,29 @@ TEST(PanelHeightTest, ScrollMaximum)
         EXPECT_DOUBLE_EQ(PanelHeight::scrollMaximum(available), maximum) << available.value_or(-1);
 }
 
+TEST(PanelHeightTest, ScrollMaximumBesideTheOtherSections)
+{
+    struct Case
+    {
+        std::optional<double> available;
+        double fixedHeight;
+        double maximum;
+    };
+    const QList<Case> cases {
+        { 900, 400, 430 }, // the screen's rule holds while the sections are small
+        { 768, 470, 298 },
+        { 768, 520, 248 }, // taller sections: the list gives way so the panel fits
+        { 1050, 560, 490 },
+        { 600, 500, 100 }, // below the usual least height, rather than past the screen
+        { 400, 500, 0 },
+        { std::nullopt, 500, 330 },
+        { 900, std::numeric_limits<double>::quiet_NaN(), 430 },
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(PanelHeight::scrollMaximum(c.available, c.fixedHeight), c.maximum)
+            << c.available.value_or(-1) << " beside " << c.fixedHeight;
+}
+
 TEST(PanelNoticesTest, Visibility)
 {
     struct Case

@@ -239,3 +239,66 @@ TEST(SoundViewsOnScreen, RowsStayWhileTheirValuesChangeAndListsShrinkCleanly)
         EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messages().join(QLatin1Char('\n')));
     }
 }
+
+// Items of that name under an item, in drawing order.
+QList<QQuickItem*> named(QQuickItem* item, const QString& name)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name)
+            found.append(child);
+        found.append(named(child, name));
+    }
+    return found;
+}
+
+TEST(SoundViewsOnScreen, EverySlidersThumbAndFillStandAtItsVolume)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    for (const QString& file : { QStringLiteral("MenuSoundSection"), QStringLiteral("SoundPane") }) {
+        SoundViewModel sound { true };
+        sound.setState(fullState());
+        QmlMessages messages;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/Panel/%1.qml").arg(file)));
+        ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
+        std::unique_ptr<QObject> view(component.createWithInitialProperties(
+            { { QStringLiteral("sound"), QVariant::fromValue<QObject*>(&sound) } }));
+        ASSERT_TRUE(view) << qPrintable(component.errorString());
+        auto* root = qobject_cast<QQuickItem*>(view.get());
+        root->setWidth(400);
+        QCoreApplication::processEvents();
+        const auto check = [&](const char* when) {
+            int drawn = 0;
+            for (QQuickItem* slider : sliders(root)) {
+                const auto shown = qvariant_cast<SoundSlider>(slider->property("slider"));
+                QQuickItem* track = named(slider, QStringLiteral("track")).value(0);
+                QQuickItem* thumb = named(slider, QStringLiteral("thumb")).value(0);
+                QQuickItem* fill = named(slider, QStringLiteral("fill")).value(0);
+                ASSERT_TRUE(track && thumb && fill) << qPrintable(file);
+                if (!shown.hasValue || !slider->isVisible())
+                    continue;
+                ++drawn;
+                EXPECT_NEAR(thumb->x(), (track->width() - 9) * shown.value, 1e-6)
+                    << qPrintable(file) << " " << when << " " << qPrintable(shown.label);
+                EXPECT_NEAR(fill->width(), track->width() * shown.value, 1e-6)
+                    << qPrintable(file) << " " << when << " " << qPrintable(shown.label);
+            }
+            EXPECT_GT(drawn, 1) << qPrintable(file) << " " << when;
+        };
+        check("at first");
+
+        // Every volume set to 45 elsewhere (a preset, the desktop): the thumbs go there.
+        SoundViewModel::State set = fullState();
+        for (AudioDevice& device : set.outputs)
+            if (device.volume)
+                device.volume = 0.45;
+        for (AudioDevice& device : set.inputs)
+            if (device.volume)
+                device.volume = 0.45;
+        sound.setState(set);
+        QCoreApplication::processEvents();
+        check("after the change");
+        EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messages().join(QLatin1Char('\n')));
+    }
+}

@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace Lumivane {
@@ -119,6 +120,24 @@ TEST_F(SettingsWindowHostTest, TheSoundPaneReadsTheDevicesEachTimeItIsChosen)
     EXPECT_EQ(soundPage(), nullptr);
     host.open(SettingsPane::sound);
     EXPECT_EQ(refreshes, 2);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+TEST_F(SettingsWindowHostTest, EscapeClosesTheWindow)
+{
+    SettingsWindowHost host(engine, keeper, model, nullptr);
+    int closed = 0;
+    QObject::connect(&host, &SettingsWindowHost::closed, [&] { ++closed; });
+    host.open(SettingsPane::general);
+    QQuickWindow* window = host.window();
+    ASSERT_NE(window, nullptr) << qmlWarnings.join(u'\n').toStdString();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    Testing::drainEvents();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(host.window(), nullptr);
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 

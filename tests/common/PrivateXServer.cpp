@@ -18,7 +18,7 @@ bool PrivateXServer::isInstalled()
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
-PrivateXServer::PrivateXServer()
+PrivateXServer::PrivateXServer(QSize screen)
 {
     // -displayfd makes the server choose a free display number and write it to the given descriptor
     // (here its standard output) once it accepts connections.
@@ -28,8 +28,8 @@ PrivateXServer::PrivateXServer()
     // the server from resetting.
     m_process.start(program,
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-            QStringLiteral("-noreset") });
+            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp"), QStringLiteral("-noreset") });
     if (!m_process.waitForStarted(startWaitMilliseconds)) {
         m_error = m_process.errorString();
         return;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 
 namespace Lumivane {
@@ -12,7 +13,7 @@ namespace Lumivane {
 class PrivateXServer
 {
 public:
-    PrivateXServer();
+    explicit PrivateXServer(QSize screen = QSize(1024, 768));
     ~PrivateXServer();
 
     PrivateXServer(const PrivateXServer&) = delete;

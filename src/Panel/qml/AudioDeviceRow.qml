@@ -87,6 +87,19 @@ Column {
         Accessible.checkable: true
         Accessible.checked: root.row.active
         Accessible.onPressAction: if (root.row.makesActiveOnClick) root.sound.makeActive(root.entry.id, root.entry.isOutput)
+        activeFocusOnTab: true
+        Keys.onReturnPressed: line.pick()
+        Keys.onEnterPressed: line.pick()
+        Keys.onSpacePressed: line.pick()
+
+        function pick() {
+            if (root.row.makesActiveOnClick)
+                root.sound.makeActive(root.entry.id, root.entry.isOutput)
+        }
+
+        FocusRing {
+            dark: root.dark
+        }
     }
 
     // Indented to line up with the device names.

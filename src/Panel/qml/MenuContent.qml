@@ -17,6 +17,16 @@ Rectangle {
     // devices again and its input list starts folded.
     property bool open: true
     readonly property var cards: panel ? panel.cards : []
+    // Everything but the list of displays, which takes what room the screen leaves.
+    readonly property real fixedHeight: {
+        let height = 20
+        for (let i = 0; i < column.children.length; ++i) {
+            const section = column.children[i]
+            if (section !== scroll && section.visible)
+                height += section.height
+        }
+        return height
+    }
 
     function glyph(symbol) {
         return panel ? panel.glyph(symbol) : ""
@@ -29,6 +39,11 @@ Rectangle {
     color: colors.bezel
     border.width: 1
     border.color: colors.cardBorder
+
+    Shortcut {
+        sequence: "Escape"
+        onActivated: if (root.panel) root.panel.close()
+    }
 
     Column {
         id: column
@@ -120,10 +135,13 @@ Rectangle {
 
         ScrollFade {
             id: scroll
+            objectName: "panelList"
             width: column.width
-            height: Math.min(implicitHeight, root.panel ? root.panel.scrollMaximum : 330)
+            height: Math.min(implicitHeight, root.panel ? root.panel.scrollMaximumBeside(root.fixedHeight) : 330)
             color: root.colors.bezel
             cue: root.colors.muted
+            trailingGap: 0
+            cueOnSurface: true
             // The bar shows only while there is something to scroll to.
             Component.onCompleted: flickable.ScrollBar.vertical.policy = ScrollBar.AsNeeded
 

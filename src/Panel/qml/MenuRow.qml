@@ -25,13 +25,17 @@ Item {
 
     implicitWidth: 14 + leading + titleText.implicitWidth + 24 + trailingWidth + 14
     implicitHeight: Math.max(texts.implicitHeight, hasKeys ? caps.implicitHeight : 0, loud ? 16 : 0) + 10
+    activeFocusOnTab: true
+    Keys.onReturnPressed: activated()
+    Keys.onEnterPressed: activated()
+    Keys.onSpacePressed: activated()
     Accessible.role: Accessible.Button
     Accessible.name: subtitle !== "" ? title + ", " + subtitle : title
     Accessible.onPressAction: row.activated()
 
     Rectangle {
         anchors.fill: parent
-        color: mouse.containsMouse ? Qt.rgba(row.colors.ink.r, row.colors.ink.g, row.colors.ink.b, 0.1) : "transparent"
+        color: mouse.containsMouse || row.activeFocus ? Qt.rgba(row.colors.ink.r, row.colors.ink.g, row.colors.ink.b, 0.1) : "transparent"
     }
 
     PanelSymbol {

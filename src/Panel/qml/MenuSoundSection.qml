@@ -40,6 +40,7 @@ Column {
 
         Row {
             id: settingsLink
+            objectName: "soundSettingsLink"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: 3
@@ -64,6 +65,15 @@ Column {
             Accessible.role: Accessible.Link
             Accessible.name: "Sound Settings…"
             Accessible.onPressAction: root.openSound()
+            activeFocusOnTab: true
+            Keys.onReturnPressed: root.openSound()
+            Keys.onEnterPressed: root.openSound()
+            Keys.onSpacePressed: root.openSound()
+        }
+
+        FocusRing {
+            dark: root.dark
+            target: settingsLink
         }
 
         MouseArea {
@@ -114,6 +124,14 @@ Column {
         Accessible.role: Accessible.Link
         Accessible.name: root.sound.moreLink
         Accessible.onPressAction: root.openSound()
+        activeFocusOnTab: visible
+        Keys.onReturnPressed: root.openSound()
+        Keys.onEnterPressed: root.openSound()
+        Keys.onSpacePressed: root.openSound()
+
+        FocusRing {
+            dark: root.dark
+        }
     }
 
     Repeater {
@@ -184,6 +202,14 @@ Column {
         Accessible.name: "Input"
         Accessible.description: root.showsInput ? "expanded" : "collapsed"
         Accessible.onPressAction: root.showsInput = !root.showsInput
+        activeFocusOnTab: visible
+        Keys.onReturnPressed: root.showsInput = !root.showsInput
+        Keys.onEnterPressed: root.showsInput = !root.showsInput
+        Keys.onSpacePressed: root.showsInput = !root.showsInput
+
+        FocusRing {
+            dark: root.dark
+        }
     }
 
     Repeater {

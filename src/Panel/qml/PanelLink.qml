@@ -16,6 +16,10 @@ Item {
 
     implicitWidth: line.implicitWidth
     implicitHeight: line.implicitHeight
+    activeFocusOnTab: true
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Keys.onSpacePressed: clicked()
     Accessible.role: Accessible.Link
     Accessible.name: text
     Accessible.description: help
@@ -52,5 +56,9 @@ Item {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
+    }
+
+    FocusRing {
+        border.color: root.color
     }
 }

@@ -94,6 +94,10 @@ Column {
                             Accessible.role: Accessible.Button
                             Accessible.name: preset.name || ""
                             Accessible.onPressAction: root.panel.applyPreset(preset.index)
+                            activeFocusOnTab: true
+                            Keys.onReturnPressed: root.panel.applyPreset(preset.index)
+                            Keys.onEnterPressed: root.panel.applyPreset(preset.index)
+                            Keys.onSpacePressed: root.panel.applyPreset(preset.index)
 
                             Column {
                                 anchors.centerIn: parent
@@ -121,6 +125,11 @@ Column {
                             MouseArea {
                                 anchors.fill: parent
                                 onClicked: if (root.panel) root.panel.applyPreset(button.preset.index)
+                            }
+
+                            FocusRing {
+                                dark: root.dark
+                                gap: 3
                             }
                         }
                     }

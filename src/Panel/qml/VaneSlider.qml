@@ -95,10 +95,18 @@ Item {
 
     Item {
         id: track
+        objectName: "track"
         x: labelText.x + 64 + 7
         width: Math.max(0, plate.x - 7 - x)
         height: 24
         anchors.verticalCenter: parent.verticalCenter
+
+        Binding {
+            target: slider.drag
+            when: slider.drag !== null
+            property: "trackWidth"
+            value: track.width
+        }
 
         // The band that holds the bar, the fill and the thumb.
         Item {
@@ -116,16 +124,18 @@ Item {
             }
 
             Rectangle {
+                objectName: "fill"
                 y: 5
                 visible: slider.known
-                width: slider.known ? slider.drag.fillWidth(track.width) : 0
+                width: slider.known ? slider.drag.fillWidth : 0
                 height: 8
                 color: slider.on ? slider.tint : Qt.rgba(slider.colors.muted.r, slider.colors.muted.g, slider.colors.muted.b, 0.35)
             }
 
             Rectangle {
+                objectName: "thumb"
                 visible: slider.known
-                x: slider.known ? slider.drag.thumbOffset(track.width) : 0
+                x: slider.known ? slider.drag.thumbOffset : 0
                 width: 9
                 height: 18
                 color: slider.on ? slider.colors.ink : slider.colors.muted
@@ -159,6 +169,10 @@ Item {
             onReleased: slider.drag.release()
             onCanceled: slider.drag.release()
         }
+    }
+
+    FocusRing {
+        dark: slider.dark
     }
 
     ScreenPlate {

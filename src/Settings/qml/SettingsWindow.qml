@@ -20,6 +20,11 @@ Window {
 
     color: colors.sheet
 
+    Shortcut {
+        sequence: "Escape"
+        onActivated: root.close()
+    }
+
     Rectangle {
         id: rail
         width: 220
