@@ -336,6 +336,8 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
     environment.insert(QStringLiteral("LUMIVANE_PLATFORM"), QStringLiteral("simulated"));
     environment.remove(QStringLiteral("LUMIVANE_SIMULATION"));
     environment.insert(QStringLiteral("LUMIVANE_SUPPORT_DIR"), support.path());
+    // Its preferences go there too, not into the user's own.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), support.path());
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
