@@ -22,8 +22,8 @@ Rectangle {
         return panel ? panel.glyph(symbol) : ""
     }
 
-    width: 320
-    implicitWidth: 320
+    width: implicitWidth
+    implicitWidth: Math.max(320, Math.ceil(footer.rowsWidth))
     implicitHeight: column.implicitHeight + 20
     height: implicitHeight
     color: colors.bezel
@@ -247,6 +247,7 @@ Rectangle {
         Item { width: 1; height: 6 }
 
         MenuFooter {
+            id: footer
             width: column.width
             dark: root.dark
             panel: root.panel
