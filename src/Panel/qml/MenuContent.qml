@@ -18,10 +18,6 @@ Rectangle {
     property bool open: true
     readonly property var cards: panel ? panel.cards : []
 
-    function glyph(symbol) {
-        return panel ? panel.glyph(symbol) : ""
-    }
-
     width: implicitWidth
     implicitWidth: Math.max(320, Math.ceil(footer.rowsWidth))
     implicitHeight: column.implicitHeight + 20
@@ -49,7 +45,6 @@ Rectangle {
                     title: notice.modelData.title
                     subtitle: notice.modelData.subtitle
                     symbol: notice.modelData.symbol
-                    glyph: root.glyph(notice.modelData.symbol)
                     warn: notice.modelData.warn
                     loud: notice.modelData.loud
                     onActivated: root.panel.run(notice.modelData.command)
@@ -109,7 +104,6 @@ Rectangle {
                 title: offer.title || ""
                 subtitle: offer.subtitle || ""
                 symbol: offer.symbol || ""
-                glyph: root.glyph(offer.symbol || "")
                 loud: offer.loud === true
                 onActivated: root.panel.run(offer.command)
             }
@@ -169,7 +163,6 @@ Rectangle {
                 PanelSymbol {
                     anchors.horizontalCenter: parent.horizontalCenter
                     symbol: "display.trianglebadge.exclamationmark"
-                    glyph: root.glyph("display.trianglebadge.exclamationmark")
                     size: 26
                     color: root.colors.muted
                 }

@@ -47,7 +47,6 @@ Column {
                 dark: root.dark
                 title: entry.modelData.title
                 symbol: entry.modelData.symbol
-                glyph: root.panel ? root.panel.glyph(entry.modelData.symbol) : ""
                 shortcut: entry.modelData.shortcut
                 keys: entry.modelData.keys
                 onActivated: if (root.panel) root.panel.run(entry.modelData.command)
