@@ -63,7 +63,7 @@ shoot_panel_stuck_dark() {
 # The sound views and the on-screen display, each in both schemes.
 shoot_sound_viewer() {
     local surface
-    for surface in menu-sound sound-pane osd-brightness osd-volume osd-mute osd-problem; do
+    for surface in menu-sound sound-pane osd-brightness osd-volume osd-mute osd-preset osd-problem; do
         "$build/src/Panel/lumivane_sound_viewer" --surface "$surface" --screenshot "$out/$surface-light.png"
         "$build/src/Panel/lumivane_sound_viewer" --surface "$surface" --dark --screenshot "$out/$surface-dark.png"
     done
@@ -82,6 +82,12 @@ shoot_panel_in_use() {
     done
 }
 
+# Where the on-screen display stands on the screen.
+shoot_osd_placement() {
+    "$build/src/Panel/lumivane_sound_viewer" --surface osd-preset --whole-screen \
+        --screenshot "$out/osd-placement.png"
+}
+
 surfaces=(
     deck_gallery
     settings_window
@@ -95,6 +101,7 @@ surfaces=(
     panel_stuck_dark
     sound_viewer
     panel_in_use
+    osd_placement
 )
 
 # A private X server: -displayfd picks a free display and tells us its number.

@@ -66,7 +66,10 @@ void AppAppearance::readDesktop()
         const std::optional<bool> dark = co_await QtConcurrent::run([&desktop] { return desktop.isDark(); });
         if (!self)
             co_return;
+        const bool changed = dark != self->m_desktopDark;
         self->m_desktopDark = dark;
+        if (changed)
+            emit self->desktopDarkChanged();
         if (!self->m_overridden)
             self->setDark(resolve(self->m_choice, dark));
     }(this, m_desktop);

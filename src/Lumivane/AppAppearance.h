@@ -29,12 +29,15 @@ public:
     // The settings' choice; nothing once fixed.
     void apply(LumivaneSettings::Appearance appearance);
     bool dark() const { return m_dark; }
+    // The desktop's own scheme, whatever the application draws in: dark, light, or nothing said (yet).
+    std::optional<bool> desktopDark() const { return m_desktopDark; }
 
     // Which appearance a choice gives, with the desktop's scheme as it is known (none: light).
     static bool resolve(LumivaneSettings::Appearance appearance, std::optional<bool> desktopDark);
 
 Q_SIGNALS:
     void darkChanged(bool dark);
+    void desktopDarkChanged();
 
 private Q_SLOTS:
     void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);

@@ -8,12 +8,13 @@
 #include <QRect>
 #include <QSystemTrayIcon>
 #include <functional>
+#include <optional>
 
 namespace Lumivane {
 
-// The application's item in the panel's tray: the mark in the ink that suits the panel, a left click
-// that opens the menu panel, and a context menu with the application's commands. Needs the widgets
-// application.
+// The application's item in the panel's tray: the mark, coloured by the desktop where it can or in the
+// ink of the desktop's colour scheme, a left click that opens the menu panel, and a context menu with the
+// application's commands. Needs the widgets application.
 class TrayIcon final : public QObject
 {
     Q_OBJECT
@@ -24,19 +25,41 @@ public:
     // to itself (the panel then goes to the pointer).
     using OpenPanel = std::function<void(QRect)>;
 
+    // How the icon gets its colour.
+    enum class Look
+    {
+        // The installed symbolic icon by name: a StatusNotifierItem host loads it from the icon theme and
+        // colours it as it colours its own symbolic icons, for the panel it sits on.
+        symbolic,
+        // The mark drawn here in dark ink, for a desktop in its light scheme (or one that says none)...
+        forLightDesktop,
+        // ... and in light ink for a desktop in its dark scheme.
+        forDarkDesktop,
+    };
+
     explicit TrayIcon(Dispatch dispatch, QObject* parent = nullptr);
     ~TrayIcon() override;
 
     // Whether the desktop has a tray now.
     static bool isAvailable();
+    // A menu title as an action's text, which takes "&" for a mnemonic: every "&" shown as written.
+    static QString actionText(const QString& title);
 
     void setOpenPanel(OpenPanel open) { m_openPanel = std::move(open); }
-    void setTone(MenuBarMark::Tone tone);
+    // The desktop's colour scheme (not the application's own appearance): dark, light, or none said.
+    void setDesktopDark(std::optional<bool> dark);
+    static Look lookFor(
+        bool hostColoursSymbolicIcons, bool symbolicIconInstalled, std::optional<bool> desktopDark);
+    // The symbolic icon's name in the icon theme.
+    static QString symbolicIconName();
     void show();
     // The panel at the icon, as a left click would.
     void openPanel();
 
 private:
+    // Whether a StatusNotifierItem host shows the tray, which Qt then uses instead of an XEmbed tray.
+    static bool hostColoursSymbolicIcons();
+
     Dispatch m_dispatch;
     OpenPanel m_openPanel;
     QMenu m_menu;

@@ -75,7 +75,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(Branding::slug());
     QApplication::setApplicationDisplayName(Branding::productName());
-    QApplication::setApplicationVersion(Branding::version());
+    QApplication::setApplicationVersion(QStringLiteral(LUMIVANE_VERSION));
     QApplication::setDesktopFileName(Branding::slug());
     // The application lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -83,6 +83,12 @@ int main(int argc, char* argv[])
     const QStringList arguments = QApplication::arguments();
     const LaunchOptions options = LaunchOptions::parse(arguments);
     const bool oneShot = options.loginItem || options.resetGamma;
+    // The picture is of the window that --open-settings opens; without it nothing would ever be drawn.
+    if (LaunchOptions::value(arguments, QStringLiteral("--screenshot")) && !options.openSettings) {
+        std::fprintf(
+            stderr, "lumivane: no picture: --screenshot saves the window that --open-settings opens\n");
+        return 2;
+    }
 
     // One running application per user: a later start hands over its URLs, or a reopen, and ends.
     SingleInstance instance(QDBusConnection::sessionBus());
@@ -153,8 +159,10 @@ int main(int argc, char* argv[])
 
     AppAppearance appearance(platform->darkModeSwitch(), QDBusConnection::sessionBus());
     TrayIcon tray([&delegate](MenuCommand command) { delegate.run(commandFor(command)); });
-    QObject::connect(&appearance, &AppAppearance::darkChanged, &tray,
-        [&tray](bool dark) { tray.setTone(dark ? MenuBarMark::Tone::dark : MenuBarMark::Tone::light); });
+    // The tray sits on the desktop's panel, so it follows the desktop's scheme, not the application's.
+    tray.setDesktopDark(appearance.desktopDark());
+    QObject::connect(&appearance, &AppAppearance::desktopDarkChanged, &tray,
+        [&tray, &appearance] { tray.setDesktopDark(appearance.desktopDark()); });
 
     DockPresence dock;
     hooks.dockPresence = [&dock](bool show) { dock.apply(show); };
@@ -213,6 +221,12 @@ int main(int argc, char* argv[])
 
     // Review: "--screenshot <file>" saves the Settings window as a picture once it has drawn, and quits.
     if (const auto picture = LaunchOptions::value(arguments, QStringLiteral("--screenshot"))) {
+        // A window that cannot be made gives no picture to wait for.
+        QObject::connect(&settings, &SettingsWindowHost::failed, &application, [](const QString& reason) {
+            std::fprintf(stderr, "lumivane: no picture: the Settings window could not be made: %s\n",
+                qPrintable(reason));
+            QCoreApplication::exit(1);
+        });
         QObject::connect(
             &settings, &SettingsWindowHost::opened, &application, [picture](QQuickWindow* window) {
                 QTimer::singleShot(800, window, [window, picture] {

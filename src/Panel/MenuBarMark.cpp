@@ -296,9 +296,10 @@ QByteArray symbolicSvg()
     const QPointF middle = designBox.center();
     const QString viewBox = number(middle.x() - side / 2) + u' ' + number(middle.y() - side / 2) + u' '
         + number(side) + u' ' + number(side);
-    const QString colour = QStringLiteral("#2e3436");
+    // Each part is the text colour of the scheme's stylesheet, which KDE's icon loader replaces with the
+    // desktop's; GTK and GNOME Shell give every fill their own colour, keeping its opacity.
     const auto part = [&](const QPainterPath& outline, double opacity) {
-        QString element = QStringLiteral("  <path fill=\"") + colour + u'"';
+        QString element = QStringLiteral("  <path class=\"ColorScheme-Text\" fill=\"currentColor\"");
         if (opacity < 1)
             element += QStringLiteral(" fill-opacity=\"") + QString::number(opacity) + u'"';
         return element + QStringLiteral(" d=\"") + pathData(outline) + QStringLiteral("\"/>\n");
@@ -307,6 +308,8 @@ QByteArray symbolicSvg()
         = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"")
         + viewBox + QStringLiteral("\">\n");
+    svg += QStringLiteral("  <style type=\"text/css\" id=\"current-color-scheme\">"
+                          ".ColorScheme-Text { color:#232629; }</style>\n");
     svg += part(outline(outerTrack(), arcWidth), trackOpacity);
     svg += part(outline(innerTrack(), arcWidth), trackOpacity);
     svg += part(valuesOutline(), 1);

@@ -4,6 +4,16 @@
 
 namespace Lumivane {
 
+QList<ScreenFrame> OnScreenDisplayPlacement::withMainScreen(
+    QList<ScreenFrame> screens, const std::optional<QRectF>& desktopMain)
+{
+    const bool hasMain = std::any_of(
+        screens.cbegin(), screens.cend(), [](const ScreenFrame& screen) { return screen.isMain; });
+    if (!hasMain && desktopMain)
+        screens.append(ScreenFrame { 0, *desktopMain, true });
+    return screens;
+}
+
 std::optional<ScreenFrame> OnScreenDisplayPlacement::screenFor(
     std::uint32_t displayNumber, const QList<ScreenFrame>& screens)
 {

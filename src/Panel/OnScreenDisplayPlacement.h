@@ -17,6 +17,10 @@ namespace OnScreenDisplayPlacement {
 // The window's size; the card sits at its bottom.
 inline constexpr QSizeF windowSize { 236, 330 };
 
+// The screens with the desktop's main screen added, as showing no known display, when none of them is
+// main: the platform may know no screens at all (the simulated one) or not which one is main.
+QList<ScreenFrame> withMainScreen(QList<ScreenFrame> screens, const std::optional<QRectF>& desktopMain);
+
 // The first screen, in the given order, that shows the display; else the main screen; else none (the
 // window stays where it is).
 std::optional<ScreenFrame> screenFor(std::uint32_t displayNumber, const QList<ScreenFrame>& screens);

@@ -1,5 +1,6 @@
 #include "OnScreenDisplayWindow.h"
 
+#include "Deck/IconRegistry.h"
 #include "OnScreenDisplayBar.h"
 #include "OnScreenDisplayPlacement.h"
 
@@ -49,7 +50,11 @@ void OnScreenDisplayWindow::show(const HUDReading& reading, std::uint32_t displa
 
 QString OnScreenDisplayWindow::symbol() const
 {
-    return m_reading ? m_reading->symbol : QString();
+    if (!m_reading)
+        return {};
+    // Presets name their symbols in stored data, which may name one the icon set does not draw.
+    return IconRegistry::path(m_reading->symbol).isEmpty() ? QStringLiteral("slider.horizontal.3")
+                                                           : m_reading->symbol;
 }
 
 QString OnScreenDisplayWindow::displayName() const
@@ -107,7 +112,8 @@ QList<ScreenFrame> OnScreenDisplayWindow::framesOf(const std::vector<Screen>& sc
                 = QRectF(QPointF(screen.frame.topLeft()) / ratio, QSizeF(screen.frame.size()) / ratio);
         frames.append(frame);
     }
-    return frames;
+    return OnScreenDisplayPlacement::withMainScreen(
+        frames, primary ? std::optional(QRectF(primary->geometry())) : std::nullopt);
 }
 
 void OnScreenDisplayWindow::makeWindow()

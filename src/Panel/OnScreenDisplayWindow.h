@@ -46,6 +46,7 @@ public:
 
     const std::optional<HUDReading>& reading() const { return m_reading; }
     bool hasReading() const { return m_reading.has_value(); }
+    // The reading's symbol, or a general one where the icon set has no drawing for it.
     QString symbol() const;
     QString displayName() const;
     // Empty when the reading has none.
@@ -65,7 +66,8 @@ public:
     // tool tip needs a parent.
     static Qt::WindowFlags windowFlags(bool wayland);
     // The platform's screens in a window's coordinates: each matched to the desktop screen of its name,
-    // else its frame scaled to the main screen's pixel ratio.
+    // else its frame scaled to the main screen's pixel ratio; with the desktop's main screen when none
+    // of them is main.
     static QList<ScreenFrame> framesOf(const std::vector<Screen>& screens);
 
 Q_SIGNALS:

@@ -10,7 +10,6 @@
 #include "MenuFooter.h"
 #include "PanelHeight.h"
 #include "PanelNotices.h"
-#include "PanelSymbols.h"
 #include "Platform/StartTask.h"
 #include "PresetGrid.h"
 
@@ -469,11 +468,6 @@ QObject* PanelViewModel::newSliderDrag() const
 {
     // Without a parent the QML engine owns it, and it goes with the slider that asked for it.
     return new LevelSliderDrag();
-}
-
-QString PanelViewModel::glyph(const QString& symbol) const
-{
-    return PanelSymbols::glyph(symbol);
 }
 
 } // namespace Lumivane

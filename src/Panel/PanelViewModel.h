@@ -126,7 +126,6 @@ public:
     Q_INVOKABLE double presetButtonWidth(double gridWidth, int perRow) const;
     // The state of one level slider, owned by the caller.
     Q_INVOKABLE QObject* newSliderDrag() const;
-    Q_INVOKABLE QString glyph(const QString& symbol) const;
 
 Q_SIGNALS:
     void changed();

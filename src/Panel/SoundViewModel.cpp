@@ -5,7 +5,6 @@
 #include "LumivaneCore/SystemAudio.h"
 #include "MenuSoundSection.h"
 #include "MonitorSpeakersRow.h"
-#include "PanelSymbols.h"
 #include "SoundPaneNotes.h"
 #include "StrayNote.h"
 
@@ -199,11 +198,6 @@ QObject* SoundViewModel::newSliderDrag() const
 {
     // Without a parent the QML engine owns it, and it goes with the slider that asked for it.
     return new LevelSliderDrag();
-}
-
-QString SoundViewModel::glyph(const QString& symbol) const
-{
-    return PanelSymbols::glyph(symbol);
 }
 
 } // namespace Lumivane

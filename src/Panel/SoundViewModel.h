@@ -104,7 +104,6 @@ public:
 
     // The state of one level slider, owned by the caller.
     Q_INVOKABLE QObject* newSliderDrag() const;
-    Q_INVOKABLE QString glyph(const QString& symbol) const;
 
 Q_SIGNALS:
     void changed();

@@ -90,6 +90,7 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
     // Qt makes nothing of a component that did not load, and may crash trying.
     if (!component.isReady()) {
         qWarning("Settings window not made: %s", qPrintable(component.errorString()));
+        emit failed(component.errorString().trimmed());
         return;
     }
     QObject* made = component.createWithInitialProperties(
@@ -99,6 +100,7 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
     if (!window) {
         qWarning("Settings window not made: %s", qPrintable(component.errorString()));
         delete made;
+        emit failed(component.errorString().trimmed());
         return;
     }
     m_window = window;

@@ -44,6 +44,8 @@ public:
 
 Q_SIGNALS:
     void opened(QQuickWindow* window);
+    // The window could not be made; the reason is the view's error.
+    void failed(const QString& reason);
     void closed();
 
 private:

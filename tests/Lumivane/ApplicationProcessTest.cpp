@@ -4,17 +4,28 @@
 
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace Lumivane {
 namespace {
 
 using Testing::diagnostics;
 using Testing::eventNames;
+
+// The program's environment with no session bus: it runs alone and never meets another instance.
+QProcessEnvironment aloneOnTheSimulatedMachine(const QString& support)
+{
+    QProcessEnvironment environment = Testing::programEnvironment(support);
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return environment;
+}
 
 // The application as a process of its own on the simulated machine: it launches, and a SIGTERM or a
 // SIGINT goes through its quitting, which records "terminated" last.
@@ -24,11 +35,8 @@ TEST(ApplicationProcess, QuitsThroughItsOwnPathOnTerminationSignals)
         SCOPED_TRACE(signal);
         QTemporaryDir support;
         ASSERT_TRUE(support.isValid());
-        QProcessEnvironment environment = Testing::programEnvironment(support.path());
-        // No session bus: the process runs alone and never meets another instance.
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         QProcess process;
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(aloneOnTheSimulatedMachine(support.path()));
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(LUMIVANE_EXECUTABLE), {});
         ASSERT_TRUE(process.waitForStarted());
@@ -83,6 +91,62 @@ TEST(ApplicationProcess, ASecondStartNeverRunsBesideAnInstanceThatDoesNotAnswer)
         EXPECT_FALSE(eventNames(diagnostics(support.path())).contains(QStringLiteral("launched")));
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("stuck-owner"));
+}
+
+TEST(ApplicationProcess, DeclaresTheProjectsVersion)
+{
+    QTemporaryDir support;
+    ASSERT_TRUE(support.isValid());
+    QProcess process;
+    process.setProcessEnvironment(aloneOnTheSimulatedMachine(support.path()));
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(LUMIVANE_EXECUTABLE), {});
+    ASSERT_TRUE(process.waitForStarted());
+
+    const auto launched = [&]() -> std::optional<QJsonObject> {
+        for (const QJsonObject& event : diagnostics(support.path())) {
+            if (event.value(QStringLiteral("event")).toString() == QLatin1String("launched"))
+                return event;
+        }
+        return std::nullopt;
+    };
+    const QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (!launched() && !deadline.hasExpired() && process.state() == QProcess::Running)
+        QThread::msleep(50);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(launched());
+    EXPECT_EQ(
+        launched()->value(QStringLiteral("version")).toString(), QStringLiteral(LUMIVANE_PROJECT_VERSION));
+}
+
+// "--screenshot" pictures the window that "--open-settings" opens; when no window is coming, the
+// process says why and fails rather than waiting.
+TEST(ApplicationProcess, AScreenshotWithoutAWindowFailsWithTheReason)
+{
+    QTemporaryDir support;
+    ASSERT_TRUE(support.isValid());
+    // The walkthrough has been seen, so nothing opens a window at launch.
+    QFile settings(support.filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"hasSeenWelcome": true})");
+    settings.close();
+    const QString picture = support.filePath(QStringLiteral("picture.png"));
+
+    QProcess process;
+    process.setProcessEnvironment(aloneOnTheSimulatedMachine(support.path()));
+    process.start(QStringLiteral(LUMIVANE_EXECUTABLE), { QStringLiteral("--screenshot"), picture });
+    ASSERT_TRUE(process.waitForStarted());
+    const bool finished = process.waitForFinished(60000);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << "still waiting for a window";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardError().contains("--open-settings"));
+    EXPECT_FALSE(QFile::exists(picture));
 }
 
 } // namespace

@@ -142,6 +142,7 @@ TEST(MenuBarMarkTest, SymbolicSvgIsWellFormedAndDrawsTheMark)
     QXmlStreamReader reader(svg);
     int paths = 0;
     bool sawRoot = false;
+    QString style;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -149,14 +150,21 @@ TEST(MenuBarMarkTest, SymbolicSvgIsWellFormedAndDrawsTheMark)
             EXPECT_EQ(reader.name(), u"svg");
             EXPECT_FALSE(reader.attributes().value(QStringLiteral("viewBox")).isEmpty());
             sawRoot = true;
+        } else if (reader.name() == u"style") {
+            // The stylesheet KDE's icon loader replaces with the desktop's colours.
+            EXPECT_EQ(reader.attributes().value(QStringLiteral("id")), u"current-color-scheme");
+            style = reader.readElementText();
         } else {
             EXPECT_EQ(reader.name(), u"path");
             EXPECT_TRUE(reader.attributes().value(QStringLiteral("stroke")).isEmpty()) << "fills only";
+            EXPECT_EQ(reader.attributes().value(QStringLiteral("class")), u"ColorScheme-Text");
+            EXPECT_EQ(reader.attributes().value(QStringLiteral("fill")), u"currentColor");
             ++paths;
         }
     }
     EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
     EXPECT_EQ(paths, 5);
+    EXPECT_EQ(style.simplified(), QStringLiteral(".ColorScheme-Text { color:#232629; }"));
 
     QSvgRenderer renderer(svg);
     ASSERT_TRUE(renderer.isValid());
@@ -167,11 +175,18 @@ TEST(MenuBarMarkTest, SymbolicSvgIsWellFormedAndDrawsTheMark)
     painter.end();
     const QImage drawn = MenuBarMark::image(QSize(48, 48), Form::monochrome);
     double difference = 0;
+    int opaque = 0;
     for (int y = 0; y < 48; ++y) {
-        for (int x = 0; x < 48; ++x)
+        for (int x = 0; x < 48; ++x) {
             difference += std::abs(rendered.pixelColor(x, y).alpha() - drawn.pixelColor(x, y).alpha());
+            if (rendered.pixelColor(x, y).alpha() == 255) {
+                ++opaque;
+                EXPECT_EQ(rendered.pixelColor(x, y), QColor(0x23, 0x26, 0x29)) << x << ',' << y;
+            }
+        }
     }
     EXPECT_LT(difference / (48 * 48), 4) << "the icon covers what the painter draws";
+    EXPECT_GT(opaque, 0) << "drawn in the stylesheet's text colour";
 }
 
 TEST(MenuBarMarkTest, PackagedSymbolicIconIsCurrent)

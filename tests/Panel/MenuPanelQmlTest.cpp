@@ -144,6 +144,19 @@ protected:
     QList<QObject*> objects;
 };
 
+// The panel's width: 320 points, or what its widest footer row needs to keep 24 points between its
+// title and its key caps.
+double panelWidth(QQuickItem* panel)
+{
+    double rows = 0;
+    for (QQuickItem* child : panel->findChildren<QQuickItem*>()) {
+        if (child->metaObject()->indexOfProperty("rowsWidth") >= 0)
+            rows = child->property("rowsWidth").toDouble();
+    }
+    EXPECT_GT(rows, 0);
+    return std::max(320.0, std::ceil(rows));
+}
+
 } // namespace
 
 TEST_F(MenuPanelQmlTest, EveryViewLoadsWithoutAWarning)
@@ -181,7 +194,7 @@ TEST_F(MenuPanelQmlTest, ThePanelDrawsACardPerDisplayWithinItsWidth)
     QQuickItem* root
         = load(QStringLiteral("MenuContent.qml"), { { "panel", QVariant::fromValue<QObject*>(&panel) } });
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->width(), 320);
+    EXPECT_EQ(root->width(), panelWidth(root));
     EXPECT_GT(root->height(), 400);
     // Removing every display shows the empty state instead, without a warning.
     for (const std::uint32_t number : { 101u, 102u, 103u, 1u })
@@ -189,6 +202,59 @@ TEST_F(MenuPanelQmlTest, ThePanelDrawsACardPerDisplayWithinItsWidth)
     refresh();
     settle();
     EXPECT_EQ(panel.cardCount(), 0);
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+// Every item under `item` whose `property` reads `value`.
+QList<QQuickItem*> itemsWith(QQuickItem* item, const char* property, const QVariant& value)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : item->childItems()) {
+        if (child->property(property) == value)
+            found.append(child);
+        found.append(itemsWith(child, property, value));
+    }
+    return found;
+}
+
+// A row keeps 24 points between its title and its key caps; where the caps are wide (the desktop's
+// modifier names), the panel widens rather than crowd them. Without keys it keeps its 320 points.
+TEST_F(MenuPanelQmlTest, TheKeyCapsStandTwentyFourPointsAfterTheirTitle)
+{
+    for (const bool shortcutOn : { true, false }) {
+        SCOPED_TRACE(shortcutOn);
+        LumivaneSettings settings = model().settings();
+        settings.darkModeShortcutOn = shortcutOn;
+        model().setSettings(settings);
+        PanelViewModel panel(model());
+        QQuickItem* root
+            = load(QStringLiteral("MenuContent.qml"), { { "panel", QVariant::fromValue<QObject*>(&panel) } });
+        ASSERT_NE(root, nullptr);
+        int rowsWithKeys = 0;
+        for (QQuickItem* row : itemsWith(root, "hasKeys", true)) {
+            if (!row->isVisible())
+                continue;
+            ++rowsWithKeys;
+            const QString title = row->property("title").toString();
+            const QList<QQuickItem*> titles = itemsWith(row, "text", title);
+            ASSERT_EQ(titles.size(), 1) << title.toStdString();
+            QQuickItem* caps = nullptr;
+            for (QQuickItem* child : row->childItems()) {
+                if (child->metaObject()->indexOfProperty("spaced") >= 0)
+                    caps = child;
+            }
+            ASSERT_NE(caps, nullptr) << title.toStdString();
+            const double titleEnd
+                = titles.first()->mapToItem(row, QPointF(titles.first()->implicitWidth(), 0)).x();
+            const double capsStart = caps->mapToItem(row, QPointF(0, 0)).x();
+            EXPECT_GE(capsStart - titleEnd, 24) << title.toStdString();
+            EXPECT_LE(capsStart + caps->width(), row->width() - 14 + 0.5) << title.toStdString();
+        }
+        EXPECT_EQ(rowsWithKeys, shortcutOn ? 3 : 2);
+        if (!shortcutOn) {
+            EXPECT_EQ(root->width(), 320);
+        }
+    }
     EXPECT_EQ(warnings(), QStringList());
 }
 
@@ -439,7 +505,7 @@ TEST_F(MenuPanelQmlTest, TheWindowRefreshesOnShowingAndClosesBeforeACommand)
     panelWindow.showAt(QRect(600, 0, 24, 24));
     EXPECT_TRUE(panelWindow.isVisible());
     EXPECT_TRUE(runUntil([&] { return refreshes.size() == 1; }));
-    EXPECT_EQ(panelWindow.view().width(), 320);
+    EXPECT_EQ(panelWindow.view().width(), panelWidth(panelWindow.panel()));
 
     panelWindow.viewModel().run(int(MenuCommand::openSettings));
     EXPECT_FALSE(panelWindow.isVisible());

@@ -54,3 +54,29 @@ TEST(OnScreenDisplayPlacement, MainScreenPlacement)
 {
     EXPECT_EQ(OnScreenDisplayPlacement::place(7, { laptop }), QPointF(960 - 118, 972 - 330));
 }
+
+TEST(OnScreenDisplayPlacement, TheDesktopsMainScreenStandsInWhenNoScreenIsMain)
+{
+    const QRectF desktopMain(0, 0, 1366, 768);
+    const ScreenFrame added { 0, desktopMain, true };
+    const struct
+    {
+        const char* name;
+        QList<ScreenFrame> screens;
+        std::optional<QRectF> desktopMain;
+        QList<ScreenFrame> expected;
+    } cases[] = {
+        { "no screens known", {}, desktopMain, { added } },
+        { "screens, none main", { side, unknown }, desktopMain, { side, unknown, added } },
+        { "a main screen already", { side, laptop }, desktopMain, { side, laptop } },
+        { "no desktop screen either", { side }, std::nullopt, { side } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OnScreenDisplayPlacement::withMainScreen(c.screens, c.desktopMain), c.expected) << c.name;
+
+    // A reading for a display no screen shows goes to the middle of the main screen, a tenth up.
+    const auto placed
+        = OnScreenDisplayPlacement::place(3, OnScreenDisplayPlacement::withMainScreen({}, desktopMain));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(*placed, QPointF(683 - 118, 768 - 76.8 - 330));
+}

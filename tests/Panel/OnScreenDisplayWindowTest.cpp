@@ -1,5 +1,6 @@
 #include "Panel/OnScreenDisplayWindow.h"
 
+#include "Deck/IconRegistry.h"
 #include "Platform/Simulated/VirtualClock.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,38 @@ TEST_F(OnScreenDisplayWindowTest, PlacedOnTheScreenOfTheDisplayElseTheMainOne)
     for (const auto& check : cases) {
         display.show(brightness, check.display, 2);
         EXPECT_EQ(display.window()->position(), check.topLeft) << "display " << check.display;
+    }
+}
+
+// The simulated platform knows no screens: the card goes to the desktop's main screen.
+TEST_F(OnScreenDisplayWindowTest, TheDesktopsMainScreenWhenThePlatformKnowsNone)
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    ASSERT_NE(primary, nullptr);
+    const QRect main = primary->geometry();
+    screens = OnScreenDisplayWindow::framesOf({});
+    display.show(brightness, 5, 2);
+    // Centred across it, the bottom edge a tenth of its height above its bottom edge.
+    const QPointF expected(main.left() + main.width() / 2.0 - 118, main.top() + 0.9 * main.height() - 330);
+    EXPECT_EQ(display.window()->position(), expected.toPoint());
+}
+
+TEST_F(OnScreenDisplayWindowTest, AReadingsSymbolIsDrawnOrStoodInFor)
+{
+    const struct
+    {
+        QString symbol;
+        QString shown;
+    } cases[] = {
+        { QStringLiteral("moon"), QStringLiteral("moon") },
+        { QStringLiteral("sun.max.fill"), QStringLiteral("sun.max.fill") },
+        { QStringLiteral("no.such.symbol"), QStringLiteral("slider.horizontal.3") },
+        { QString(), QStringLiteral("slider.horizontal.3") },
+    };
+    for (const auto& c : cases) {
+        display.show({ QStringLiteral("Monitor"), c.symbol, 0.5, QStringLiteral("Night"), {} }, 1, 2);
+        EXPECT_EQ(display.symbol(), c.shown) << c.symbol.toStdString();
+        EXPECT_FALSE(Lumivane::IconRegistry::path(display.symbol()).isEmpty()) << c.symbol.toStdString();
     }
 }
 

@@ -8,6 +8,8 @@
 #include "Panel/SoundViewModel.h"
 #include "Simulated/SimulatedPlatform.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -139,6 +141,32 @@ TEST_F(SettingsWindowHostTest, EscapeClosesTheWindow)
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(host.window(), nullptr);
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+TEST_F(SettingsWindowHostTest, AWindowThatCannotBeMadeSaysWhy)
+{
+    // An engine that finds an empty design system first cannot make the window.
+    QTemporaryDir modules;
+    ASSERT_TRUE(QDir(modules.path()).mkpath(QStringLiteral("Deck")));
+    QFile qmldir(modules.filePath(QStringLiteral("Deck/qmldir")));
+    ASSERT_TRUE(qmldir.open(QIODevice::WriteOnly));
+    qmldir.write("module Deck\n");
+    qmldir.close();
+    engine.addImportPath(modules.path());
+    SettingsWindowHost host(engine, keeper, model, nullptr);
+    QStringList reasons;
+    int opened = 0;
+    QObject::connect(
+        &host, &SettingsWindowHost::failed, [&](const QString& reason) { reasons.append(reason); });
+    QObject::connect(&host, &SettingsWindowHost::opened, [&] { ++opened; });
+
+    host.open(SettingsPane::general);
+    EXPECT_EQ(host.window(), nullptr);
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_TRUE(reasons.first().startsWith(QLatin1String("qrc:/qt/qml/Lumivane/Settings/SettingsWindow.qml")))
+        << reasons.first().toStdString();
+    qmlWarnings.clear();
 }
 
 } // namespace

@@ -29,7 +29,7 @@ Column {
             spacing: 7
 
             DeckIcon {
-                y: (nameText.implicitHeight - 11) / 2
+                y: (nameMetrics.height - 11) / 2
                 width: 14
                 height: 11
                 name: root.row.activeMark
@@ -37,37 +37,30 @@ Column {
             }
 
             DeckIcon {
-                y: (nameText.implicitHeight - 11) / 2
+                y: (nameMetrics.height - 11) / 2
                 width: 16
                 height: 11
                 name: root.row.symbol
                 color: root.row.active ? root.colors.ink : root.colors.muted
             }
 
-            // The name, with its aside after it on the same line when both fit, else under it.
-            Flow {
+            // The name, with its aside in parentheses after it on the same line when both fit, else
+            // under it.
+            NameWithAside {
                 id: names
                 width: parent.width - 14 - 16 - 2 * parent.spacing
-                spacing: 5
-
-                Text {
-                    id: nameText
-                    width: Math.min(implicitWidth, names.width)
-                    text: root.row.name
-                    font: Deck.font(12, root.row.active ? Font.DemiBold : Font.Normal)
-                    color: root.row.active ? root.colors.ink : root.colors.muted
-                    wrapMode: Text.Wrap
-                }
-
-                Text {
-                    visible: root.row.aside !== ""
-                    width: Math.min(implicitWidth, names.width)
-                    text: root.row.aside
-                    font: Deck.font(12)
-                    color: root.colors.muted
-                    wrapMode: Text.Wrap
-                }
+                dark: root.dark
+                name: root.row.name
+                font: nameMetrics.font
+                color: root.row.active ? root.colors.ink : root.colors.muted
+                aside: root.row.aside
             }
+        }
+
+        // The symbols sit level with the name's first line.
+        FontMetrics {
+            id: nameMetrics
+            font: Deck.font(12, root.row.active ? Font.DemiBold : Font.Normal)
         }
 
         MouseArea {

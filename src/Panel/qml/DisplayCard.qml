@@ -8,16 +8,12 @@ Item {
 
     property bool dark: Deck.dark
     readonly property var colors: Deck.paletteFor(dark)
-    // The panel's view model: slider states, glyphs, and where changes go.
+    // The panel's view model: slider states and where changes go.
     property QtObject panel: null
     // One entry of the view model's cards.
     property var card: ({})
     readonly property var sliders: card.sliders ? card.sliders : []
     readonly property bool stuck: card.body === "stuck"
-
-    function glyph(symbol) {
-        return panel ? panel.glyph(symbol) : ""
-    }
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 16
@@ -37,7 +33,6 @@ Item {
                 id: kind
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: root.card.symbol || ""
-                glyph: root.glyph(root.card.symbol || "")
                 size: 11
                 color: root.colors.muted
             }
@@ -65,7 +60,6 @@ Item {
                 width: column.width
                 dark: root.dark
                 symbol: description.symbol || ""
-                glyph: root.glyph(description.symbol || "")
                 label: description.label || ""
                 value: description.value
                 tint: description.tint === "contrast" ? Deck.six.contrast : Deck.six.brightness
@@ -87,8 +81,6 @@ Item {
                 title: root.card.inputTitle || ""
                 choices: root.card.inputChoices || []
                 selection: root.card.inputSelection === undefined ? 0xFFFF : root.card.inputSelection
-                glyph: root.glyph("rectangle.connected.to.line.below")
-                glyphFor: root.glyph
                 onPicked: value => {
                     if (root.panel)
                         root.panel.pickInput(root.card.key, value)
@@ -106,7 +98,6 @@ Item {
                 id: warning
                 y: (stuckText.lineHeightPx - height) / 2
                 symbol: "exclamationmark.triangle"
-                glyph: root.glyph("exclamationmark.triangle")
                 size: 10
                 color: root.colors.muted
             }
@@ -143,7 +134,7 @@ Item {
             PanelLink {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.card.whyTitle || ""
-                trailing: root.glyph("arrow.up.right")
+                symbol: "arrow.up.right"
                 color: root.colors.muted
                 onClicked: if (root.panel) root.panel.openDisplays()
             }

@@ -13,8 +13,6 @@ Item {
     // Each choice: value, text, symbol.
     property var choices: []
     property int selection: 0xFFFF
-    // Maps a symbol name to its stand-in character.
-    property var glyphFor: function(symbol) { return "" }
 
     signal picked(int value)
 
@@ -45,7 +43,6 @@ Item {
         width: 14
         anchors.verticalCenter: parent.verticalCenter
         symbol: root.selected ? root.selected.symbol : ""
-        glyph: root.selected ? root.glyphFor(root.selected.symbol) : ""
         size: 11
         color: root.colors.ink
     }
@@ -127,7 +124,6 @@ Item {
                         width: 14
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: entry.modelData.symbol
-                        glyph: root.glyphFor(entry.modelData.symbol)
                         size: 11
                         color: root.colors.ink
                     }

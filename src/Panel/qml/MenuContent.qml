@@ -28,12 +28,8 @@ Rectangle {
         return height
     }
 
-    function glyph(symbol) {
-        return panel ? panel.glyph(symbol) : ""
-    }
-
-    width: 320
-    implicitWidth: 320
+    width: implicitWidth
+    implicitWidth: Math.max(320, Math.ceil(footer.rowsWidth))
     implicitHeight: column.implicitHeight + 20
     height: implicitHeight
     color: colors.bezel
@@ -64,7 +60,6 @@ Rectangle {
                     title: notice.modelData.title
                     subtitle: notice.modelData.subtitle
                     symbol: notice.modelData.symbol
-                    glyph: root.glyph(notice.modelData.symbol)
                     warn: notice.modelData.warn
                     loud: notice.modelData.loud
                     onActivated: root.panel.run(notice.modelData.command)
@@ -124,7 +119,6 @@ Rectangle {
                 title: offer.title || ""
                 subtitle: offer.subtitle || ""
                 symbol: offer.symbol || ""
-                glyph: root.glyph(offer.symbol || "")
                 loud: offer.loud === true
                 onActivated: root.panel.run(offer.command)
             }
@@ -187,7 +181,6 @@ Rectangle {
                 PanelSymbol {
                     anchors.horizontalCenter: parent.horizontalCenter
                     symbol: "display.trianglebadge.exclamationmark"
-                    glyph: root.glyph("display.trianglebadge.exclamationmark")
                     size: 26
                     color: root.colors.muted
                 }
@@ -265,6 +258,7 @@ Rectangle {
         Item { width: 1; height: 6 }
 
         MenuFooter {
+            id: footer
             width: column.width
             dark: root.dark
             panel: root.panel

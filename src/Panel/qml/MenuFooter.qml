@@ -8,15 +8,28 @@ Column {
     property bool dark: Deck.dark
     property QtObject panel: null
     readonly property var entries: panel ? panel.footer : []
+    // The width the widest row needs: a row keeps its 24 points between title and keys, so a long one
+    // widens the panel rather than crowding them.
+    readonly property real rowsWidth: {
+        let widest = 0
+        for (let i = 0; i < rows.count; ++i) {
+            const item = rows.itemAt(i)
+            if (item && !item.modelData.isDivider)
+                widest = Math.max(widest, item.rowWidth)
+        }
+        return widest
+    }
 
     width: 320
 
     Repeater {
+        id: rows
         model: root.entries
 
         Item {
             id: entry
             required property var modelData
+            readonly property real rowWidth: row.implicitWidth
             width: root.width
             height: modelData.isDivider ? 13 : row.implicitHeight
 
@@ -34,7 +47,6 @@ Column {
                 dark: root.dark
                 title: entry.modelData.title
                 symbol: entry.modelData.symbol
-                glyph: root.panel ? root.panel.glyph(entry.modelData.symbol) : ""
                 shortcut: entry.modelData.shortcut
                 keys: entry.modelData.keys
                 onActivated: if (root.panel) root.panel.run(entry.modelData.command)

@@ -12,8 +12,6 @@ Item {
     property string title: ""
     property var choices: []
     property int selection: 0xFFFF
-    property var glyphFor: function(symbol) { return "" }
-    property string glyph: ""
 
     signal picked(int value)
 
@@ -24,7 +22,6 @@ Item {
         width: 14
         anchors.verticalCenter: parent.verticalCenter
         symbol: "rectangle.connected.to.line.below"
-        glyph: root.glyph
         size: 11
         color: root.colors.muted
     }
@@ -48,7 +45,6 @@ Item {
         title: root.title
         choices: root.choices
         selection: root.selection
-        glyphFor: root.glyphFor
         onPicked: value => root.picked(value)
     }
 

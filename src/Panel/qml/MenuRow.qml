@@ -11,7 +11,6 @@ Item {
     property string title: ""
     property string subtitle: ""
     property string symbol: ""
-    property string glyph: ""
     property string shortcut: ""
     property var keys: []
     property bool warn: false
@@ -43,7 +42,6 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         visible: row.symbol !== ""
         symbol: row.symbol
-        glyph: row.glyph
         size: row.loud ? 14 : 11
         color: row.tone
     }

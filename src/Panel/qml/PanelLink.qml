@@ -6,9 +6,9 @@ Item {
     id: root
 
     property string text: ""
-    property string trailing: ""
+    // The trailing symbol's name.
+    property string symbol: ""
     property font font: Deck.caption
-    property font trailingFont: Deck.font(8, Font.DemiBold)
     property color color: "black"
     property string help: ""
 
@@ -44,10 +44,12 @@ Item {
             }
         }
 
-        Text {
+        DeckIcon {
             anchors.verticalCenter: label.verticalCenter
-            text: root.trailing
-            font: root.trailingFont
+            visible: root.symbol !== ""
+            width: 8
+            height: 8
+            name: root.symbol
             color: root.color
         }
     }

@@ -12,10 +12,6 @@ Column {
     readonly property var presets: panel ? panel.presets : []
     readonly property var rows: panel ? panel.presetRows : []
 
-    function glyph(symbol) {
-        return panel ? panel.glyph(symbol) : ""
-    }
-
     width: 320
     spacing: 6
 
@@ -37,7 +33,7 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: root.panel ? root.panel.presetLinkTitle : ""
-            trailing: root.glyph("chevron.right")
+            symbol: "chevron.right"
             font: Deck.font(11.5, Font.Medium)
             color: root.colors.ink
             help: "Make, change and order presets in Settings"
@@ -107,7 +103,6 @@ Column {
                                 PanelSymbol {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     symbol: button.preset.symbol || ""
-                                    glyph: root.glyph(button.preset.symbol || "")
                                     size: 13
                                     color: button.tone
                                 }

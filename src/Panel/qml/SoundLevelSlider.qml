@@ -12,7 +12,6 @@ VaneSlider {
     required property var slider
 
     symbol: slider.symbol
-    glyph: sound.glyph(slider.symbol)
     label: slider.label
     value: slider.hasValue ? slider.value : undefined
     tint: slider.accentTint ? Deck.six.volume : Qt.rgba(colors.muted.r, colors.muted.g, colors.muted.b, 0.55)

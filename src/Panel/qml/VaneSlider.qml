@@ -10,7 +10,6 @@ Item {
     property bool dark: Deck.dark
     readonly property var colors: Deck.paletteFor(dark)
     property string symbol: ""
-    property string glyph: ""
     property string label: ""
     // A number from 0 to 1, or undefined when the level is not known.
     property var value: undefined
@@ -63,7 +62,6 @@ Item {
         width: 14
         anchors.verticalCenter: parent.verticalCenter
         symbol: slider.symbol
-        glyph: slider.glyph
         size: 11
         color: slider.symbolAction && slider.on ? slider.colors.ink : slider.colors.muted
 

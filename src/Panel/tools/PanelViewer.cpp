@@ -63,6 +63,8 @@ std::optional<QJsonObject> scene(const QString& name)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // The About row shows the version the application declares.
+    QGuiApplication::setApplicationVersion(QStringLiteral(LUMIVANE_VERSION));
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption sceneOption(QStringLiteral("scene"),

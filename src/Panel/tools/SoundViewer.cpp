@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QtMath>
 
@@ -84,6 +85,8 @@ std::optional<HUDReading> readingFor(const QString& surface)
     if (surface == QLatin1String("osd-mute"))
         return HUDReading { QStringLiteral("Office Monitor"), QStringLiteral("speaker.slash.fill"), 0, {},
             {} };
+    if (surface == QLatin1String("osd-preset"))
+        return HUDReading { QStringLiteral("Night"), QStringLiteral("moon"), 0.15, {}, {} };
     if (surface == QLatin1String("osd-problem"))
         return HUDReading { QStringLiteral("Office Monitor"), QStringLiteral("exclamationmark.triangle.fill"),
             0, {}, QStringLiteral("The display did not take the change.") };
@@ -120,12 +123,15 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption surfaceOption(QStringLiteral("surface"),
-        QStringLiteral("menu-sound, sound-pane, osd-brightness, osd-volume, osd-mute or osd-problem."),
+        QStringLiteral(
+            "menu-sound, sound-pane, osd-brightness, osd-volume, osd-mute, osd-preset or osd-problem."),
         QStringLiteral("name"), QStringLiteral("menu-sound"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
         QStringLiteral("Save the surface to <file> and quit."), QStringLiteral("file"));
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use the dark palette."));
-    parser.addOptions({ surfaceOption, screenshot, dark });
+    const QCommandLineOption wholeScreen(QStringLiteral("whole-screen"),
+        QStringLiteral("Picture the whole screen, to see where the on-screen display stands."));
+    parser.addOptions({ surfaceOption, screenshot, dark, wholeScreen });
     parser.process(app);
     const QString surface = parser.value(surfaceOption);
     const bool isDark = parser.isSet(dark);
@@ -137,7 +143,8 @@ int main(int argc, char** argv)
     if (const std::optional<HUDReading> reading = readingFor(surface)) {
         // Time stands still, so the card stays up for the picture.
         platform.virtualClock().setAutoAdvance(false);
-        OnScreenDisplayWindow display(platform.clock(), [] { return QList<ScreenFrame>(); });
+        // The simulated machine has no screens: the card goes to the desktop's main one.
+        OnScreenDisplayWindow display(platform.clock(), [] { return OnScreenDisplayWindow::framesOf({}); });
         display.show(*reading, 1, 3600);
         if (!display.loadErrors().isEmpty()) {
             qWarning("%s", qPrintable(display.loadErrors()));
@@ -150,6 +157,8 @@ int main(int argc, char** argv)
         whenSteady(
             app, [] { return QSize(); }, {},
             [&] {
+                if (parser.isSet(wholeScreen))
+                    return QGuiApplication::primaryScreen()->grabWindow(0).save(parser.value(screenshot));
                 const QImage card = display.window()->grabWindow();
                 QImage picture(card.size(), QImage::Format_ARGB32_Premultiplied);
                 picture.fill(isDark ? QColor(0x2b, 0x3a, 0x4a) : QColor(0xa9, 0xc4, 0xd8));
