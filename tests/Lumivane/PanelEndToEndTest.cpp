@@ -355,8 +355,20 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
                 icon = window;
         return icon.isValid();
     })) << "no tray icon";
-    const QStringList panelSearch { QStringLiteral("--name"), QStringLiteral("^Lumivane$") };
-    const auto panelWindow = [&] { return desktop.visibleWindows(panelSearch).value(0); };
+    // The panel and the on-screen display both carry the product's name; the panel is the wider.
+    const QStringList titled { QStringLiteral("--name"), QStringLiteral("^Lumivane$") };
+    const auto panelWindow = [&] {
+        for (const QRect& window : desktop.visibleWindows(titled))
+            if (window.width() >= 300)
+                return window;
+        return QRect();
+    };
+    const auto onScreenDisplay = [&] {
+        for (const QRect& window : desktop.visibleWindows(titled))
+            if (window.size() == QSize(236, 330))
+                return window;
+        return QRect();
+    };
     const auto click = [&](QPoint at) {
         desktop.xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") });
@@ -364,7 +376,9 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
     click(icon.center());
     ASSERT_TRUE(Desktop::waitFor([&] { return panelWindow().isValid(); })) << "the panel did not open";
     const QRect panel = panelWindow();
-    EXPECT_EQ(panel.width(), 320);
+    // 320 wide, and wider only where the dark-mode row's key caps need it.
+    EXPECT_GE(panel.width(), 320);
+    EXPECT_LE(panel.width(), 360);
     // Out of the way of the rows: over the header.
     const QPoint parked = panel.topLeft() + QPoint(200, 22);
     const auto park = [&] {
@@ -428,6 +442,16 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
     ASSERT_TRUE(evening.has_value()) << "no preset buttons found";
     click(*evening);
     park();
+    // The preset's reading shows on the on-screen display: centred, its bottom a tenth of the screen up.
+    QRect reading;
+    EXPECT_TRUE(Desktop::waitFor([&] { return (reading = onScreenDisplay()).isValid(); }, 10))
+        << "no on-screen display";
+    if (reading.isValid()) {
+        const QSize screen = Desktop::screenSize();
+        EXPECT_NEAR(reading.x() + reading.width() / 2.0, screen.width() / 2.0, 2);
+        EXPECT_NEAR(reading.y() + reading.height(), 0.9 * screen.height(), 2);
+        keep(desktop.grab(reading), QStringLiteral("on-screen-display"), scheme);
+    }
     EXPECT_TRUE(Desktop::waitFor([&] { return firstAt(0.45); }, 10))
         << "the thumb stands at " << (sliders().isEmpty() ? -1 : sliders().first().level());
     keep(desktop.grab(panelWindow()), QStringLiteral("panel-after-preset"), scheme);

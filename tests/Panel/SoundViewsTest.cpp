@@ -301,55 +301,55 @@ TEST(SoundViewsOnScreen, EverySlidersThumbAndFillStandAtItsVolume)
         check("after the change");
         EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messages().join(QLatin1Char('\n')));
     }
+}
 
-    // The texts that show under an item now.
-    QStringList shownTexts(QQuickItem * item)
-    {
-        QStringList texts;
-        for (QQuickItem* child : item->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (child->inherits("QQuickText"))
-                texts.append(child->property("text").toString());
-            texts.append(shownTexts(child));
-        }
-        return texts;
+// The texts that show under an item now.
+QStringList shownTexts(QQuickItem* item)
+{
+    QStringList texts;
+    for (QQuickItem* child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->inherits("QQuickText"))
+            texts.append(child->property("text").toString());
+        texts.append(shownTexts(child));
     }
+    return texts;
+}
 
-    TEST(SoundViewsOnScreen, ADevicesAsideStandsInParenthesesAfterItsName)
-    {
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        SoundViewModel sound { true };
-        sound.setState(fullState());
-        QVariantMap speakers;
-        for (const QVariant& entry : sound.paneOutputs()) {
-            if (entry.toMap().value(QStringLiteral("row")).value<AudioDeviceRow>().name
-                == QLatin1String("Speakers"))
-                speakers = entry.toMap();
-        }
-        ASSERT_FALSE(speakers.isEmpty());
-        ASSERT_EQ(speakers.value(QStringLiteral("row")).value<AudioDeviceRow>().aside,
-            QStringLiteral("player playing here"));
-
-        QQmlComponent component(
-            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/Panel/AudioDeviceRow.qml")));
-        ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
-        QQuickWindow window;
-        std::unique_ptr<QObject> view(component.createWithInitialProperties(
-            { { QStringLiteral("sound"), QVariant::fromValue<QObject*>(&sound) },
-                { QStringLiteral("entry"), speakers } }));
-        auto* item = qobject_cast<QQuickItem*>(view.get());
-        ASSERT_NE(item, nullptr) << qPrintable(component.errorString());
-        for (const int width : { 400, 150 }) {
-            item->setParentItem(window.contentItem());
-            item->setWidth(width);
-            QCoreApplication::processEvents();
-            const QStringList texts = shownTexts(item);
-            EXPECT_TRUE(texts.contains(QStringLiteral("Speakers")))
-                << width << ' ' << qPrintable(texts.join(u'|'));
-            EXPECT_TRUE(texts.contains(QStringLiteral("(player playing here)")))
-                << width << ' ' << qPrintable(texts.join(u'|'));
-            EXPECT_FALSE(texts.contains(QStringLiteral("player playing here"))) << width;
-        }
+TEST(SoundViewsOnScreen, ADevicesAsideStandsInParenthesesAfterItsName)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    SoundViewModel sound { true };
+    sound.setState(fullState());
+    QVariantMap speakers;
+    for (const QVariant& entry : sound.paneOutputs()) {
+        if (entry.toMap().value(QStringLiteral("row")).value<AudioDeviceRow>().name
+            == QLatin1String("Speakers"))
+            speakers = entry.toMap();
     }
+    ASSERT_FALSE(speakers.isEmpty());
+    ASSERT_EQ(speakers.value(QStringLiteral("row")).value<AudioDeviceRow>().aside,
+        QStringLiteral("player playing here"));
+
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/Panel/AudioDeviceRow.qml")));
+    ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
+    QQuickWindow window;
+    std::unique_ptr<QObject> view(component.createWithInitialProperties(
+        { { QStringLiteral("sound"), QVariant::fromValue<QObject*>(&sound) },
+            { QStringLiteral("entry"), speakers } }));
+    auto* item = qobject_cast<QQuickItem*>(view.get());
+    ASSERT_NE(item, nullptr) << qPrintable(component.errorString());
+    for (const int width : { 400, 150 }) {
+        item->setParentItem(window.contentItem());
+        item->setWidth(width);
+        QCoreApplication::processEvents();
+        const QStringList texts = shownTexts(item);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Speakers")))
+            << width << ' ' << qPrintable(texts.join(u'|'));
+        EXPECT_TRUE(texts.contains(QStringLiteral("(player playing here)")))
+            << width << ' ' << qPrintable(texts.join(u'|'));
+        EXPECT_FALSE(texts.contains(QStringLiteral("player playing here"))) << width;
+    }
+}
