@@ -27,6 +27,16 @@ QProcessEnvironment aloneOnTheSimulatedMachine(const QString& support)
     return environment;
 }
 
+// Whether the process ends on its own within a minute; one that does not is killed.
+bool endsOnItsOwn(QProcess& process)
+{
+    if (process.waitForFinished(60000))
+        return true;
+    process.kill();
+    process.waitForFinished();
+    return false;
+}
+
 // The application as a process of its own on the simulated machine: it launches, and a SIGTERM or a
 // SIGINT goes through its quitting, which records "terminated" last.
 TEST(ApplicationProcess, QuitsThroughItsOwnPathOnTerminationSignals)
@@ -79,12 +89,7 @@ TEST(ApplicationProcess, ASecondStartNeverRunsBesideAnInstanceThatDoesNotAnswer)
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(LUMIVANE_EXECUTABLE), arguments);
         ASSERT_TRUE(process.waitForStarted());
-        const bool ended = process.waitForFinished(60000);
-        if (!ended) {
-            process.kill();
-            process.waitForFinished();
-        }
-        ASSERT_TRUE(ended) << "it ran beside the other";
+        ASSERT_TRUE(endsOnItsOwn(process)) << "it ran beside the other";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_NE(process.exitCode(), 0);
         EXPECT_TRUE(process.readAllStandardError().contains("Lumivane is running but not answering"));
@@ -137,12 +142,7 @@ TEST(ApplicationProcess, AScreenshotWithoutAWindowFailsWithTheReason)
     process.setProcessEnvironment(aloneOnTheSimulatedMachine(support.path()));
     process.start(QStringLiteral(LUMIVANE_EXECUTABLE), { QStringLiteral("--screenshot"), picture });
     ASSERT_TRUE(process.waitForStarted());
-    const bool finished = process.waitForFinished(60000);
-    if (!finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    ASSERT_TRUE(finished) << "still waiting for a window";
+    ASSERT_TRUE(endsOnItsOwn(process)) << "still waiting for a window";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardError().contains("--open-settings"));

@@ -161,6 +161,17 @@ INSTANTIATE_TEST_SUITE_P(EveryView, SoundViewsTest,
             + (std::get<2>(info.param) ? "Empty" : "Full");
     });
 
+// One of the sound views over `sound`; none, with the reason reported, when it cannot be made.
+std::unique_ptr<QObject> soundView(QQmlEngine& engine, const QString& file, SoundViewModel& sound)
+{
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/Panel/%1.qml").arg(file)));
+    std::unique_ptr<QObject> view(component.createWithInitialProperties(
+        { { QStringLiteral("sound"), QVariant::fromValue<QObject*>(&sound) } }));
+    if (!view)
+        ADD_FAILURE() << qPrintable(file) << ": " << qPrintable(component.errorString());
+    return view;
+}
+
 TEST(SoundViewsOnScreen, TheSectionAndThePaneAskForFreshListsOnceEachTimeTheyAppear)
 {
     QQmlEngine engine;
@@ -169,11 +180,8 @@ TEST(SoundViewsOnScreen, TheSectionAndThePaneAskForFreshListsOnceEachTimeTheyApp
         SoundViewModel sound;
         int refreshes = 0;
         QObject::connect(&sound, &SoundViewModel::refreshRequested, [&] { ++refreshes; });
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/Panel/%1.qml").arg(file)));
-        ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
-        std::unique_ptr<QObject> view(component.createWithInitialProperties(
-            { { QStringLiteral("sound"), QVariant::fromValue<QObject*>(&sound) } }));
-        ASSERT_TRUE(view) << qPrintable(component.errorString());
+        const std::unique_ptr<QObject> view = soundView(engine, file, sound);
+        ASSERT_TRUE(view);
         EXPECT_EQ(refreshes, 1) << qPrintable(file);
     }
 }
@@ -199,11 +207,8 @@ TEST(SoundViewsOnScreen, RowsStayWhileTheirValuesChangeAndListsShrinkCleanly)
         SoundViewModel sound { true };
         sound.setState(fullState());
         QmlMessages messages;
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/Panel/%1.qml").arg(file)));
-        ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
-        std::unique_ptr<QObject> view(component.createWithInitialProperties(
-            { { QStringLiteral("sound"), QVariant::fromValue<QObject*>(&sound) } }));
-        ASSERT_TRUE(view) << qPrintable(component.errorString());
+        const std::unique_ptr<QObject> view = soundView(engine, file, sound);
+        ASSERT_TRUE(view);
         QCoreApplication::processEvents();
 
         // A slider being dragged while the volume it set comes back: the same slider, still dragged.
@@ -260,11 +265,8 @@ TEST(SoundViewsOnScreen, EverySlidersThumbAndFillStandAtItsVolume)
         SoundViewModel sound { true };
         sound.setState(fullState());
         QmlMessages messages;
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/Panel/%1.qml").arg(file)));
-        ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
-        std::unique_ptr<QObject> view(component.createWithInitialProperties(
-            { { QStringLiteral("sound"), QVariant::fromValue<QObject*>(&sound) } }));
-        ASSERT_TRUE(view) << qPrintable(component.errorString());
+        const std::unique_ptr<QObject> view = soundView(engine, file, sound);
+        ASSERT_TRUE(view);
         auto* root = qobject_cast<QQuickItem*>(view.get());
         root->setWidth(400);
         QCoreApplication::processEvents();
