@@ -168,7 +168,8 @@ public:
     std::vector<DisplayRow> targetRows(std::optional<QPoint> pointerLocation) const;
 
     // Saving. A failure is recorded and shown in saveProblem() until that file saves again.
-    void saveSettings();
+    // True when the file was written.
+    bool saveSettings();
     void savePresets();
     void saveSchedules();
     void addSchedule(Schedule schedule);
@@ -400,8 +401,8 @@ private:
     std::uint32_t mainDisplay() const;
 
     // Saving.
-    // Runs the write (which throws FileError) and turns a failure into the save problem.
-    void save(const QString& name, const std::function<void()>& write);
+    // Runs the write (which throws FileError) and turns a failure into the save problem; true when it wrote.
+    bool save(const QString& name, const std::function<void()>& write);
 
     Platform& m_platform;
     Clock& m_clock;

@@ -13,12 +13,14 @@
 
 namespace Lumivane {
 
-void AppModel::save(const QString& name, const std::function<void()>& write)
+bool AppModel::save(const QString& name, const std::function<void()>& write)
 {
     const auto failure = std::find_if(
         m_saveFailures.begin(), m_saveFailures.end(), [&](const auto& entry) { return entry.first == name; });
+    bool wrote = false;
     try {
         write();
+        wrote = true;
         // Only this file's problem is over; another file that keeps failing keeps its message.
         if (failure != m_saveFailures.end())
             m_saveFailures.erase(failure);
@@ -37,12 +39,13 @@ void AppModel::save(const QString& name, const std::function<void()>& write)
         m_saveProblem = problem;
         Q_EMIT saveProblemChanged();
     }
+    return wrote;
 }
 
-void AppModel::saveSettings()
+bool AppModel::saveSettings()
 {
     applyLog(m_settings, logLock(), activityLog(), now());
-    save(QStringLiteral("settings"), [this] { m_settingsStore.save(m_settings); });
+    return save(QStringLiteral("settings"), [this] { m_settingsStore.save(m_settings); });
 }
 
 void AppModel::savePresets()
