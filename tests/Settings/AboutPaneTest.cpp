@@ -410,7 +410,7 @@ TEST(UpdateHooksTest, TheSlotHoldsWhatTheApplicationSetsAndTheStandInDoesNothing
 }
 
 // The view, loaded offscreen as the window shows it.
-class AboutPaneViewTest : public AboutPaneTest, public testing::WithParamInterface<std::tuple<bool, bool>>
+class AboutPaneView : public AboutPaneTest
 {
 protected:
     QQuickItem* load(std::optional<UpdateHooks> hooks)
@@ -452,6 +452,11 @@ protected:
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> view;
+};
+
+// In light and dark, with hooks and without.
+class AboutPaneViewTest : public AboutPaneView, public testing::WithParamInterface<std::tuple<bool, bool>>
+{
 };
 
 TEST_P(AboutPaneViewTest, LoadsWithoutAWarning)
@@ -498,12 +503,8 @@ TEST_P(AboutPaneViewTest, LoadsWithoutAWarning)
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 
-TEST_P(AboutPaneViewTest, AClickOnASwitchReachesItsHook)
+TEST_F(AboutPaneView, AClickOnASwitchReachesItsHook)
 {
-    const auto [dark, withHooks] = GetParam();
-    if (!withHooks)
-        GTEST_SKIP() << "no switches without hooks";
-    Appearance::shared().setDark(dark);
     ASSERT_NE(load(updater.hooks()), nullptr) << qmlWarnings.join(u'\n').toStdString();
 
     QQuickItem* downloads = item("automaticDownloads");
