@@ -81,6 +81,8 @@ const QHash<QString, QString>& files()
         { QStringLiteral("cable.connector"), QStringLiteral("cable-connector") },
         { QStringLiteral("questionmark.circle"), QStringLiteral("questionmark-circle") },
         { QStringLiteral("slider.horizontal.3"), QStringLiteral("slider-horizontal-3") },
+        // The About pane's update status.
+        { QStringLiteral("checkmark.circle"), QStringLiteral("checkmark-circle") },
     };
     return table;
 }

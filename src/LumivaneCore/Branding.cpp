@@ -57,6 +57,14 @@ QUrl appcastURL()
     return onSite(QStringLiteral("/appcast.xml"));
 }
 
+QUrl makerURL()
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(QStringLiteral("orrewick.com"));
+    return url;
+}
+
 QString version()
 {
     const QString declared = QCoreApplication::applicationVersion();

@@ -18,6 +18,8 @@ QUrl siteURL();
 QUrl supportURL();
 QUrl privacyURL();
 QUrl appcastURL();
+// The maker's own web site.
+QUrl makerURL();
 
 // The application's version as it declares it, else "0.0.0".
 QString version();

@@ -1,0 +1,33 @@
+#include "UpdateHooks.h"
+
+namespace Lumivane {
+
+namespace {
+
+std::optional<UpdateHooks>& slot()
+{
+    static std::optional<UpdateHooks> hooks;
+    return hooks;
+}
+
+} // namespace
+
+const std::optional<UpdateHooks>& UpdateHooks::current()
+{
+    return slot();
+}
+
+void UpdateHooks::setCurrent(std::optional<UpdateHooks> hooks)
+{
+    slot() = std::move(hooks);
+}
+
+UpdateHooks UpdateHooks::standIn()
+{
+    const auto off = [] { return false; };
+    const auto ignore = [](bool) {};
+    const auto nothing = [] {};
+    return { off, ignore, off, ignore, off, ignore, nothing, nothing };
+}
+
+} // namespace Lumivane

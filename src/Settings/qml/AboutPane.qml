@@ -1,0 +1,266 @@
+import QtQuick
+import Deck
+import Lumivane.Panel
+
+// The About pane: the product and its build, where the user's data lives, and, when the application
+// has an updater, how updates stand.
+Column {
+    id: root
+
+    // AboutPane (C++).
+    required property QtObject pane
+    readonly property var colors: Deck.paletteFor(Deck.dark)
+
+    spacing: 16
+
+    // "Show in File Manager", "Check Now", "Release Notes" and Install stand as wide as the widest.
+    EqualWidthGroup {
+        id: buttonWidth
+    }
+
+    // One row of the Updates card: a symbol, a title with an optional subtitle, then its buttons.
+    component UpdateRow: Item {
+        id: row
+
+        property string symbol: ""
+        property color tint: Deck.paletteFor(Deck.dark).ink
+        property string title: ""
+        property string subtitle: ""
+        default property alias buttons: buttonRow.data
+        readonly property var colors: Deck.paletteFor(Deck.dark)
+
+        width: parent ? parent.width : implicitWidth
+        implicitWidth: 22 + 12 + texts.implicitWidth + 12 + buttonRow.width
+        implicitHeight: Math.max(22, texts.implicitHeight, buttonRow.height)
+
+        DeckIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            x: (22 - width) / 2
+            width: 17
+            height: 17
+            name: row.symbol
+            color: row.tint
+        }
+
+        Column {
+            id: texts
+            anchors.verticalCenter: parent.verticalCenter
+            x: 22 + 12
+            width: row.width - x - 12 - buttonRow.width
+            spacing: 3
+
+            Text {
+                width: parent.width
+                text: row.title
+                font: Deck.bodyMedium
+                color: row.colors.ink
+                wrapMode: Text.Wrap
+            }
+
+            Text {
+                width: parent.width
+                visible: row.subtitle !== ""
+                text: row.subtitle
+                font: Deck.caption
+                color: row.colors.muted
+                wrapMode: Text.Wrap
+            }
+        }
+
+        Row {
+            id: buttonRow
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+        }
+    }
+
+    // The Install button's face: the word in the button's capitals, the version in its own case.
+    component InstallLabel: Row {
+        id: label
+
+        property string version: ""
+        property color color: "black"
+
+        spacing: 6
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Install"
+            font: Deck.capitals(Deck.kicker, 1.2)
+            color: label.color
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "v" + label.version
+            font: Qt.font({ family: Deck.kicker.family, pointSize: Deck.kicker.pointSize,
+                            weight: Deck.kicker.weight, letterSpacing: 1.2 })
+            color: label.color
+        }
+    }
+
+    Card {
+        objectName: "product"
+        title: root.pane.productName
+        caption: root.pane.caption
+        readout: root.pane.versionLine
+
+        Note {
+            objectName: "privacy"
+            text: root.pane.privacyStatement
+        }
+
+        CardRule {}
+
+        Row {
+            spacing: 18
+
+            PanelLink {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.pane.siteLink
+                font: Deck.body
+                color: root.colors.ink
+                onClicked: root.pane.openSite()
+            }
+
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "by"
+                    font: Deck.body
+                    color: root.colors.ink
+                }
+
+                PanelLink {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.pane.makerLink
+                    font: Deck.body
+                    color: root.colors.ink
+                    onClicked: root.pane.openMaker()
+                }
+            }
+        }
+    }
+
+    Card {
+        objectName: "data"
+        title: "Your Data"
+
+        SettingRow {
+            title: "Settings, presets and the activity log"
+            note: root.pane.supportFolder
+
+            VanesButton {
+                objectName: "reveal"
+                text: root.pane.revealTitle
+                equalWidth: buttonWidth
+                onClicked: root.pane.revealSupportFolder()
+            }
+        }
+    }
+
+    Card {
+        objectName: "updates"
+        visible: root.pane.hasUpdates
+        title: "Updates"
+
+        UpdateRow {
+            objectName: "status"
+            symbol: root.pane.statusSymbol
+            tint: root.colors.ink
+            title: root.pane.statusTitle
+            subtitle: root.pane.statusSubtitle
+
+            VanesButton {
+                objectName: "checkNow"
+                text: "Check Now"
+                equalWidth: buttonWidth
+                enabled: root.pane.checkNowEnabled
+                onClicked: root.pane.checkNow()
+            }
+        }
+
+        CardRule {
+            visible: offer.visible
+        }
+
+        UpdateRow {
+            id: offer
+            objectName: "offer"
+            visible: root.pane.offeredVersion !== ""
+            symbol: "arrow.down.circle.fill"
+            tint: Deck.six.blue
+            title: root.pane.offerTitle
+
+            VanesButton {
+                objectName: "releaseNotes"
+                text: "Release Notes"
+                equalWidth: buttonWidth
+                onClicked: root.pane.openReleaseNotes()
+            }
+
+            VanesButton {
+                id: installButton
+                objectName: "install"
+                kind: "primary"
+                // The face is the install label below, not the button's own capitals.
+                text: ""
+                implicitWidth: Math.max(installLabel.implicitWidth, buttonWidth.width) + leftPadding + rightPadding
+                enabled: root.pane.installEnabled
+                Accessible.name: "Install v" + root.pane.offeredVersion
+                onClicked: root.pane.install()
+
+                InstallLabel {
+                    id: installLabel
+                    anchors.centerIn: parent
+                    version: root.pane.offeredVersion
+                    color: !installButton.enabled ? installButton.colors.muted : Deck.live
+                    onImplicitWidthChanged: buttonWidth.offer(implicitWidth)
+                    Component.onCompleted: buttonWidth.offer(implicitWidth)
+                }
+            }
+        }
+
+        Note {
+            objectName: "cannotUpdate"
+            visible: root.pane.cannotUpdate
+            text: root.pane.cannotUpdateNote
+        }
+
+        CardRule {}
+
+        VanesCheckbox {
+            objectName: "automaticChecks"
+            width: parent.width
+            text: "Check for updates automatically"
+            checked: root.pane.automaticChecks
+            onToggled: root.pane.setAutomaticChecks(checked)
+        }
+
+        VanesCheckbox {
+            objectName: "automaticDownloads"
+            width: parent.width
+            text: "Download updates automatically"
+            enabled: root.pane.downloadsSwitchEnabled
+            checked: root.pane.automaticDownloads
+            onToggled: root.pane.setAutomaticDownloads(checked)
+        }
+
+        VanesCheckbox {
+            objectName: "automaticInstalls"
+            width: parent.width
+            text: "Install updates automatically"
+            enabled: root.pane.installsSwitchEnabled
+            checked: root.pane.automaticInstalls
+            onToggled: root.pane.setAutomaticInstalls(checked)
+        }
+
+        Note {
+            text: "Each switch needs the one above it. An update installs when you press Install, unless the last switch is on."
+        }
+    }
+}
