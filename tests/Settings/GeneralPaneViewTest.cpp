@@ -95,7 +95,8 @@ protected:
     {
         if (!show("", nullptr))
             return nullptr;
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/Settings/GeneralPane.qml")));
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/Settings/GeneralPane.qml")));
         auto* page = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             { { QStringLiteral("pane"), QVariant::fromValue(static_cast<QObject*>(&pane)) } }));
         EXPECT_NE(page, nullptr) << component.errorString().toStdString();

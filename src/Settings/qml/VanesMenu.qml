@@ -129,6 +129,8 @@ Item {
         width: Math.max(root.width, 220)
         height: list.implicitHeight
         padding: 0
+        // A list wider than the button stays inside the window.
+        margins: 8
         focus: true
         closePolicy: Popup.CloseOnPressOutsideParent
         background: null
