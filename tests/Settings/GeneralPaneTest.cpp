@@ -404,6 +404,7 @@ TEST(GeneralPane, APaneGoneBeforeTheOwnerAnswersWritesNothing)
             // Gone while the owner check is on screen.
             Testing::drainEvents();
             ASSERT_EQ(check.waiting(), 1);
+            EXPECT_FALSE(pane->logLockEditable()) << "the toggle waits for the answer";
             pane.reset();
             check.answer(OwnerCheck::Outcome::confirmed);
         } else {
