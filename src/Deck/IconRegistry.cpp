@@ -12,6 +12,7 @@ const QHash<QString, QString>& files()
         { QStringLiteral("checkmark"), QStringLiteral("checkmark") },
         { QStringLiteral("chevron.down"), QStringLiteral("chevron-down") },
         { QStringLiteral("chevron.up"), QStringLiteral("chevron-up") },
+        { QStringLiteral("chevron.up.chevron.down"), QStringLiteral("chevron-up-chevron-down") },
         { QStringLiteral("plus"), QStringLiteral("plus") },
         { QStringLiteral("minus"), QStringLiteral("minus") },
         { QStringLiteral("xmark"), QStringLiteral("xmark") },
@@ -83,6 +84,10 @@ const QHash<QString, QString>& files()
         { QStringLiteral("slider.horizontal.3"), QStringLiteral("slider-horizontal-3") },
         // The About pane's update status.
         { QStringLiteral("checkmark.circle"), QStringLiteral("checkmark-circle") },
+        // The activity log's privacy.
+        { QStringLiteral("lock"), QStringLiteral("lock") },
+        { QStringLiteral("lock.open"), QStringLiteral("lock-open") },
+        { QStringLiteral("calendar"), QStringLiteral("calendar") },
     };
     return table;
 }

@@ -19,7 +19,7 @@ std::optional<QString> SimulatedLoginItemService::registerApplication()
     ++m_requests;
     if (m_refusal)
         return m_refusal;
-    m_state = State::Registered;
+    m_state = m_approvalNeeded ? State::RequiresApproval : State::Registered;
     return std::nullopt;
 }
 
@@ -37,6 +37,12 @@ void SimulatedLoginItemService::setState(State state)
 {
     std::lock_guard lock(m_mutex);
     m_state = state;
+}
+
+void SimulatedLoginItemService::setApprovalNeeded(bool needed)
+{
+    std::lock_guard lock(m_mutex);
+    m_approvalNeeded = needed;
 }
 
 void SimulatedLoginItemService::setRefusal(std::optional<QString> error)

@@ -16,6 +16,8 @@ public:
     std::optional<QString> unregisterApplication() override;
 
     void setState(State state);
+    // While set, a registration waits for the user's approval, as a desktop that holds it back does.
+    void setApprovalNeeded(bool needed);
     // The error text every request answers with from now on; none: requests succeed.
     void setRefusal(std::optional<QString> error);
     int requests() const;
@@ -24,6 +26,7 @@ private:
     mutable std::mutex m_mutex;
     State m_state = State::NotRegistered;
     std::optional<QString> m_refusal;
+    bool m_approvalNeeded = false;
     int m_requests = 0;
 };
 
