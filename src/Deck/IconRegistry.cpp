@@ -81,6 +81,10 @@ const QHash<QString, QString>& files()
         { QStringLiteral("cable.connector"), QStringLiteral("cable-connector") },
         { QStringLiteral("questionmark.circle"), QStringLiteral("questionmark-circle") },
         { QStringLiteral("slider.horizontal.3"), QStringLiteral("slider-horizontal-3") },
+        // The Settings window's rail.
+        { QStringLiteral("keyboard"), QStringLiteral("keyboard") },
+        { QStringLiteral("square.grid.2x2"), QStringLiteral("square-grid-2x2") },
+        { QStringLiteral("clock"), QStringLiteral("clock") },
     };
     return table;
 }
