@@ -25,14 +25,19 @@ using namespace std::chrono_literals;
 class SettingsViewTest : public testing::Test
 {
 protected:
+    void TearDown() override { qunsetenv("LUMIVANE_SUPPORT_DIR"); }
+
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(supportSet);
         platform.virtualClock().setAutoAdvance(false);
         SettingsUpdateResume::setPane(SettingsPane::about);
     }
 
     QTemporaryDir folder;
+    // Before the model, which takes its files' places when made.
+    const bool supportSet = qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
     SimulatedPlatform platform;
     FlightRecorder recorder { platform.virtualClock(), folder.path() };
     ActivityLog activity { folder.filePath(QStringLiteral("activity.jsonl")) };

@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
+        ASSERT_TRUE(supportSet);
         platform.virtualClock().setAutoAdvance(false);
         qmlWarnings.clear();
         previousHandler = qInstallMessageHandler(recordWarnings);
@@ -90,6 +90,8 @@ protected:
     }
 
     QTemporaryDir folder;
+    // Before the model, which takes its files' places when made.
+    const bool supportSet = qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
     SimulatedPlatform platform;
     FlightRecorder recorder { platform.virtualClock(), folder.path() };
     ActivityLog activity { folder.filePath(QStringLiteral("activity.jsonl")) };
@@ -324,6 +326,30 @@ TEST_F(SettingsWindowHostTest, TheLaunchPlaceScrollsTheOpenedPage)
     platform.virtualClock().advance(std::chrono::milliseconds(1));
     Testing::drainEvents();
     EXPECT_EQ(flickable->property("contentY").toDouble(), 0);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+TEST_F(SettingsWindowHostTest, ASaveProblemHeadsThePage)
+{
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
+    host.open(SettingsPane::general);
+    ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
+    QQuickItem* row = named(host.window(), QStringLiteral("saveProblem"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isVisible());
+
+    // A folder where the settings file goes: no write can replace it.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("settings.json/inside")));
+    EXPECT_FALSE(model.saveSettings());
+    ASSERT_TRUE(model.saveProblem());
+    Testing::drainEvents();
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(host.view()->saveProblem(), SettingsView::saveProblemSentence(*model.saveProblem()));
+    EXPECT_TRUE(host.view()->saveProblem().endsWith(
+        QStringLiteral("Changes made now are lost when Lumivane quits unless saving works again.")));
+    // The pane changes; the row stays at its head.
+    host.open(SettingsPane::about);
+    EXPECT_TRUE(row->isVisible());
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 
