@@ -222,8 +222,14 @@ def run_settings(binary, env, work):
         time.sleep(2)
         print(f"  resident memory with the Settings window open: {rss_kib(app.pid) / 1024:.1f} MiB")
         window = settings_windows(env)[0]
+        # No window manager: the window takes the focus from xdotool, and the first key after it may be
+        # lost while the window becomes active, so Escape is pressed again until the window is gone.
         subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, capture_output=True, timeout=10)
-        subprocess.run(["xdotool", "key", "Escape"], env=env, capture_output=True, timeout=10)
+        for _ in range(4):
+            time.sleep(1)
+            subprocess.run(["xdotool", "key", "Escape"], env=env, capture_output=True, timeout=10)
+            if wait_for(lambda: not settings_windows(env), 1):
+                break
         if not wait_for(lambda: not settings_windows(env), 10):
             print("  the Settings window did not close on Escape")
             return terminate(app, support) and False
