@@ -8,6 +8,8 @@ session bus (dbus-run-session), its own runtime folder and a temporary support f
   "probed" or "launched" line in diagnostics.jsonl;
 - resident memory once up, and in a second run 3 s after being up, once the panel has been opened
   (--open-menu opens it about 0.9 s after launch);
+- in a third run, resident memory after the Settings window was opened (the URL lumivane://settings handed
+  to the running app) and closed again (Escape, sent with xdotool when it is installed);
 - the CPU time used over N idle seconds, panel closed (--idle N, 60 by default), counted from when
   start-up has settled: 3 s after being up and 2 s after the last diagnostics line;
 - whether SIGTERM ends each run with status 0.
@@ -180,6 +182,67 @@ def run_once(binary, env, work, name, open_menu, idle):
             app.wait()
 
 
+def settings_windows(env):
+    """The X windows titled as the Settings window."""
+    found = subprocess.run(["xdotool", "search", "--name", "Settings$"], env=env, capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def wait_for(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+def run_settings(binary, env, work):
+    """One launch: resident memory once up, with the Settings window open, and once it was closed."""
+    support = os.path.join(work, "settings")
+    os.makedirs(support)
+    env = dict(env, LUMIVANE_SUPPORT_DIR=support)
+    print("settings run:")
+    if shutil.which("xdotool") is None:
+        print("  skipped: xdotool is not installed, nothing can close the window")
+        return True
+    app, started, up_event, up_at = launch(binary, env, support, [])
+    try:
+        if up_event is None:
+            print(f"  the app never wrote a probed or launched line (exit status {app.poll()})")
+            return False
+        sleep_until(started + max(1.0, up_at + 1.0))
+        print(f"  resident memory once up: {rss_kib(app.pid) / 1024:.1f} MiB")
+        # A second start hands the URL to the running app and ends.
+        subprocess.run([binary, "lumivane://settings"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=20)
+        if not wait_for(lambda: settings_windows(env), 10):
+            print("  the Settings window never showed")
+            return terminate(app, support) and False
+        time.sleep(2)
+        print(f"  resident memory with the Settings window open: {rss_kib(app.pid) / 1024:.1f} MiB")
+        window = settings_windows(env)[0]
+        # No window manager: the window takes the focus from xdotool, and the first key after it may be
+        # lost while the window becomes active, so Escape is pressed again until the window is gone.
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, capture_output=True, timeout=10)
+        for _ in range(4):
+            time.sleep(1)
+            subprocess.run(["xdotool", "key", "Escape"], env=env, capture_output=True, timeout=10)
+            if wait_for(lambda: not settings_windows(env), 1):
+                break
+        if not wait_for(lambda: not settings_windows(env), 10):
+            print("  the Settings window did not close on Escape")
+            return terminate(app, support) and False
+        time.sleep(2)
+        print(f"  resident memory after the Settings window was opened and closed: "
+              f"{rss_kib(app.pid) / 1024:.1f} MiB (goal < 110 MB)")
+        return terminate(app, support)
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+
+
 def run(args):
     binary, which = find_binary(args.binary)
     print(f"executable: {binary} ({which} build{'' if which == 'release' else '; release figures are the ones that count'})")
@@ -206,7 +269,8 @@ def run(args):
             print("leak checking off for the run: the exit status is the app's own")
         first = run_once(binary, env, work, "first", open_menu=False, idle=args.idle)
         second = run_once(binary, env, work, "second", open_menu=True, idle=None)
-        return 0 if first and second else 1
+        settings = run_settings(binary, env, work)
+        return 0 if first and second and settings else 1
     finally:
         server.terminate()
         server.wait()

@@ -88,6 +88,10 @@ const QHash<QString, QString>& files()
         { QStringLiteral("lock"), QStringLiteral("lock") },
         { QStringLiteral("lock.open"), QStringLiteral("lock-open") },
         { QStringLiteral("calendar"), QStringLiteral("calendar") },
+        // The Settings window's rail.
+        { QStringLiteral("keyboard"), QStringLiteral("keyboard") },
+        { QStringLiteral("square.grid.2x2"), QStringLiteral("square-grid-2x2") },
+        { QStringLiteral("clock"), QStringLiteral("clock") },
     };
     return table;
 }

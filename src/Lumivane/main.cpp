@@ -26,6 +26,7 @@
 #include "QuitSignals.h"
 #include "ScreenChangeWatcher.h"
 #include "ScreenKey.h"
+#include "Settings/PaneModel.h"
 #include "Settings/SettingsWindowHost.h"
 #include "SingleInstance.h"
 #include "TrayIcon.h"
@@ -154,8 +155,11 @@ int main(int argc, char* argv[])
     const SoundViewFeed soundFeed(delegate.model(), sound);
     SettingsWindowHost settings(
         engine, [&keeper](QWindow* window) { keeper.keep(window, QString(WindowPlaces::Name::settings)); },
-        delegate.model(), services.logLock);
+        delegate.model(), platform->clock(), services.logLock);
     settings.setSound(&sound);
+    settings.setScrollTo(options.settingsScroll);
+    // The panes that keep a model of their own get it here while they are shown.
+    settings.setPaneModels([](SettingsPane, QObject*) -> PaneModel* { return nullptr; });
 
     AppAppearance appearance(platform->darkModeSwitch(), QDBusConnection::sessionBus());
     TrayIcon tray([&delegate](MenuCommand command) { delegate.run(commandFor(command)); });

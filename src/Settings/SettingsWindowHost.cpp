@@ -11,20 +11,13 @@
 
 namespace Lumivane {
 
-namespace {
-
-constexpr SettingsPane railOrder[] { SettingsPane::general, SettingsPane::displays, SettingsPane::sound,
-    SettingsPane::keys, SettingsPane::presets, SettingsPane::schedules, SettingsPane::log,
-    SettingsPane::about };
-
-} // namespace
-
 SettingsWindowHost::SettingsWindowHost(
-    QQmlEngine& engine, KeepPlace keepPlace, AppModel& model, LogLock* logLock, QObject* parent)
+    QQmlEngine& engine, KeepPlace keepPlace, AppModel& model, Clock& clock, LogLock* logLock, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
     , m_keepPlace(std::move(keepPlace))
     , m_model(model)
+    , m_clock(clock)
     , m_logLock(logLock)
 { }
 
@@ -33,48 +26,18 @@ SettingsWindowHost::~SettingsWindowHost()
     if (QQuickWindow* window = m_window) {
         // A window going away hides itself; that is no closing by the user.
         window->disconnect(this);
+        if (m_view)
+            m_view->close();
         delete window;
     }
-}
-
-QString SettingsWindowHost::title(SettingsPane pane)
-{
-    switch (pane) {
-    case SettingsPane::general:
-        return QStringLiteral("General");
-    case SettingsPane::displays:
-        return QStringLiteral("Displays");
-    case SettingsPane::sound:
-        return QStringLiteral("Sound");
-    case SettingsPane::keys:
-        return QStringLiteral("Keys");
-    case SettingsPane::presets:
-        return QStringLiteral("Presets");
-    case SettingsPane::schedules:
-        return QStringLiteral("Schedules");
-    case SettingsPane::log:
-        return QStringLiteral("Activity Log");
-    case SettingsPane::about:
-        return QStringLiteral("About");
-    }
-    return {};
-}
-
-QVariantList SettingsWindowHost::panes()
-{
-    QVariantList list;
-    for (const SettingsPane pane : railOrder)
-        list.append(QVariantMap {
-            { QStringLiteral("name"), rawValue(pane) }, { QStringLiteral("title"), title(pane) } });
-    return list;
 }
 
 void SettingsWindowHost::open(std::optional<SettingsPane> pane)
 {
     if (m_window && m_window->isVisible() && m_window->windowState() != Qt::WindowMinimized) {
         if (pane) {
+            // The window's view takes it from there.
             m_model.setPendingPane(pane);
-            m_window->setProperty("pane", rawValue(*pane));
             if (*pane == SettingsPane::log && m_logLock)
                 m_logLock->askIfLocked();
         }
@@ -84,7 +47,6 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
     }
     release();
 
-    const SettingsPane shown = pane.value_or(SettingsPane::general);
     QQmlComponent component(
         &m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/Settings/SettingsWindow.qml")));
     // Qt makes nothing of a component that did not load, and may crash trying.
@@ -93,18 +55,23 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
         emit failed(component.errorString().trimmed());
         return;
     }
+    auto* view = new SettingsView(
+        m_model, m_clock, pane.value_or(SettingsPane::general), m_paneModels, m_scrollTo, this);
     QObject* made = component.createWithInitialProperties(
-        { { QStringLiteral("panes"), panes() }, { QStringLiteral("pane"), rawValue(shown) },
+        { { QStringLiteral("view"), QVariant::fromValue<QObject*>(view) },
             { QStringLiteral("sound"), QVariant::fromValue<QObject*>(m_sound) } });
     auto* window = qobject_cast<QQuickWindow*>(made);
     if (!window) {
         qWarning("Settings window not made: %s", qPrintable(component.errorString()));
         delete made;
+        delete view;
         emit failed(component.errorString().trimmed());
         return;
     }
+    // The view lives as long as its window.
+    view->setParent(window);
     m_window = window;
-    m_model.setPendingPane(shown);
+    m_view = view;
     window->setTitle(Branding::productName() + QStringLiteral(" Settings"));
     window->setMinimumSize(minimumSize);
     window->setMaximumSize(maximumSize);
@@ -124,6 +91,7 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
             emit closed();
         }
     });
+    view->show();
     window->show();
     window->raise();
     window->requestActivate();
@@ -132,6 +100,10 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
 
 void SettingsWindowHost::release()
 {
+    if (SettingsView* view = m_view) {
+        m_view.clear();
+        view->close();
+    }
     if (QQuickWindow* window = m_window) {
         m_window.clear();
         window->disconnect(this);

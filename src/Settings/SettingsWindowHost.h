@@ -1,11 +1,11 @@
 #pragma once
 
 #include "AppModel/SettingsPane.h"
+#include "SettingsView.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QVariantList>
 #include <functional>
 #include <optional>
 
@@ -14,11 +14,12 @@ class QQmlEngine;
 namespace Lumivane {
 
 class AppModel;
+class Clock;
 class LogLock;
 class SoundViewModel;
 
 // Holds the one Settings window: opens it on a pane, brings a visible one forward (switching its pane
-// when one is asked for), and lets it go when it closes.
+// when one is asked for), and lets it go when it closes. Nothing of the window is made before it opens.
 class SettingsWindowHost final : public QObject
 {
     Q_OBJECT
@@ -30,17 +31,20 @@ public:
     // Called with each new window before it shows, so that the application can put it where it was.
     using KeepPlace = std::function<void(QWindow* window)>;
 
-    SettingsWindowHost(QQmlEngine& engine, KeepPlace keepPlace, AppModel& model, LogLock* logLock,
-        QObject* parent = nullptr);
+    // The clock times each window's saved stamp and its launch scroll; it outlives the host.
+    SettingsWindowHost(QQmlEngine& engine, KeepPlace keepPlace, AppModel& model, Clock& clock,
+        LogLock* logLock, QObject* parent = nullptr);
     ~SettingsWindowHost() override;
 
     void open(std::optional<SettingsPane> pane);
     // The sound pane's model; without one the pane stays empty. It outlives the host.
     void setSound(SoundViewModel* sound) { m_sound = sound; }
+    // Makes each pane's model while it is shown; without it no pane has one.
+    void setPaneModels(SettingsView::PaneModels paneModels) { m_paneModels = std::move(paneModels); }
+    // The place every window of this run scrolls to once shown ("--settings-scroll").
+    void setScrollTo(std::optional<QString> anchor) { m_scrollTo = std::move(anchor); }
     QQuickWindow* window() const { return m_window; }
-    // The panes in rail order, as the window lists them: [{name, title}].
-    static QVariantList panes();
-    static QString title(SettingsPane pane);
+    SettingsView* view() const { return m_view; }
 
 Q_SIGNALS:
     void opened(QQuickWindow* window);
@@ -54,9 +58,13 @@ private:
     QQmlEngine& m_engine;
     const KeepPlace m_keepPlace;
     AppModel& m_model;
+    Clock& m_clock;
     LogLock* m_logLock;
     SoundViewModel* m_sound = nullptr;
+    SettingsView::PaneModels m_paneModels;
+    std::optional<QString> m_scrollTo;
     QPointer<QQuickWindow> m_window;
+    QPointer<SettingsView> m_view;
 };
 
 } // namespace Lumivane

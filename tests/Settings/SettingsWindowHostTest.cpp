@@ -1,17 +1,22 @@
 #include "Settings/SettingsWindowHost.h"
 
 #include "AppModel/AppModel.h"
+#include "Deck/Appearance.h"
 #include "Lumivane/AppTestSupport.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
 #include "Panel/SoundViewModel.h"
+#include "Settings/PaneModel.h"
+#include "Settings/SettingsPaneTexts.h"
+#include "Settings/SettingsView.h"
 #include "Simulated/SimulatedPlatform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,13 +37,39 @@ void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QSt
         previousHandler(type, context, message);
 }
 
+// The first item of that name under the window's content, the page guide's included (items made by a
+// Repeater have no QObject parent, so findChild misses them).
+QQuickItem* namedUnder(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = namedUnder(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* named(QQuickWindow* window, const QString& name)
+{
+    return namedUnder(window->contentItem(), name);
+}
+
+void countNamed(QQuickItem* item, const QString& name, int& count)
+{
+    if (item->objectName() == name && item->isVisible())
+        ++count;
+    for (QQuickItem* child : item->childItems())
+        countNamed(child, name, count);
+}
+
 class SettingsWindowHostTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
+        ASSERT_TRUE(supportSet);
         platform.virtualClock().setAutoAdvance(false);
         qmlWarnings.clear();
         previousHandler = qInstallMessageHandler(recordWarnings);
@@ -47,11 +78,20 @@ protected:
 
     void TearDown() override
     {
+        // Closed windows go later; before the engine that made them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The scene graph drops the textures of a window's images at the next frame of any window; after
+        // the last one went, one more frame lets them go.
+        QQuickWindow flush;
+        flush.resize(8, 8);
+        flush.grabWindow();
         qInstallMessageHandler(previousHandler);
         qunsetenv("LUMIVANE_SUPPORT_DIR");
     }
 
     QTemporaryDir folder;
+    // Before the model, which takes its files' places when made.
+    const bool supportSet = qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
     SimulatedPlatform platform;
     FlightRecorder recorder { platform.virtualClock(), folder.path() };
     ActivityLog activity { folder.filePath(QStringLiteral("activity.jsonl")) };
@@ -66,7 +106,7 @@ protected:
 
 TEST_F(SettingsWindowHostTest, OneWindowThatSwitchesPanesAndGoesWhenClosed)
 {
-    SettingsWindowHost host(engine, keeper, model, nullptr);
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
     int closed = 0;
     QObject::connect(&host, &SettingsWindowHost::closed, [&] { ++closed; });
 
@@ -83,7 +123,8 @@ TEST_F(SettingsWindowHostTest, OneWindowThatSwitchesPanesAndGoesWhenClosed)
     host.open(SettingsPane::sound);
     EXPECT_EQ(host.window(), window);
     EXPECT_EQ(window->property("pane").toString(), QStringLiteral("sound"));
-    EXPECT_EQ(model.pendingPane(), SettingsPane::sound);
+    // The window took the pane asked for.
+    EXPECT_EQ(model.pendingPane(), std::nullopt);
     host.open(std::nullopt);
     EXPECT_EQ(window->property("pane").toString(), QStringLiteral("sound"));
 
@@ -101,13 +142,13 @@ TEST_F(SettingsWindowHostTest, OneWindowThatSwitchesPanesAndGoesWhenClosed)
 TEST_F(SettingsWindowHostTest, TheSoundPaneReadsTheDevicesEachTimeItIsChosen)
 {
     SoundViewModel sound;
-    SettingsWindowHost host(engine, keeper, model, nullptr);
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
     host.setSound(&sound);
     int refreshes = 0;
     QObject::connect(&sound, &SoundViewModel::refreshRequested, [&] { ++refreshes; });
     const auto soundPage = [&] {
-        auto* page = host.window()->findChild<QQuickItem*>(QStringLiteral("soundPage"));
-        return page && page->isVisible() ? page : nullptr;
+        QQuickItem* content = named(host.window(), QStringLiteral("paneContent"));
+        return content ? content->property("item").value<QQuickItem*>() : nullptr;
     };
 
     host.open(SettingsPane::general);
@@ -127,7 +168,7 @@ TEST_F(SettingsWindowHostTest, TheSoundPaneReadsTheDevicesEachTimeItIsChosen)
 
 TEST_F(SettingsWindowHostTest, EscapeClosesTheWindow)
 {
-    SettingsWindowHost host(engine, keeper, model, nullptr);
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
     int closed = 0;
     QObject::connect(&host, &SettingsWindowHost::closed, [&] { ++closed; });
     host.open(SettingsPane::general);
@@ -143,6 +184,175 @@ TEST_F(SettingsWindowHostTest, EscapeClosesTheWindow)
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 
+// Light and dark.
+class SettingsWindowLookTest : public SettingsWindowHostTest, public testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        SettingsWindowHostTest::SetUp();
+        Appearance::shared().setDark(GetParam());
+    }
+    void TearDown() override
+    {
+        Appearance::shared().setDark(false);
+        SettingsWindowHostTest::TearDown();
+    }
+};
+
+TEST_P(SettingsWindowLookTest, OpeningOnAPaneShowsItsTitleAndRow)
+{
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
+    for (const SettingsPane pane : SettingsPaneTexts::railOrder()) {
+        SCOPED_TRACE(rawValue(pane).toStdString());
+        host.open(pane);
+        QQuickWindow* window = host.window();
+        ASSERT_NE(window, nullptr) << qmlWarnings.join(u'\n').toStdString();
+        QQuickItem* header = named(window, QStringLiteral("paneHeader"));
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->property("title").toString(), SettingsPaneTexts::title(pane));
+        EXPECT_NE(named(window, QStringLiteral("rail-") + rawValue(pane)), nullptr);
+        QQuickItem* rail = named(window, QStringLiteral("rail"));
+        ASSERT_NE(rail, nullptr);
+        EXPECT_EQ(rail->width(), 206);
+        // The placeholder stands where a pane has no view yet.
+        QQuickItem* empty = named(window, QStringLiteral("emptyPane"));
+        ASSERT_NE(empty, nullptr);
+        EXPECT_TRUE(empty->isVisible());
+        window->close();
+        Testing::drainEvents();
+        EXPECT_EQ(host.window(), nullptr);
+    }
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+TEST_P(SettingsWindowLookTest, EscapeClosesTheGuideAloneThenTheWindow)
+{
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
+    int closed = 0;
+    QObject::connect(&host, &SettingsWindowHost::closed, [&] { ++closed; });
+    host.open(SettingsPane::displays);
+    QQuickWindow* window = host.window();
+    ASSERT_NE(window, nullptr) << qmlWarnings.join(u'\n').toStdString();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QQuickItem* guideLink = named(window, QStringLiteral("guideLink"));
+    ASSERT_NE(guideLink, nullptr);
+    QMetaObject::invokeMethod(guideLink, "clicked");
+    Testing::drainEvents();
+    ASSERT_TRUE(host.view()->showingHelp());
+    QQuickItem* guideTitle = named(window, QStringLiteral("guideTitle"));
+    ASSERT_NE(guideTitle, nullptr);
+    EXPECT_TRUE(guideTitle->isVisible());
+    EXPECT_EQ(guideTitle->property("text").toString(), QStringLiteral("Displays"));
+    int lines = 0;
+    countNamed(window->contentItem(), QStringLiteral("guideLine"), lines);
+    EXPECT_EQ(lines, SettingsPaneTexts::instructions(SettingsPane::displays).size());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    Testing::drainEvents();
+    EXPECT_FALSE(host.view()->showingHelp());
+    EXPECT_EQ(closed, 0);
+    ASSERT_EQ(host.window(), window);
+    EXPECT_TRUE(window->isVisible());
+
+    // A link switches the page and closes the guide.
+    host.view()->openGuide();
+    Testing::drainEvents();
+    QQuickItem* keysLink = named(window, QStringLiteral("guideLink-keys"));
+    ASSERT_NE(keysLink, nullptr);
+    QMetaObject::invokeMethod(keysLink, "clicked");
+    Testing::drainEvents();
+    EXPECT_FALSE(host.view()->showingHelp());
+    EXPECT_EQ(window->property("pane").toString(), QStringLiteral("keys"));
+    EXPECT_EQ(
+        named(window, QStringLiteral("paneHeader"))->property("title").toString(), QStringLiteral("Keys"));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    Testing::drainEvents();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(host.window(), nullptr);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(LightAndDark, SettingsWindowLookTest, testing::Bool());
+
+TEST_F(SettingsWindowHostTest, ThePaneModelGoesWhenTheWindowCloses)
+{
+    QStringList log;
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
+    host.setPaneModels([&log](SettingsPane pane, QObject* parent) -> PaneModel* {
+        auto* made = new PaneModel(parent);
+        QObject::connect(made, &QObject::destroyed, [&log, pane] { log.append(rawValue(pane)); });
+        return made;
+    });
+    host.open(SettingsPane::about);
+    ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
+    host.open(SettingsPane::log);
+    Testing::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(log, QStringList { "about" });
+    host.window()->close();
+    Testing::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(log, QStringList({ "about", "log" }));
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+TEST_F(SettingsWindowHostTest, TheLaunchPlaceScrollsTheOpenedPage)
+{
+    SoundViewModel sound;
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
+    host.setSound(&sound);
+    host.setScrollTo(QStringLiteral("top"));
+    host.open(SettingsPane::sound);
+    QQuickWindow* window = host.window();
+    ASSERT_NE(window, nullptr) << qmlWarnings.join(u'\n').toStdString();
+    // Short enough that the sound pane scrolls.
+    window->setMinimumSize(QSize());
+    window->resize(940, 300);
+    Testing::drainEvents();
+    QQuickItem* body = named(window, QStringLiteral("body"));
+    ASSERT_NE(body, nullptr);
+    auto* flickable = body->property("flickable").value<QObject*>();
+    ASSERT_NE(flickable, nullptr);
+    ASSERT_GT(flickable->property("contentHeight").toDouble(), flickable->property("height").toDouble() + 50);
+    flickable->setProperty("contentY", 50);
+
+    platform.virtualClock().advance(SettingsView::anchorDelay - std::chrono::milliseconds(1));
+    Testing::drainEvents();
+    EXPECT_EQ(flickable->property("contentY").toDouble(), 50);
+    platform.virtualClock().advance(std::chrono::milliseconds(1));
+    Testing::drainEvents();
+    EXPECT_EQ(flickable->property("contentY").toDouble(), 0);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+TEST_F(SettingsWindowHostTest, ASaveProblemHeadsThePage)
+{
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
+    host.open(SettingsPane::general);
+    ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
+    QQuickItem* row = named(host.window(), QStringLiteral("saveProblem"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isVisible());
+
+    // A folder where the settings file goes: no write can replace it.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("settings.json/inside")));
+    EXPECT_FALSE(model.saveSettings());
+    ASSERT_TRUE(model.saveProblem());
+    Testing::drainEvents();
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(host.view()->saveProblem(), SettingsView::saveProblemSentence(*model.saveProblem()));
+    EXPECT_TRUE(host.view()->saveProblem().endsWith(
+        QStringLiteral("Changes made now are lost when Lumivane quits unless saving works again.")));
+    // The pane changes; the row stays at its head.
+    host.open(SettingsPane::about);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
 TEST_F(SettingsWindowHostTest, AWindowThatCannotBeMadeSaysWhy)
 {
     // An engine that finds an empty design system first cannot make the window.
@@ -153,7 +363,7 @@ TEST_F(SettingsWindowHostTest, AWindowThatCannotBeMadeSaysWhy)
     qmldir.write("module Deck\n");
     qmldir.close();
     engine.addImportPath(modules.path());
-    SettingsWindowHost host(engine, keeper, model, nullptr);
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
     QStringList reasons;
     int opened = 0;
     QObject::connect(

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "AppModel/SettingsPane.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Lumivane {
+
+// The words of each Settings pane: its rail row, page header and folio, and its page guide.
+namespace SettingsPaneTexts {
+
+// Every pane, in rail order.
+QList<SettingsPane> railOrder();
+QString title(SettingsPane pane);
+// The symbol name of its rail row.
+QString symbol(SettingsPane pane);
+// One sentence on what the pane is for: the folio's line and the guide's summary.
+QString summary(SettingsPane pane);
+// The guide's lines, in order.
+QStringList instructions(SettingsPane pane);
+// The panes the guide links to, in order; never empty.
+QList<SettingsPane> related(SettingsPane pane);
+
+} // namespace SettingsPaneTexts
+
+} // namespace Lumivane
