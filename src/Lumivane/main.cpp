@@ -27,7 +27,9 @@
 #include "ScreenChangeWatcher.h"
 #include "ScreenKey.h"
 #include "Settings/PaneModel.h"
+#include "Settings/SettingsPaneModels.h"
 #include "Settings/SettingsWindowHost.h"
+#include "Settings/UpdateHooks.h"
 #include "SingleInstance.h"
 #include "TrayIcon.h"
 #include "WindowKeeper.h"
@@ -159,7 +161,12 @@ int main(int argc, char* argv[])
     settings.setSound(&sound);
     settings.setScrollTo(options.settingsScroll);
     // The panes that keep a model of their own get it here while they are shown.
-    settings.setPaneModels([](SettingsPane, QObject*) -> PaneModel* { return nullptr; });
+    settings.setPaneModels(SettingsPaneModels::make({ .model = delegate.model(),
+        .platform = *platform,
+        .lock = *services.logLock,
+        .clock = platform->clock() }));
+    // Until the application has its own updater, the About pane shows why this copy cannot update.
+    UpdateHooks::setCurrent(UpdateHooks::standIn());
 
     AppAppearance appearance(platform->darkModeSwitch(), QDBusConnection::sessionBus());
     TrayIcon tray([&delegate](MenuCommand command) { delegate.run(commandFor(command)); });

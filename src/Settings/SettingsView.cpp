@@ -97,8 +97,9 @@ void SettingsView::close()
     if (PaneModel* model = m_paneModel) {
         m_paneModel.clear();
         model->disappear();
-        model->deleteLater();
+        // The page lets its view of the model go first, so that no binding reads a model that went.
         emit paneModelChanged();
+        model->deleteLater();
     }
 }
 
@@ -129,17 +130,19 @@ void SettingsView::setPane(SettingsPane pane)
 
 void SettingsView::replaceModel()
 {
-    if (PaneModel* old = m_paneModel) {
-        m_paneModel.clear();
+    PaneModel* const old = m_paneModel;
+    m_paneModel.clear();
+    if (old)
         old->disappear();
-        old->deleteLater();
-    }
     if (m_paneModels) {
         m_paneModel = m_paneModels(m_pane, this);
         if (m_paneModel)
             m_paneModel->appear();
     }
+    // The page lets its view of the old model go first, so that no binding reads a model that went.
     emit paneModelChanged();
+    if (old)
+        old->deleteLater();
 }
 
 void SettingsView::choose(const QString& pane)

@@ -57,7 +57,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
         platform.virtualClock().setAutoAdvance(false);
         qmlWarnings.clear();
         previousHandler = qInstallMessageHandler(recordWarnings);
@@ -109,6 +108,8 @@ protected:
     }
 
     QTemporaryDir folder;
+    // Before the model, which takes its files' places when made.
+    const bool supportSet = qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
     SimulatedPlatform platform;
     FlightRecorder recorder { platform.virtualClock(), folder.path() };
     ActivityLog activity { folder.filePath(QStringLiteral("activity.jsonl")) };

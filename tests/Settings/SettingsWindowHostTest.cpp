@@ -5,11 +5,15 @@
 #include "Lumivane/AppTestSupport.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/Notifications.h"
+#include "LumivaneCore/OwnerAuthenticator.h"
 #include "Panel/SoundViewModel.h"
 #include "Settings/PaneModel.h"
+#include "Settings/SettingsPaneModels.h"
 #include "Settings/SettingsPaneTexts.h"
 #include "Settings/SettingsView.h"
+#include "Simulated/SimulatedOwnerCheck.h"
 #include "Simulated/SimulatedPlatform.h"
 
 #include <QDir>
@@ -96,9 +100,14 @@ protected:
     FlightRecorder recorder { platform.virtualClock(), folder.path() };
     ActivityLog activity { folder.filePath(QStringLiteral("activity.jsonl")) };
     Notifications notifications;
+    SimulatedOwnerCheck check;
+    LogLock lock { std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()),
+        platform.virtualClock(), recorder };
     AppModel model { platform, platform.virtualClock(),
-        AppModel::Services {
-            .recorder = &recorder, .activityLog = &activity, .notifications = &notifications } };
+        AppModel::Services { .recorder = &recorder,
+            .activityLog = &activity,
+            .logLock = &lock,
+            .notifications = &notifications } };
     QQmlEngine engine;
     QList<QWindow*> kept;
     SettingsWindowHost::KeepPlace keeper = [this](QWindow* window) { kept.append(window); };
@@ -287,16 +296,45 @@ TEST_F(SettingsWindowHostTest, ThePaneModelGoesWhenTheWindowCloses)
         QObject::connect(made, &QObject::destroyed, [&log, pane] { log.append(rawValue(pane)); });
         return made;
     });
-    host.open(SettingsPane::about);
+    // Panes whose page draws no model of its own, so that a bare model does.
+    host.open(SettingsPane::displays);
     ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
-    host.open(SettingsPane::log);
+    host.open(SettingsPane::keys);
     Testing::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(log, QStringList { "about" });
+    EXPECT_EQ(log, QStringList { "displays" });
     host.window()->close();
     Testing::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(log, QStringList({ "about", "log" }));
+    EXPECT_EQ(log, QStringList({ "displays", "keys" }));
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+TEST_F(SettingsWindowHostTest, EveryPaneDrawsItsOwnModelInBothSchemesAndLetsItGo)
+{
+    SoundViewModel sound;
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), &lock);
+    host.setSound(&sound);
+    host.setPaneModels(SettingsPaneModels::make(
+        { .model = model, .platform = platform, .lock = lock, .clock = platform.virtualClock() }));
+    for (const bool dark : { false, true }) {
+        Appearance::shared().setDark(dark);
+        host.open(SettingsPane::general);
+        ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
+        for (const QVariant& entry : SettingsView::panes()) {
+            const auto pane = settingsPane(entry.toMap().value(QStringLiteral("name")).toString());
+            ASSERT_TRUE(pane);
+            host.open(*pane);
+            Testing::drainEvents();
+            EXPECT_EQ(host.view()->currentPane(), *pane);
+        }
+        host.open(SettingsPane::about);
+        Testing::drainEvents();
+        host.window()->close();
+        Testing::drainEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Appearance::shared().setDark(false);
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 

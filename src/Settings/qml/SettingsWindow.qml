@@ -28,6 +28,11 @@ Window {
     // placeholder. Settings panes take their model as `pane: root.view.paneModel`.
     function paneContent(name) {
         switch (name) {
+        case "general":
+        case "about":
+            return root.view.paneModel ? { url: name === "general" ? "GeneralPane.qml" : "AboutPane.qml",
+                                           properties: { pane: root.view.paneModel } }
+                                       : null
         case "sound":
             return root.sound ? { url: "qrc:/qt/qml/Lumivane/Panel/SoundPane.qml", properties: { sound: root.sound } }
                               : null
@@ -39,8 +44,16 @@ Window {
         return Qt.rgba(railInk.r, railInk.g, railInk.b, opacity)
     }
 
+    // What the body shows now, so that the pane and its model arriving one after the other load it once.
+    property string loadedPane: ""
+    property QtObject loadedModel: null
+
     // Made afresh at every pane change, so that a pane starts from its beginning.
     function loadPane() {
+        if (loadedPane === view.pane && loadedModel === view.paneModel)
+            return
+        loadedPane = view.pane
+        loadedModel = view.paneModel
         content.source = ""
         const entry = paneContent(view.pane)
         if (entry)
@@ -80,6 +93,9 @@ Window {
     Connections {
         target: root.view
         function onPaneChanged() {
+            root.loadPane()
+        }
+        function onPaneModelChanged() {
             root.loadPane()
         }
         function onScrollRequested(anchor) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "SettingsView.h"
+
+namespace Lumivane {
+
+class AppModel;
+class Clock;
+class LogLock;
+class Platform;
+
+// Makes the model of each Settings pane that keeps one, from what the application runs on.
+namespace SettingsPaneModels {
+
+struct Services
+{
+    AppModel& model;
+    Platform& platform;
+    LogLock& lock;
+    Clock& clock;
+};
+
+// Everything in services must outlive the windows the models are made for.
+SettingsView::PaneModels make(Services services);
+
+} // namespace SettingsPaneModels
+
+} // namespace Lumivane
