@@ -81,6 +81,11 @@ const QHash<QString, QString>& files()
         { QStringLiteral("cable.connector"), QStringLiteral("cable-connector") },
         { QStringLiteral("questionmark.circle"), QStringLiteral("questionmark-circle") },
         { QStringLiteral("slider.horizontal.3"), QStringLiteral("slider-horizontal-3") },
+        // The Activity Log's rows.
+        { QStringLiteral("cable.connector.slash"), QStringLiteral("cable-connector-slash") },
+        { QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("arrow-triangle-2-circlepath") },
+        { QStringLiteral("bed.double"), QStringLiteral("bed-double") },
+        { QStringLiteral("light.max"), QStringLiteral("light-max") },
     };
     return table;
 }

@@ -1,0 +1,63 @@
+#include "ActivityDayList.h"
+
+#include "ActivityRowList.h"
+
+namespace Lumivane {
+
+ActivityDayList::ActivityDayList(QObject* parent)
+    : QAbstractListModel(parent)
+{ }
+
+int ActivityDayList::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_days.size());
+}
+
+QVariant ActivityDayList::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    switch (role) {
+    case TitleRole:
+        return m_days.at(index.row()).title;
+    case RowsRole:
+        return QVariant::fromValue<QObject*>(m_rows.at(index.row()).data());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ActivityDayList::roleNames() const
+{
+    return { { TitleRole, "dayTitle" }, { RowsRole, "rows" } };
+}
+
+void ActivityDayList::setDays(QList<ActivityDay> days, const QLocale& locale, const QTimeZone& zone)
+{
+    const QList<QPointer<ActivityRowList>> old = m_rows;
+    beginResetModel();
+    m_days = std::move(days);
+    m_rows.clear();
+    for (const ActivityDay& day : std::as_const(m_days))
+        m_rows.append(new ActivityRowList(day.entries, locale, zone, this));
+    endResetModel();
+    // The views let go of the old rows with the reset; they may still be on the way out.
+    for (const QPointer<ActivityRowList>& rows : old) {
+        if (rows)
+            rows->deleteLater();
+    }
+}
+
+void ActivityDayList::clear()
+{
+    if (m_days.isEmpty())
+        return;
+    setDays({}, QLocale(), QTimeZone());
+}
+
+ActivityRowList* ActivityDayList::rows(qsizetype day) const
+{
+    return m_rows.at(day).data();
+}
+
+} // namespace Lumivane
