@@ -8,6 +8,7 @@
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/LogLock.h"
 #include "Platform/Simulated/VirtualClock.h"
+#include "Settings/ActivityDay.h"
 #include "Settings/ActivityPane.h"
 
 #include <QElapsedTimer>
@@ -91,6 +92,7 @@ Flickable {
 struct Run
 {
     double toDrawn = 0;
+    double toArrived = 0;
     double longestStall = 0;
     qsizetype days = 0;
 };
@@ -126,10 +128,15 @@ Run choosePane(QQmlEngine& engine, QQuickWindow& window, LogLock& lock)
 
     QEventLoop loop;
     bool arrived = false;
-    QObject::connect(pane.get(), &ActivityPane::loaded, &loop, [&] { arrived = true; });
+    QObject::connect(pane.get(), &ActivityPane::loaded, &loop, [&] {
+        arrived = true;
+        run.toArrived = double(clock.nsecsElapsed()) / 1e6;
+    });
     QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
         if (arrived) {
             run.toDrawn = double(clock.nsecsElapsed()) / 1e6;
+            // The frame itself is drawn on this thread; its stall ends here.
+            run.longestStall = std::max(run.longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
             loop.quit();
         }
     });
@@ -157,6 +164,19 @@ int main(int argc, char** argv)
     std::printf("log: %d lines over %d days, %lld bytes\n", lineCount, dayCount,
         qlonglong(QFile(ActivityLog::shared().path()).size()));
 
+    {
+        // The worker's share, for comparison.
+        QElapsedTimer timer;
+        timer.start();
+        const QList<ActivityEntry> entries = ActivityLog::shared().entries(30, QDateTime::currentDateTime());
+        const double read = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        const QList<ActivityDay> days = ActivityDay::group(
+            entries, QDateTime::currentDateTime(), QTimeZone::systemTimeZone(), QLocale());
+        std::printf("on the worker: reading %lld entries %.1f ms, grouping into %lld days %.1f ms\n",
+            qlonglong(entries.size()), read, qlonglong(days.size()), double(timer.nsecsElapsed()) / 1e6);
+    }
+
     VirtualClock clock;
     FlightRecorder recorder(clock, support.path());
     LogLock lock(std::make_unique<NoCheck>(), clock, recorder);
@@ -172,8 +192,9 @@ int main(int argc, char** argv)
     std::vector<double> stalls;
     for (int i = 0; i < 5; ++i) {
         const Run run = choosePane(engine, window, lock);
-        std::printf("run %d: %lld day cards, chosen to drawn %.1f ms, longest main-thread stall %.1f ms\n",
-            i + 1, qlonglong(run.days), run.toDrawn, run.longestStall);
+        std::printf("run %d: %lld day cards, chosen to data arrived %.1f ms, to drawn %.1f ms, longest "
+                    "main-thread stall %.1f ms\n",
+            i + 1, qlonglong(run.days), run.toArrived, run.toDrawn, run.longestStall);
         times.push_back(run.toDrawn);
         stalls.push_back(run.longestStall);
     }

@@ -1,6 +1,7 @@
 #include "ActivityDay.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Lumivane {
 
@@ -81,15 +82,30 @@ QString weekdayMonthDayFormat(const QLocale& locale)
 QList<ActivityDay> ActivityDay::group(
     QList<ActivityEntry> entries, const QDateTime& now, const QTimeZone& zone, const QLocale& locale)
 {
-    // Newest first, so that each day's entries and the days come out in order.
-    std::stable_sort(entries.begin(), entries.end(),
-        [](const ActivityEntry& a, const ActivityEntry& b) { return a.started > b.started; });
+    // Newest first, so that each day's entries and the days come out in order. The log gives them in
+    // that order already; the times are taken once, as comparing dates converts them each time.
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        order.emplace_back(entries.at(i).started.toMSecsSinceEpoch(), i);
+    const auto newerFirst = [](const auto& a, const auto& b) { return a.first > b.first; };
+    if (!std::is_sorted(order.begin(), order.end(), newerFirst))
+        std::stable_sort(order.begin(), order.end(), newerFirst);
+
     const QDate today = now.toTimeZone(zone).date();
     QList<ActivityDay> days;
-    for (ActivityEntry& entry : entries) {
-        const QDate date = entry.started.toTimeZone(zone).date();
-        if (days.isEmpty() || days.last().date != date)
-            days.append({ date, titleOf(date, today, locale), {}, 0 });
+    // The day being filled, as [start, end) in milliseconds; converting one time per day is enough.
+    qint64 dayStart = 0;
+    qint64 dayEnd = 0;
+    for (const auto& [at, index] : order) {
+        ActivityEntry& entry = entries[index];
+        if (days.isEmpty() || at < dayStart || at >= dayEnd) {
+            const QDate date = entry.started.toTimeZone(zone).date();
+            dayStart = QDateTime(date, QTime(0, 0), zone).toMSecsSinceEpoch();
+            dayEnd = QDateTime(date.addDays(1), QTime(0, 0), zone).toMSecsSinceEpoch();
+            if (days.isEmpty() || days.last().date != date)
+                days.append({ date, titleOf(date, today, locale), {}, 0 });
+        }
         ActivityDay& day = days.last();
         if (entry.detail)
             ++day.details;

@@ -38,8 +38,11 @@ void ActivityDayList::setDays(QList<ActivityDay> days, const QLocale& locale, co
     beginResetModel();
     m_days = std::move(days);
     m_rows.clear();
-    for (const ActivityDay& day : std::as_const(m_days))
-        m_rows.append(new ActivityRowList(day.entries, locale, zone, this));
+    for (const ActivityDay& day : std::as_const(m_days)) {
+        auto* rows = new ActivityRowList(day.entries, locale, zone, this);
+        applyMetrics(*rows);
+        m_rows.append(rows);
+    }
     endResetModel();
     // The views let go of the old rows with the reset; they may still be on the way out.
     for (const QPointer<ActivityRowList>& rows : old) {
@@ -58,6 +61,43 @@ void ActivityDayList::clear()
 ActivityRowList* ActivityDayList::rows(qsizetype day) const
 {
     return m_rows.at(day).data();
+}
+
+void ActivityDayList::setRowHeight(qreal height)
+{
+    if (m_rowHeight == height)
+        return;
+    m_rowHeight = height;
+    for (const QPointer<ActivityRowList>& rows : std::as_const(m_rows))
+        applyMetrics(*rows);
+    Q_EMIT metricsChanged();
+}
+
+void ActivityDayList::setDetailHeight(qreal height)
+{
+    if (m_detailHeight == height)
+        return;
+    m_detailHeight = height;
+    for (const QPointer<ActivityRowList>& rows : std::as_const(m_rows))
+        applyMetrics(*rows);
+    Q_EMIT metricsChanged();
+}
+
+void ActivityDayList::setRuleHeight(qreal height)
+{
+    if (m_ruleHeight == height)
+        return;
+    m_ruleHeight = height;
+    for (const QPointer<ActivityRowList>& rows : std::as_const(m_rows))
+        applyMetrics(*rows);
+    Q_EMIT metricsChanged();
+}
+
+void ActivityDayList::applyMetrics(ActivityRowList& rows) const
+{
+    rows.setRowHeight(m_rowHeight);
+    rows.setDetailHeight(m_detailHeight);
+    rows.setRuleHeight(m_ruleHeight);
 }
 
 } // namespace Lumivane

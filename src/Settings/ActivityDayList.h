@@ -14,6 +14,11 @@ class ActivityRowList;
 class ActivityDayList : public QAbstractListModel
 {
     Q_OBJECT
+    // The heights every day's rows are laid out with (see ActivityRowList), set by the view before the
+    // days arrive, so that each card has its height as soon as it is made.
+    Q_PROPERTY(qreal rowHeight READ rowHeight WRITE setRowHeight NOTIFY metricsChanged)
+    Q_PROPERTY(qreal detailHeight READ detailHeight WRITE setDetailHeight NOTIFY metricsChanged)
+    Q_PROPERTY(qreal ruleHeight READ ruleHeight WRITE setRuleHeight NOTIFY metricsChanged)
 
 public:
     enum Role
@@ -35,7 +40,22 @@ public:
     const QList<ActivityDay>& days() const { return m_days; }
     ActivityRowList* rows(qsizetype day) const;
 
+    qreal rowHeight() const { return m_rowHeight; }
+    void setRowHeight(qreal height);
+    qreal detailHeight() const { return m_detailHeight; }
+    void setDetailHeight(qreal height);
+    qreal ruleHeight() const { return m_ruleHeight; }
+    void setRuleHeight(qreal height);
+
+Q_SIGNALS:
+    void metricsChanged();
+
 private:
+    void applyMetrics(ActivityRowList& rows) const;
+
+    qreal m_rowHeight = 0;
+    qreal m_detailHeight = 0;
+    qreal m_ruleHeight = 0;
     QList<ActivityDay> m_days;
     QList<QPointer<ActivityRowList>> m_rows;
 };

@@ -412,6 +412,7 @@ TEST_P(ActivityPaneViewTest, UnlockedWithManyLinesMakesOnlyTheRowsOnScreen)
     ActivityRowList* today = days->rows(0);
     EXPECT_GT(today->rowCount(), 0);
     EXPECT_LT(today->rowCount(), 200) << "rows far below the window are not made";
+    EXPECT_EQ(days->rows(1)->rowCount(), 0) << "nor the rows of a card far below it";
     EXPECT_GT(today->totalHeight(), 3000 * today->rowHeight());
     EXPECT_EQ(today->top(1), today->rowHeight() + today->ruleHeight() + today->detailHeight());
 

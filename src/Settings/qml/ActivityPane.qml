@@ -28,6 +28,22 @@ Column {
     Component.onCompleted: scroller = findScroller()
     onParentChanged: scroller = findScroller()
 
+    Binding {
+        target: root.pane.days
+        property: "rowHeight"
+        value: root.rowHeight
+    }
+    Binding {
+        target: root.pane.days
+        property: "detailHeight"
+        value: root.detailHeight
+    }
+    Binding {
+        target: root.pane.days
+        property: "ruleHeight"
+        value: root.ruleHeight
+    }
+
     FontMetrics {
         id: bodyMetrics
         font: Deck.body
@@ -186,43 +202,27 @@ Column {
             Item {
                 id: area
 
-                // The part of the page on screen, in this item's coordinates.
-                readonly property real viewTop: {
-                    // Followed: the scroll position and every move of the cards above.
-                    dayCard.y
-                    root.y
-                    if (root.scroller)
-                        return root.scroller.contentY - area.mapToItem(root.scroller.contentItem, 0, 0).y
-                    return -area.mapToItem(null, 0, 0).y
-                }
-                readonly property real viewHeight: root.scroller ? root.scroller.height
-                                                                 : (Window.window ? Window.window.height : 0)
+                // What moves this item on screen: the scroll position, the page's height and every move of
+                // the cards above.
+                readonly property var watched: [root.scroller ? root.scroller.contentY : 0,
+                    root.scroller ? root.scroller.height : (Window.window ? Window.window.height : 0),
+                    dayCard.y, root.y, height]
 
                 width: parent.width
                 height: dayCard.rows.totalHeight
 
-                Binding {
-                    target: dayCard.rows
-                    property: "rowHeight"
-                    value: root.rowHeight
-                }
-                Binding {
-                    target: dayCard.rows
-                    property: "detailHeight"
-                    value: root.detailHeight
-                }
-                Binding {
-                    target: dayCard.rows
-                    property: "ruleHeight"
-                    value: root.ruleHeight
-                }
-
+                // Worked out afresh: bindings on the same change may not have run yet. The column places the
+                // cards when it lays out; until then each stands at the top, where the period card is, and
+                // would make rows that it drops a moment later.
                 function showRows() {
-                    dayCard.rows.show(Math.max(0, viewTop), Math.min(height, viewTop + viewHeight))
+                    if (dayCard.y <= 0)
+                        return
+                    const top = root.scroller ? root.scroller.contentY - area.mapToItem(root.scroller.contentItem, 0, 0).y
+                                              : -area.mapToItem(null, 0, 0).y
+                    const shown = root.scroller ? root.scroller.height : (Window.window ? Window.window.height : 0)
+                    dayCard.rows.show(Math.max(0, top), Math.min(height, top + shown))
                 }
-                onViewTopChanged: showRows()
-                onViewHeightChanged: showRows()
-                onHeightChanged: showRows()
+                onWatchedChanged: showRows()
                 Component.onCompleted: showRows()
 
                 Repeater {
