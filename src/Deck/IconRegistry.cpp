@@ -92,6 +92,11 @@ const QHash<QString, QString>& files()
         { QStringLiteral("keyboard"), QStringLiteral("keyboard") },
         { QStringLiteral("square.grid.2x2"), QStringLiteral("square-grid-2x2") },
         { QStringLiteral("clock"), QStringLiteral("clock") },
+        // The Activity Log's rows.
+        { QStringLiteral("cable.connector.slash"), QStringLiteral("cable-connector-slash") },
+        { QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("arrow-triangle-2-circlepath") },
+        { QStringLiteral("bed.double"), QStringLiteral("bed-double") },
+        { QStringLiteral("light.max"), QStringLiteral("light-max") },
     };
     return table;
 }

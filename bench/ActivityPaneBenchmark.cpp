@@ -1,0 +1,208 @@
+// The Activity Log pane over a 90-day log of 100,000 lines: the time from choosing the pane (making its
+// model and view, 30 days shown, the log unlocked) to the first frame that draws the day cards, and the
+// longest stall of the main thread meanwhile, seen as the longest gap between ticks of a 1 ms timer.
+//
+// Figures are printed, never asserted.
+
+#include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/LogLock.h"
+#include "Platform/Simulated/VirtualClock.h"
+#include "Settings/ActivityDay.h"
+#include "Settings/ActivityPane.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace Lumivane;
+
+namespace {
+
+constexpr int lineCount = 100000;
+constexpr int dayCount = 90;
+
+// Never asked: the benchmark's lock is not required.
+class NoCheck final : public DeviceAuthenticating
+{
+public:
+    std::optional<QString> unavailableReason() override { return std::nullopt; }
+    QCoro::Task<DeviceAuthResult> authenticate(QString) override { co_return DeviceAuthResult::failed(); }
+};
+
+void writeLog(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 span = qint64(dayCount) * 24 * 3600;
+    const ActivityKind kinds[] = { ActivityKind::brightness, ActivityKind::volume, ActivityKind::input,
+        ActivityKind::displayConnected, ActivityKind::preset };
+    for (int i = 0; i < lineCount; ++i) {
+        const QDateTime started = now.addSecs(-span * i / lineCount);
+        const ActivityKind kind = kinds[i % 5];
+        ActivityEntry entry { ActivityEntry::newId(), kind, QStringLiteral("Vantage %1").arg(i % 3 + 1),
+            std::nullopt, std::nullopt, std::nullopt, started, started.addSecs(i % 4 == 0 ? 90 : 5),
+            1 + i % 3 };
+        if (kind == ActivityKind::brightness || kind == ActivityKind::volume) {
+            entry.from = (i % 100) / 100.0;
+            entry.to = ((i + 37) % 100) / 100.0;
+        } else if (kind == ActivityKind::input) {
+            entry.detail = QStringLiteral("HDMI 2");
+        }
+        if (const auto line = entry.toJsonLine())
+            file.write(*line + '\n');
+    }
+}
+
+const char* hostQml = R"(
+import QtQuick
+import Lumivane.Settings
+
+Flickable {
+    id: page
+    required property QtObject pane
+    width: 700
+    height: 600
+    contentHeight: body.height
+    clip: true
+    Column {
+        id: body
+        width: page.width
+        ActivityPane {
+            width: parent.width
+            pane: page.pane
+        }
+    }
+}
+)";
+
+struct Run
+{
+    double toDrawn = 0;
+    double toArrived = 0;
+    double longestStall = 0;
+    qsizetype days = 0;
+};
+
+Run choosePane(QQmlEngine& engine, QQuickWindow& window, LogLock& lock)
+{
+    Run run;
+    QElapsedTimer clock;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        run.longestStall = std::max(run.longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    clock.start();
+    sinceTick.start();
+    ticker.start();
+
+    auto pane = std::make_unique<ActivityPane>(lock, dayCount, [] {});
+    pane->choosePeriod(30);
+    QQmlComponent component(&engine);
+    component.setData(hostQml, QUrl(QStringLiteral("qrc:/activity-benchmark/Host.qml")));
+    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+        { { QStringLiteral("pane"), QVariant::fromValue<QObject*>(pane.get()) } })));
+    if (!view) {
+        std::fprintf(stderr, "activity_pane_benchmark: %s\n", qPrintable(component.errorString()));
+        return run;
+    }
+    view->setParentItem(window.contentItem());
+    pane->appear();
+
+    QEventLoop loop;
+    bool arrived = false;
+    QObject::connect(pane.get(), &ActivityPane::loaded, &loop, [&] {
+        arrived = true;
+        run.toArrived = double(clock.nsecsElapsed()) / 1e6;
+    });
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (arrived) {
+            run.toDrawn = double(clock.nsecsElapsed()) / 1e6;
+            // The frame itself is drawn on this thread; its stall ends here.
+            run.longestStall = std::max(run.longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ticker.stop();
+    run.days = pane->dayList().size();
+
+    pane->disappear();
+    view.reset();
+    pane.reset();
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    QTemporaryDir support;
+    qputenv("LUMIVANE_SUPPORT_DIR", support.path().toUtf8());
+    writeLog(ActivityLog::shared().path());
+    std::printf("log: %d lines over %d days, %lld bytes\n", lineCount, dayCount,
+        qlonglong(QFile(ActivityLog::shared().path()).size()));
+
+    {
+        // The worker's share, for comparison.
+        QElapsedTimer timer;
+        timer.start();
+        const QList<ActivityEntry> entries = ActivityLog::shared().entries(30, QDateTime::currentDateTime());
+        const double read = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        const QList<ActivityDay> days = ActivityDay::group(
+            entries, QDateTime::currentDateTime(), QTimeZone::systemTimeZone(), QLocale());
+        std::printf("on the worker: reading %lld entries %.1f ms, grouping into %lld days %.1f ms\n",
+            qlonglong(entries.size()), read, qlonglong(days.size()), double(timer.nsecsElapsed()) / 1e6);
+    }
+
+    VirtualClock clock;
+    FlightRecorder recorder(clock, support.path());
+    LogLock lock(std::make_unique<NoCheck>(), clock, recorder);
+    lock.setRequired(false);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQuickWindow window;
+    window.resize(940, 660);
+    window.show();
+
+    std::vector<double> times;
+    std::vector<double> stalls;
+    for (int i = 0; i < 5; ++i) {
+        const Run run = choosePane(engine, window, lock);
+        std::printf("run %d: %lld day cards, chosen to data arrived %.1f ms, to drawn %.1f ms, longest "
+                    "main-thread stall %.1f ms\n",
+            i + 1, qlonglong(run.days), run.toArrived, run.toDrawn, run.longestStall);
+        times.push_back(run.toDrawn);
+        stalls.push_back(run.longestStall);
+    }
+    const double first = times.front();
+    std::sort(times.begin(), times.end());
+    std::printf("chosen to day cards drawn: first %.1f ms, median %.1f ms (goal: under 300 ms)\n", first,
+        times[times.size() / 2]);
+    std::printf("longest main-thread stall: worst %.1f ms, median %.1f ms (goal: none over 16 ms)\n",
+        *std::max_element(stalls.begin(), stalls.end()), stalls[stalls.size() / 2]);
+    return 0;
+}

@@ -1,0 +1,103 @@
+#include "ActivityDayList.h"
+
+#include "ActivityRowList.h"
+
+namespace Lumivane {
+
+ActivityDayList::ActivityDayList(QObject* parent)
+    : QAbstractListModel(parent)
+{ }
+
+int ActivityDayList::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_days.size());
+}
+
+QVariant ActivityDayList::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    switch (role) {
+    case TitleRole:
+        return m_days.at(index.row()).title;
+    case RowsRole:
+        return QVariant::fromValue<QObject*>(m_rows.at(index.row()).data());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ActivityDayList::roleNames() const
+{
+    return { { TitleRole, "dayTitle" }, { RowsRole, "rows" } };
+}
+
+void ActivityDayList::setDays(QList<ActivityDay> days, const QLocale& locale, const QTimeZone& zone)
+{
+    const QList<QPointer<ActivityRowList>> old = m_rows;
+    beginResetModel();
+    m_days = std::move(days);
+    m_rows.clear();
+    for (const ActivityDay& day : std::as_const(m_days)) {
+        auto* rows = new ActivityRowList(day.entries, locale, zone, this);
+        applyMetrics(*rows);
+        m_rows.append(rows);
+    }
+    endResetModel();
+    // The views let go of the old rows with the reset; they may still be on the way out.
+    for (const QPointer<ActivityRowList>& rows : old) {
+        if (rows)
+            rows->deleteLater();
+    }
+}
+
+void ActivityDayList::clear()
+{
+    if (m_days.isEmpty())
+        return;
+    setDays({}, QLocale(), QTimeZone());
+}
+
+ActivityRowList* ActivityDayList::rows(qsizetype day) const
+{
+    return m_rows.at(day).data();
+}
+
+void ActivityDayList::setRowHeight(qreal height)
+{
+    if (m_rowHeight == height)
+        return;
+    m_rowHeight = height;
+    for (const QPointer<ActivityRowList>& rows : std::as_const(m_rows))
+        applyMetrics(*rows);
+    Q_EMIT metricsChanged();
+}
+
+void ActivityDayList::setDetailHeight(qreal height)
+{
+    if (m_detailHeight == height)
+        return;
+    m_detailHeight = height;
+    for (const QPointer<ActivityRowList>& rows : std::as_const(m_rows))
+        applyMetrics(*rows);
+    Q_EMIT metricsChanged();
+}
+
+void ActivityDayList::setRuleHeight(qreal height)
+{
+    if (m_ruleHeight == height)
+        return;
+    m_ruleHeight = height;
+    for (const QPointer<ActivityRowList>& rows : std::as_const(m_rows))
+        applyMetrics(*rows);
+    Q_EMIT metricsChanged();
+}
+
+void ActivityDayList::applyMetrics(ActivityRowList& rows) const
+{
+    rows.setRowHeight(m_rowHeight);
+    rows.setDetailHeight(m_detailHeight);
+    rows.setRuleHeight(m_ruleHeight);
+}
+
+} // namespace Lumivane

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ActivityDay.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QPointer>
+
+namespace Lumivane {
+
+class ActivityRowList;
+
+// The day cards of the Activity Log, newest first, each with its rows.
+class ActivityDayList : public QAbstractListModel
+{
+    Q_OBJECT
+    // The heights every day's rows are laid out with (see ActivityRowList), set by the view before the
+    // days arrive, so that each card has its height as soon as it is made.
+    Q_PROPERTY(qreal rowHeight READ rowHeight WRITE setRowHeight NOTIFY metricsChanged)
+    Q_PROPERTY(qreal detailHeight READ detailHeight WRITE setDetailHeight NOTIFY metricsChanged)
+    Q_PROPERTY(qreal ruleHeight READ ruleHeight WRITE setRuleHeight NOTIFY metricsChanged)
+
+public:
+    enum Role
+    {
+        TitleRole = Qt::UserRole + 1,
+        RowsRole,
+    };
+
+    explicit ActivityDayList(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Replaces every day; the rows show times in `zone` as the locale writes them.
+    void setDays(QList<ActivityDay> days, const QLocale& locale, const QTimeZone& zone);
+    void clear();
+
+    const QList<ActivityDay>& days() const { return m_days; }
+    ActivityRowList* rows(qsizetype day) const;
+
+    qreal rowHeight() const { return m_rowHeight; }
+    void setRowHeight(qreal height);
+    qreal detailHeight() const { return m_detailHeight; }
+    void setDetailHeight(qreal height);
+    qreal ruleHeight() const { return m_ruleHeight; }
+    void setRuleHeight(qreal height);
+
+Q_SIGNALS:
+    void metricsChanged();
+
+private:
+    void applyMetrics(ActivityRowList& rows) const;
+
+    qreal m_rowHeight = 0;
+    qreal m_detailHeight = 0;
+    qreal m_ruleHeight = 0;
+    QList<ActivityDay> m_days;
+    QList<QPointer<ActivityRowList>> m_rows;
+};
+
+} // namespace Lumivane

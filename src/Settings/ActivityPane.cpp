@@ -1,0 +1,191 @@
+#include "ActivityPane.h"
+
+#include "ActivityDayList.h"
+#include "LogPrivacy.h"
+#include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/Branding.h"
+#include "LumivaneCore/LogLock.h"
+#include "LumivaneCore/PlatformWords.h"
+#include "Platform/StartTask.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace Lumivane {
+
+namespace {
+
+ActivityPane::Reader sharedLogReader()
+{
+    return [](qint64 days) { return ActivityLog::shared().entries(days, QDateTime::currentDateTime()); };
+}
+
+} // namespace
+
+ActivityPane::ActivityPane(
+    LogLock& lock, qint64 keepDays, std::function<void()> openPrivacy, Reader read, QObject* parent)
+    : PaneModel(parent)
+    , m_lock(lock)
+    , m_keepDays(keepDays)
+    , m_openPrivacy(std::move(openPrivacy))
+    , m_read(read ? std::move(read) : sharedLogReader())
+    , m_days(new ActivityDayList(this))
+{
+    connect(&m_lock, &LogLock::isUnlockedChanged, this, [this] {
+        Q_EMIT unlockedChanged();
+        reload();
+    });
+    connect(&m_lock, &LogLock::authenticatingChanged, this, &ActivityPane::authenticatingChanged);
+    connect(&m_lock, &LogLock::messageChanged, this, &ActivityPane::messageChanged);
+    connect(&m_lock, &LogLock::warningChanged, this, &ActivityPane::warningChanged);
+}
+
+ActivityPane::~ActivityPane() = default;
+
+void ActivityPane::setCalendar(Calendar calendar)
+{
+    m_calendar = std::move(calendar);
+}
+
+void ActivityPane::appear()
+{
+    m_onScreen = true;
+    m_lock.windowOpened();
+    m_lock.askIfLocked();
+    reload();
+}
+
+void ActivityPane::disappear()
+{
+    m_onScreen = false;
+    m_lock.windowClosed();
+    clear();
+}
+
+bool ActivityPane::unlocked() const
+{
+    return m_lock.isUnlocked();
+}
+
+bool ActivityPane::authenticating() const
+{
+    return m_lock.authenticating();
+}
+
+QString ActivityPane::message() const
+{
+    return m_lock.message();
+}
+
+QString ActivityPane::warning() const
+{
+    return m_lock.warning();
+}
+
+QString ActivityPane::caption() const
+{
+    return QStringLiteral("What ") + Branding::productName()
+        + QStringLiteral(" changed, and when a monitor started or stopped answering. Kept ")
+        + LogPrivacy::keepTitle(m_keepDays) + u'.';
+}
+
+QString ActivityPane::lockedNote() const
+{
+    QString owner = PlatformWords::password();
+    owner[0] = owner.at(0).toUpper();
+    return owner + QStringLiteral(" opens it.");
+}
+
+QVariantList ActivityPane::periods() const
+{
+    const auto option = [](const QString& title, int days) {
+        return QVariantMap { { QStringLiteral("title"), title }, { QStringLiteral("value"), days } };
+    };
+    return { option(QStringLiteral("Today"), 1), option(QStringLiteral("7 Days"), 7),
+        option(QStringLiteral("30 Days"), 30) };
+}
+
+QAbstractItemModel* ActivityPane::days() const
+{
+    return m_days;
+}
+
+bool ActivityPane::empty() const
+{
+    return !m_reading && m_days->rowCount() == 0;
+}
+
+const QList<ActivityDay>& ActivityPane::dayList() const
+{
+    return m_days->days();
+}
+
+void ActivityPane::choosePeriod(int days)
+{
+    if (days == m_period || (days != 1 && days != 7 && days != 30))
+        return;
+    m_period = days;
+    Q_EMIT periodChanged();
+    reload();
+}
+
+void ActivityPane::unlock()
+{
+    if (m_lock.authenticating())
+        return;
+    // Holds only a guarded pointer: the pane may go while the owner is asked.
+    startTask(this, [lock = QPointer<LogLock>(&m_lock)]() -> QCoro::Task<> {
+        if (lock)
+            co_await lock->unlock();
+    });
+}
+
+void ActivityPane::openPrivacy()
+{
+    if (m_openPrivacy)
+        m_openPrivacy();
+}
+
+void ActivityPane::reload()
+{
+    const quint64 generation = ++m_generation;
+    // Off screen nothing is read: the pane reads when it appears.
+    if (!m_onScreen || !m_lock.isUnlocked()) {
+        clear();
+        return;
+    }
+    setReading(true);
+    auto* watcher = new QFutureWatcher<QList<ActivityDay>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        // Overtaken by a newer read, or the lock closed or the pane left meanwhile.
+        if (generation != m_generation || !m_lock.isUnlocked())
+            return;
+        m_days->setDays(watcher->result(), m_calendar.locale, m_calendar.zone);
+        setReading(false);
+        Q_EMIT emptyChanged();
+        Q_EMIT loaded();
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [read = m_read, days = qint64(m_period), now = m_calendar.now(), zone = m_calendar.zone,
+            locale = m_calendar.locale] { return ActivityDay::group(read(days), now, zone, locale); }));
+}
+
+void ActivityPane::clear()
+{
+    ++m_generation;
+    m_days->clear();
+    setReading(false);
+    Q_EMIT emptyChanged();
+}
+
+void ActivityPane::setReading(bool reading)
+{
+    if (m_reading == reading)
+        return;
+    m_reading = reading;
+    Q_EMIT emptyChanged();
+}
+
+} // namespace Lumivane
