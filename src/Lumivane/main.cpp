@@ -164,7 +164,8 @@ int main(int argc, char* argv[])
     settings.setPaneModels(SettingsPaneModels::make({ .model = delegate.model(),
         .platform = *platform,
         .lock = *services.logLock,
-        .clock = platform->clock() }));
+        .clock = platform->clock(),
+        .activity = services.activity }));
     // Until the application has its own updater, the About pane shows why this copy cannot update.
     UpdateHooks::setCurrent(UpdateHooks::standIn());
 

@@ -1,7 +1,12 @@
 #include "SettingsPaneModels.h"
 
 #include "AboutPane.h"
+#include "ActivityPane.h"
+#include "AppModel/AppModel.h"
 #include "GeneralPane.h"
+#include "LumivaneCore/ActivityLog.h"
+
+#include <QPointer>
 
 namespace Lumivane::SettingsPaneModels {
 
@@ -17,12 +22,22 @@ SettingsView::PaneModels make(Services services)
                 services.model, view->saved(), services.platform, services.lock, services.clock, view);
         case SettingsPane::about:
             return new AboutPane(services.model, view->saved(), view);
+        case SettingsPane::log: {
+            ActivityLog* const log = &services.activity;
+            return new ActivityPane(
+                services.lock, services.model.settings().displayLogKeepDays,
+                [view = QPointer<SettingsView>(view)] {
+                    if (view)
+                        view->setPane(SettingsPane::general);
+                },
+                // Read on a worker; the log guards its file itself.
+                [log](qint64 days) { return log->entries(days, QDateTime::currentDateTime()); }, view);
+        }
         case SettingsPane::displays:
         case SettingsPane::sound:
         case SettingsPane::keys:
         case SettingsPane::presets:
         case SettingsPane::schedules:
-        case SettingsPane::log:
             break;
         }
         return nullptr;

@@ -4,6 +4,7 @@
 
 namespace Lumivane {
 
+class ActivityLog;
 class AppModel;
 class Clock;
 class LogLock;
@@ -18,6 +19,7 @@ struct Services
     Platform& platform;
     LogLock& lock;
     Clock& clock;
+    ActivityLog& activity;
 };
 
 // Everything in services must outlive the windows the models are made for.

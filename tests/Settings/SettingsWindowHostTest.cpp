@@ -315,8 +315,11 @@ TEST_F(SettingsWindowHostTest, EveryPaneDrawsItsOwnModelInBothSchemesAndLetsItGo
     SoundViewModel sound;
     SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), &lock);
     host.setSound(&sound);
-    host.setPaneModels(SettingsPaneModels::make(
-        { .model = model, .platform = platform, .lock = lock, .clock = platform.virtualClock() }));
+    host.setPaneModels(SettingsPaneModels::make({ .model = model,
+        .platform = platform,
+        .lock = lock,
+        .clock = platform.virtualClock(),
+        .activity = activity }));
     for (const bool dark : { false, true }) {
         Appearance::shared().setDark(dark);
         host.open(SettingsPane::general);
@@ -327,6 +330,11 @@ TEST_F(SettingsWindowHostTest, EveryPaneDrawsItsOwnModelInBothSchemesAndLetsItGo
             host.open(*pane);
             Testing::drainEvents();
             EXPECT_EQ(host.view()->currentPane(), *pane);
+            // The Activity Log asks for the owner as it shows; the owner opens it.
+            if (check.waiting() > 0) {
+                check.answer(OwnerCheck::Outcome::confirmed);
+                Testing::drainEvents();
+            }
         }
         host.open(SettingsPane::about);
         Testing::drainEvents();

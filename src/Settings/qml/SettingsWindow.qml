@@ -26,12 +26,14 @@ Window {
 
     // The file that draws each pane and the properties it is given; a pane missing here shows the
     // placeholder. Settings panes take their model as `pane: root.view.paneModel`.
+    readonly property var paneFiles: ({ general: "GeneralPane.qml", log: "ActivityPane.qml", about: "AboutPane.qml" })
+
     function paneContent(name) {
         switch (name) {
         case "general":
+        case "log":
         case "about":
-            return root.view.paneModel ? { url: name === "general" ? "GeneralPane.qml" : "AboutPane.qml",
-                                           properties: { pane: root.view.paneModel } }
+            return root.view.paneModel ? { url: root.paneFiles[name], properties: { pane: root.view.paneModel } }
                                        : null
         case "sound":
             return root.sound ? { url: "qrc:/qt/qml/Lumivane/Panel/SoundPane.qml", properties: { sound: root.sound } }
