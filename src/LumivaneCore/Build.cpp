@@ -143,6 +143,8 @@ QString monthDayFormat(const QLocale& locale)
     return format;
 }
 
+} // namespace
+
 // The locale's short time without seconds, fractions or zone: "h:mm AP", "HH:mm".
 QString hourMinuteFormat(const QLocale& locale)
 {
@@ -154,8 +156,6 @@ QString hourMinuteFormat(const QLocale& locale)
         return QStringLiteral("HH:mm");
     return format;
 }
-
-} // namespace
 
 Stamp Stamp::unknown()
 {

@@ -56,6 +56,8 @@ QString line(const Stamp& stamp, const QString& version);
 
 // A date as month, day, hour and minute in the user's locale and time zone ("Mar 4, 5:06 PM"), or
 // "unknown" without one.
+// The locale's short time as hour and minute, without seconds or zone: "h:mm AP", "HH:mm".
+QString hourMinuteFormat(const QLocale& locale);
 QString when(const std::optional<QDateTime>& date);
 QString when(const std::optional<QDateTime>& date, const QLocale& locale, const QTimeZone& zone);
 

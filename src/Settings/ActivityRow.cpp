@@ -1,5 +1,7 @@
 #include "ActivityRow.h"
 
+#include "LumivaneCore/Build.h"
+
 #include <cmath>
 
 namespace Lumivane::ActivityRow {
@@ -37,7 +39,7 @@ QString levelLine(const ActivityEntry& entry, const QString& level)
 
 QString shortTime(const QDateTime& at, const QLocale& locale, const QTimeZone& zone)
 {
-    return locale.toString(at.toTimeZone(zone).time(), QLocale::ShortFormat);
+    return locale.toString(at.toTimeZone(zone).time(), Build::hourMinuteFormat(locale));
 }
 
 } // namespace

@@ -12,7 +12,7 @@ QString lastCheckLine(const std::optional<QDateTime>& last, const QDateTime& now
         return QStringLiteral("Never checked");
     const QTimeZone zone = now.timeZone();
     const QDateTime local = last->toTimeZone(zone);
-    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
+    const QString time = locale.toString(local.time(), Build::hourMinuteFormat(locale));
     if (local.date() == now.date())
         return QStringLiteral("Last check: Today, ") + time;
     if (local.date() == now.date().addDays(-1))

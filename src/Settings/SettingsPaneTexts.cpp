@@ -142,9 +142,8 @@ QStringList instructions(SettingsPane pane)
                            "and otherwise work as usual.")
                 .arg(computer),
             QStringLiteral(
-                "The keys need Accessibility. Allow Accessibility asks %1, and the pane notices by "
-                "itself when it is on.")
-                .arg(desktop),
+                "The keys need input access. Allow Input Access asks the system, and the pane notices by "
+                "itself when it is on."),
         };
     case SettingsPane::presets:
         return {

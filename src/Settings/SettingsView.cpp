@@ -239,7 +239,9 @@ QString SettingsView::saveProblem() const
 
 QString SettingsView::saveProblemSentence(const QString& problem)
 {
-    return problem
+    // The model's message is a clause of its own; it becomes a sentence before the next one starts.
+    const bool ended = problem.endsWith(u'.') || problem.endsWith(u'!') || problem.endsWith(u'?');
+    return problem + (ended ? QString() : QStringLiteral("."))
         + QStringLiteral(" Changes made now are lost when %1 quits unless saving works again.")
               .arg(Branding::productName());
 }

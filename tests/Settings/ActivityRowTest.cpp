@@ -171,6 +171,8 @@ TEST(ActivityRowTest, WhenShowsARangeOnlyForSeveralChangesOrAMinuteThatReadsDiff
     // Times are read in the zone given, whatever zone the entry was made in.
     ActivityEntry utc = entryOf(ActivityKind::brightness, 0.1, 0.2);
     EXPECT_EQ(ActivityRow::when(utc, twentyFour, berlin), QStringLiteral("15:05"));
+    // A locale whose short time has seconds (the C locale of a bare session) still reads to the minute.
+    EXPECT_EQ(ActivityRow::when(utc, QLocale::c(), berlin), QStringLiteral("15:05"));
 }
 
 } // namespace

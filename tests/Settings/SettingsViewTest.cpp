@@ -298,6 +298,12 @@ TEST_F(SettingsViewTest, TheSaveProblemSaysWhatIsLost)
     EXPECT_EQ(SettingsView::saveProblemSentence(QStringLiteral("settings.json could not be written.")),
         QStringLiteral("settings.json could not be written. Changes made now are lost when Lumivane quits "
                        "unless saving works again."));
+    // The model's own message ends without a full stop.
+    EXPECT_EQ(
+        SettingsView::saveProblemSentence(QStringLiteral("Lumivane couldn't save your settings: denied")),
+        QStringLiteral(
+            "Lumivane couldn't save your settings: denied. Changes made now are lost when Lumivane "
+            "quits unless saving works again."));
     SettingsView view(model, platform.virtualClock(), SettingsPane::general);
     EXPECT_EQ(view.saveProblem(), QString());
     EXPECT_EQ(SettingsView::revealTitle(), QStringLiteral("Show in File Manager"));

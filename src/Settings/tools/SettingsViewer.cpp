@@ -1,0 +1,180 @@
+#include "AppModel/AppModel.h"
+#include "Deck/Appearance.h"
+#include "LumivaneCore/ActivityEntry.h"
+#include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/LogLock.h"
+#include "LumivaneCore/Notifications.h"
+#include "LumivaneCore/OwnerAuthenticator.h"
+#include "Panel/SoundViewFeed.h"
+#include "Panel/SoundViewModel.h"
+#include "Platform/Simulated/SimulatedOwnerCheck.h"
+#include "Platform/Simulated/SimulatedPlatform.h"
+#include "Platform/Simulated/SimulatedScene.h"
+#include "Settings/SettingsPaneModels.h"
+#include "Settings/SettingsWindowHost.h"
+#include "Settings/UpdateHooks.h"
+
+#include <QCommandLineParser>
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+using namespace Lumivane;
+
+namespace {
+
+ActivityEntry entry(ActivityKind kind, const QString& subject, std::optional<double> from,
+    std::optional<double> to, std::optional<QString> detail, const QDateTime& started, int minutes = 0,
+    int changes = 1)
+{
+    return { ActivityEntry::newId(), kind, subject, from, to, std::move(detail), started,
+        started.addSecs(qint64(minutes) * 60), changes };
+}
+
+// A few days of a user's log: levels, presets, schedules, inputs, sound and monitors coming and going.
+void writeLog(const QString& path, const QDateTime& now)
+{
+    const QDate today = now.date();
+    const auto at = [&](int daysAgo, int hour, int minute) {
+        return QDateTime(today.addDays(-daysAgo), QTime(hour, minute));
+    };
+    const QList<ActivityEntry> entries {
+        entry(ActivityKind::brightness, QStringLiteral("Studio 27"), 0.4, 0.75, {}, at(0, 9, 12), 2, 14),
+        entry(ActivityKind::preset, QStringLiteral("Evening"), {}, {}, {}, at(0, 8, 30)),
+        entry(ActivityKind::sound, QStringLiteral("Studio 27 speakers"), {}, {},
+            QStringLiteral("made active"), at(0, 8, 2)),
+        entry(ActivityKind::volume, QStringLiteral("Studio 27 speakers"), 0.3, 0.3, {}, at(0, 8, 1)),
+        entry(ActivityKind::schedule, QStringLiteral("Night at sunset"), {}, {}, {}, at(1, 16, 41)),
+        entry(
+            ActivityKind::input, QStringLiteral("Office 24"), {}, {}, QStringLiteral("HDMI 1"), at(1, 14, 5)),
+        entry(ActivityKind::capabilityChanged, QStringLiteral("Office 24"), {}, {},
+            QStringLiteral("Stopped answering brightness commands."), at(1, 11, 20)),
+        entry(ActivityKind::contrast, QStringLiteral("Studio 27"), 0.5, 0.62, {}, at(2, 19, 3), 1, 4),
+        entry(ActivityKind::displayConnected, QStringLiteral("Office 24"), {}, {}, {}, at(2, 9, 0)),
+        entry(ActivityKind::roomLight, QStringLiteral("Studio 27"), 0.55, std::nullopt, {}, at(3, 7, 45)),
+        entry(ActivityKind::restoredAfterWake, QString(), {}, {}, {}, at(3, 7, 30)),
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    for (const ActivityEntry& line : entries) {
+        if (const auto json = line.toJsonLine())
+            file.write(*json + '\n');
+    }
+}
+
+} // namespace
+
+// Shows the Settings window over a simulated machine; with --screenshot, saves it as a picture once it
+// has settled, and quits.
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationVersion(QStringLiteral(LUMIVANE_VERSION));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption paneOption(QStringLiteral("pane"), QStringLiteral("The pane to open."),
+        QStringLiteral("id"), QStringLiteral("general"));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+        QStringLiteral("Save the window to <file> and quit."), QStringLiteral("file"));
+    const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Draw in the dark palette."));
+    const QCommandLineOption guide(QStringLiteral("guide"), QStringLiteral("Open the page guide."));
+    const QCommandLineOption saveProblem(
+        QStringLiteral("save-problem"), QStringLiteral("Make the settings file impossible to save."));
+    const QCommandLineOption unlocked(
+        QStringLiteral("unlocked"), QStringLiteral("The owner opens the activity log when asked."));
+    const QCommandLineOption menu(QStringLiteral("menu"),
+        QStringLiteral("Open the pane's menu of that property (e.g. keepMenu)."), QStringLiteral("property"));
+    const QCommandLineOption scroll(
+        QStringLiteral("scroll"), QStringLiteral("The place to scroll to."), QStringLiteral("anchor"));
+    parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll });
+    parser.process(app);
+
+    const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
+    if (!pane) {
+        std::fprintf(stderr, "settings_viewer: no pane named %s\n", qPrintable(parser.value(paneOption)));
+        return 2;
+    }
+
+    // A fresh user's files, written nowhere that matters.
+    QTemporaryDir support;
+    qputenv("LUMIVANE_SUPPORT_DIR", support.path().toUtf8());
+    const QString logPath = support.filePath(QStringLiteral("activity.jsonl"));
+    writeLog(logPath, QDateTime::currentDateTime());
+
+    // The machine's own time, as the application has it under simulation: the window's waits pass.
+    SimulatedPlatform platform(SimulatedPlatform::Time::systemTime);
+    if (const auto problem = SimulatedScene::apply(SimulatedScene::defaultScene(), platform)) {
+        std::fprintf(stderr, "settings_viewer: %s\n", qPrintable(*problem));
+        return 2;
+    }
+    FlightRecorder recorder(platform.clock(), support.path());
+    ActivityLog activity(logPath);
+    Notifications notifications;
+    SimulatedOwnerCheck check;
+    check.queue(parser.isSet(unlocked) ? OwnerCheck::Outcome::confirmed : OwnerCheck::Outcome::dismissed);
+    LogLock lock(
+        std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()), platform.clock(), recorder);
+    AppModel model(platform, platform.clock(),
+        AppModel::Services { .recorder = &recorder,
+            .activityLog = &activity,
+            .logLock = &lock,
+            .notifications = &notifications });
+    if (parser.isSet(saveProblem)) {
+        QDir(support.path()).mkdir(QStringLiteral("settings.json"));
+        model.saveSettings();
+    }
+    QCoro::waitFor(model.refresh(true, true));
+    SoundViewModel sound;
+    const SoundViewFeed soundFeed(model, sound);
+    UpdateHooks::setCurrent(UpdateHooks::standIn());
+
+    Appearance::shared().setDark(parser.isSet(dark));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    SettingsWindowHost host(engine, {}, model, platform.clock(), &lock);
+    host.setSound(&sound);
+    host.setPaneModels(SettingsPaneModels::make({ .model = model,
+        .platform = platform,
+        .lock = lock,
+        .clock = platform.clock(),
+        .activity = activity }));
+    if (parser.isSet(scroll))
+        host.setScrollTo(parser.value(scroll));
+    int result = 1;
+    QObject::connect(&host, &SettingsWindowHost::failed, &app, [&](const QString& reason) {
+        std::fprintf(stderr, "settings_viewer: %s\n", qPrintable(reason));
+        app.quit();
+    });
+    host.open(*pane);
+    if (!host.window())
+        return 1;
+    host.window()->setPosition(0, 0);
+
+    QTimer::singleShot(500, &app, [&] {
+        if (parser.isSet(guide))
+            host.view()->openGuide();
+        if (parser.isSet(menu)) {
+            QObject* const paneModel = host.view()->currentModel();
+            auto* const opened
+                = paneModel ? paneModel->property(qPrintable(parser.value(menu))).value<QObject*>() : nullptr;
+            if (!opened || !QMetaObject::invokeMethod(opened, "click"))
+                std::fprintf(stderr, "settings_viewer: no menu %s\n", qPrintable(parser.value(menu)));
+        }
+    });
+    if (!parser.isSet(screenshot))
+        return app.exec();
+    QTimer::singleShot(1500, &app, [&] {
+        result = host.window()->grabWindow().save(parser.value(screenshot)) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return result;
+}
