@@ -336,8 +336,15 @@ TEST_F(SettingsWindowHostTest, EveryPaneDrawsItsOwnModelInBothSchemesAndLetsItGo
                 Testing::drainEvents();
             }
         }
+        // After a long pane, a pane without a view starts at the top with its placeholder in sight.
         host.open(SettingsPane::about);
         Testing::drainEvents();
+        host.open(SettingsPane::displays);
+        Testing::drainEvents();
+        QQuickItem* empty = named(host.window(), QStringLiteral("emptyPane"));
+        ASSERT_NE(empty, nullptr);
+        EXPECT_TRUE(empty->isVisible());
+        EXPECT_LT(empty->mapToScene(QPointF()).y(), 300);
         host.window()->close();
         Testing::drainEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

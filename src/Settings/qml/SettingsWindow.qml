@@ -349,6 +349,8 @@ Window {
                         id: content
                         objectName: "paneContent"
                         width: stack.width
+                        // A Loader keeps the height of a pane it let go; the next pane starts from nothing.
+                        height: item ? item.implicitHeight : 0
                     }
 
                     Text {
