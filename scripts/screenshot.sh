@@ -44,6 +44,25 @@ shoot_settings_sound_dark() {
         --screenshot "$out/settings-sound-dark.png"
 }
 
+# The Settings window's panes over a simulated machine with a few days of activity, in both schemes:
+# General (top and its privacy card with a menu open), the Activity Log locked and opened, About with
+# the save problem, and the page guide.
+shoot_settings_viewer() {
+    local viewer="$build/src/Settings/settings_viewer" scheme flag
+    for scheme in light dark; do
+        flag=
+        [ "$scheme" = dark ] && flag=--dark
+        "$viewer" --pane general $flag --screenshot "$out/settings-general-$scheme.png" || return 1
+        "$viewer" --pane general $flag --scroll windows --menu keepMenu \
+            --screenshot "$out/settings-general-menu-$scheme.png" || return 1
+        "$viewer" --pane log $flag --screenshot "$out/settings-log-locked-$scheme.png" || return 1
+        "$viewer" --pane log $flag --unlocked --screenshot "$out/settings-log-$scheme.png" || return 1
+        "$viewer" --pane about $flag --screenshot "$out/settings-about-$scheme.png" || return 1
+        "$viewer" --pane about $flag --save-problem --screenshot "$out/settings-save-problem-$scheme.png" || return 1
+        "$viewer" --pane displays $flag --guide --screenshot "$out/settings-guide-$scheme.png" || return 1
+    done
+}
+
 shoot_panel() {
     "$build/src/Panel/panel_viewer" --screenshot "$out/panel-light.png"
 }
@@ -94,6 +113,7 @@ surfaces=(
     settings_window_dark
     settings_sound
     settings_sound_dark
+    settings_viewer
     panel
     panel_dark
     panel_no_displays
