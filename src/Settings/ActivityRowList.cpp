@@ -12,7 +12,11 @@ ActivityRowList::ActivityRowList(
     , m_entries(std::move(entries))
     , m_locale(std::move(locale))
     , m_zone(std::move(zone))
+    , m_soon(new QTimer(this))
 {
+    m_soon->setSingleShot(true);
+    m_soon->setInterval(0);
+    connect(m_soon, &QTimer::timeout, this, [this] { hold(m_soonTop, m_soonBottom); });
     m_detailsBefore.reserve(m_entries.size() + 1);
     qsizetype details = 0;
     m_detailsBefore.push_back(0);
@@ -122,6 +126,19 @@ qsizetype ActivityRowList::entryAt(qreal y) const
 }
 
 void ActivityRowList::show(qreal top, qreal bottom)
+{
+    m_soon->stop();
+    hold(top, bottom);
+}
+
+void ActivityRowList::showSoon(qreal top, qreal bottom)
+{
+    m_soonTop = top;
+    m_soonBottom = bottom;
+    m_soon->start();
+}
+
+void ActivityRowList::hold(qreal top, qreal bottom)
 {
     if (m_entries.isEmpty() || bottom < top || m_rowHeight <= 0) {
         m_shownBottom = m_shownTop - 1;
