@@ -56,8 +56,9 @@ public:
     qsizetype entryAt(qreal y) const;
     // Holds the rows that reach into `top` to `bottom`, with a screen's worth either side.
     Q_INVOKABLE void show(qreal top, qreal bottom);
-    // show() on the next turn of the event loop, for a view that is laying out its frame; a show()
-    // before then overtakes it.
+    // show() over the next turns of the event loop, for a view that is laying out its frame: first the
+    // rows from `top` to `bottom`, then those a screen's worth either side. A show() before then
+    // overtakes it.
     Q_INVOKABLE void showSoon(qreal top, qreal bottom);
     // The entries the model holds now, as [first, end).
     std::pair<qsizetype, qsizetype> shown() const { return { m_first, m_end }; }
@@ -85,6 +86,7 @@ private:
     QTimer* const m_soon;
     qreal m_soonTop = 0;
     qreal m_soonBottom = -1;
+    bool m_soonOnScreenHeld = false;
 };
 
 } // namespace Lumivane

@@ -83,7 +83,15 @@ TEST(ActivityRowListTest, ShowSoonHoldsTheRowsOnTheNextTurnUnlessOvertaken)
     rows.showSoon(0, 300);
     EXPECT_EQ(rows.rowCount(), 0) << "not while the view lays out";
     QCoreApplication::processEvents();
+    EXPECT_EQ(rows.shown(), std::make_pair(qsizetype(0), rows.entryAt(300) + 1))
+        << "the rows on screen first";
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    QCoreApplication::processEvents();
     EXPECT_EQ(rows.shown(), std::make_pair(qsizetype(0), rows.entryAt(600) + 1));
+    EXPECT_EQ(resets.size() + removed.size(), 0) << "the rows on screen keep their items";
+    rows.show(10, 310);
+    EXPECT_EQ(rows.shown().second, rows.entryAt(600) + 1) << "then held as after show()";
 
     rows.showSoon(0, 300);
     rows.show(1500, 1800);
