@@ -1,6 +1,7 @@
 // The Activity Log pane over a 90-day log of 100,000 lines: the time from choosing the pane (making its
-// model and view, 30 days shown, the log unlocked) to the first frame that draws the day cards, and the
-// longest stall of the main thread meanwhile, seen as the longest gap between ticks of a 1 ms timer.
+// model and view, 30 days shown, the log unlocked) to the first frame that draws the day cards and to
+// the first that draws the top card's rows, and the longest stall of the main thread meanwhile, seen as
+// the longest gap between ticks of a 1 ms timer.
 //
 // Figures are printed, never asserted.
 
@@ -9,7 +10,9 @@
 #include "LumivaneCore/LogLock.h"
 #include "Platform/Simulated/VirtualClock.h"
 #include "Settings/ActivityDay.h"
+#include "Settings/ActivityDayList.h"
 #include "Settings/ActivityPane.h"
+#include "Settings/ActivityRowList.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -92,6 +95,7 @@ Flickable {
 struct Run
 {
     double toDrawn = 0;
+    double toRowsDrawn = 0;
     double toArrived = 0;
     double longestStall = 0;
     qsizetype days = 0;
@@ -132,11 +136,21 @@ Run choosePane(QQmlEngine& engine, QQuickWindow& window, LogLock& lock)
         arrived = true;
         run.toArrived = double(clock.nsecsElapsed()) / 1e6;
     });
+    // The top card's rows are made after the frame that places the cards: the run goes on until a
+    // frame draws them.
+    const auto topRowsHeld = [&] {
+        const auto* days = qobject_cast<ActivityDayList*>(pane->days());
+        return days && days->rowCount() > 0 && days->rows(0)->rowCount() > 0;
+    };
     QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (arrived) {
+        if (!arrived)
+            return;
+        // The frame itself is drawn on this thread; its stall ends here.
+        run.longestStall = std::max(run.longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
+        if (run.toDrawn == 0)
             run.toDrawn = double(clock.nsecsElapsed()) / 1e6;
-            // The frame itself is drawn on this thread; its stall ends here.
-            run.longestStall = std::max(run.longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
+        if (topRowsHeld()) {
+            run.toRowsDrawn = double(clock.nsecsElapsed()) / 1e6;
             loop.quit();
         }
     });
@@ -189,19 +203,23 @@ int main(int argc, char** argv)
     window.show();
 
     std::vector<double> times;
+    std::vector<double> rowTimes;
     std::vector<double> stalls;
     for (int i = 0; i < 5; ++i) {
         const Run run = choosePane(engine, window, lock);
-        std::printf("run %d: %lld day cards, chosen to data arrived %.1f ms, to drawn %.1f ms, longest "
-                    "main-thread stall %.1f ms\n",
-            i + 1, qlonglong(run.days), run.toArrived, run.toDrawn, run.longestStall);
+        std::printf("run %d: %lld day cards, chosen to data arrived %.1f ms, to drawn %.1f ms, to the top "
+                    "card's rows drawn %.1f ms, longest main-thread stall %.1f ms\n",
+            i + 1, qlonglong(run.days), run.toArrived, run.toDrawn, run.toRowsDrawn, run.longestStall);
         times.push_back(run.toDrawn);
+        rowTimes.push_back(run.toRowsDrawn);
         stalls.push_back(run.longestStall);
     }
     const double first = times.front();
     std::sort(times.begin(), times.end());
     std::printf("chosen to day cards drawn: first %.1f ms, median %.1f ms (goal: under 300 ms)\n", first,
         times[times.size() / 2]);
+    std::sort(rowTimes.begin(), rowTimes.end());
+    std::printf("chosen to the top card's rows drawn: median %.1f ms\n", rowTimes[rowTimes.size() / 2]);
     std::printf("longest main-thread stall: worst %.1f ms, median %.1f ms (goal: none over 16 ms)\n",
         *std::max_element(stalls.begin(), stalls.end()), stalls[stalls.size() / 2]);
     return 0;

@@ -1,5 +1,6 @@
 #include "ActivityLog.h"
 
+#include "ActivityEntryDecoding.h"
 #include "LumivanePaths.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace Lumivane {
 
@@ -203,16 +206,36 @@ QList<ActivityEntry> ActivityLog::entries(qint64 within, const QDateTime& now) c
     }
 
     const std::optional<QDateTime> limit = cutOff(now, std::min(within, keepDays));
+    const std::optional<qint64> limitMSecs = limit ? std::optional(limit->toMSecsSinceEpoch()) : std::nullopt;
     QList<ActivityEntry> result;
     // Each line is decoded alone, so one damaged line (bad text encoding included) hides only itself.
     forEachLine(content, [&](QByteArrayView line) {
-        std::optional<ActivityEntry> entry = ActivityEntry::fromJsonLine(line);
-        if (entry && startedSince(*entry, limit))
+        // Most lines are older than the period shown: those are not read beyond their start.
+        std::optional<ActivityEntry> entry = limitMSecs
+            ? ActivityEntryDecoding::readStartedSince(line, *limitMSecs)
+            : ActivityEntry::fromJsonLine(line);
+        if (entry)
             result.append(std::move(*entry));
     });
-    std::stable_sort(result.begin(), result.end(),
-        [](const ActivityEntry& a, const ActivityEntry& b) { return a.started > b.started; });
-    return result;
+    // Sorted on times taken once: comparing dates converts both each time. The file is mostly in the
+    // order it was written, oldest first.
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(result.size());
+    for (qsizetype i = 0; i < result.size(); ++i)
+        order.emplace_back(result.at(i).started.toMSecsSinceEpoch(), i);
+    const auto newerFirst = [](const auto& a, const auto& b) { return a.first > b.first; };
+    if (std::is_sorted(order.begin(), order.end(), newerFirst))
+        return result;
+    const auto notOlder = [](const auto& a, const auto& b) { return a.first >= b.first; };
+    if (std::adjacent_find(order.begin(), order.end(), notOlder) == order.end())
+        std::reverse(order.begin(), order.end()); // no ties, so stable
+    else
+        std::stable_sort(order.begin(), order.end(), newerFirst);
+    QList<ActivityEntry> sorted;
+    sorted.reserve(result.size());
+    for (const auto& [at, index] : order)
+        sorted.append(std::move(result[index]));
+    return sorted;
 }
 
 void ActivityLog::sweep(const QDateTime& now)

@@ -2,15 +2,21 @@
 
 #include "ActivityRowList.h"
 
+#include <algorithm>
+
 namespace Lumivane {
 
 ActivityDayList::ActivityDayList(QObject* parent)
     : QAbstractListModel(parent)
-{ }
+    , m_stepper(new QTimer(this))
+{
+    m_stepper->setInterval(0);
+    connect(m_stepper, &QTimer::timeout, this, &ActivityDayList::step);
+}
 
 int ActivityDayList::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_days.size());
+    return parent.isValid() ? 0 : int(m_shown);
 }
 
 QVariant ActivityDayList::data(const QModelIndex& index, int role) const
@@ -43,7 +49,12 @@ void ActivityDayList::setDays(QList<ActivityDay> days, const QLocale& locale, co
         applyMetrics(*rows);
         m_rows.append(rows);
     }
+    m_shown = std::min(daysPerStep, m_days.size());
     endResetModel();
+    if (m_shown < m_days.size())
+        m_stepper->start();
+    else
+        m_stepper->stop();
     // The views let go of the old rows with the reset; they may still be on the way out.
     for (const QPointer<ActivityRowList>& rows : old) {
         if (rows)
@@ -56,6 +67,18 @@ void ActivityDayList::clear()
     if (m_days.isEmpty())
         return;
     setDays({}, QLocale(), QTimeZone());
+}
+
+void ActivityDayList::step()
+{
+    const qsizetype end = std::min(m_shown + daysPerStep, m_days.size());
+    if (end > m_shown) {
+        beginInsertRows({}, int(m_shown), int(end) - 1);
+        m_shown = end;
+        endInsertRows();
+    }
+    if (m_shown >= m_days.size())
+        m_stepper->stop();
 }
 
 ActivityRowList* ActivityDayList::rows(qsizetype day) const

@@ -5,12 +5,15 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 
 namespace Lumivane {
 
 class ActivityRowList;
 
-// The day cards of the Activity Log, newest first, each with its rows.
+// The day cards of the Activity Log, newest first, each with its rows. The model takes in new days a few
+// at a time, newest first, one step per turn of the event loop: a view makes a card for each day at
+// once, and a month of cards made in one go would hold up the frames.
 class ActivityDayList : public QAbstractListModel
 {
     Q_OBJECT
@@ -33,10 +36,14 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // How many days the model takes in at each step, the first step with the replacement itself.
+    static constexpr qsizetype daysPerStep = 2;
+
     // Replaces every day; the rows show times in `zone` as the locale writes them.
     void setDays(QList<ActivityDay> days, const QLocale& locale, const QTimeZone& zone);
     void clear();
 
+    // Every day, also those the model has not taken in yet.
     const QList<ActivityDay>& days() const { return m_days; }
     ActivityRowList* rows(qsizetype day) const;
 
@@ -52,12 +59,17 @@ Q_SIGNALS:
 
 private:
     void applyMetrics(ActivityRowList& rows) const;
+    // Takes in the next days.
+    void step();
 
     qreal m_rowHeight = 0;
     qreal m_detailHeight = 0;
     qreal m_ruleHeight = 0;
     QList<ActivityDay> m_days;
     QList<QPointer<ActivityRowList>> m_rows;
+    // The days in the model, the first of m_days.
+    qsizetype m_shown = 0;
+    QTimer* const m_stepper;
 };
 
 } // namespace Lumivane

@@ -12,7 +12,21 @@ ActivityRowList::ActivityRowList(
     , m_entries(std::move(entries))
     , m_locale(std::move(locale))
     , m_zone(std::move(zone))
+    , m_soon(new QTimer(this))
 {
+    m_soon->setSingleShot(true);
+    m_soon->setInterval(0);
+    connect(m_soon, &QTimer::timeout, this, [this] {
+        // The rows on screen first, the screen's worth either side on the turn after.
+        if (!m_soonOnScreenHeld && m_rowHeight > 0 && m_soonBottom >= m_soonTop && !m_entries.isEmpty()) {
+            m_soonOnScreenHeld = true;
+            m_shownBottom = m_shownTop - 1;
+            setShown(entryAt(m_soonTop), entryAt(m_soonBottom) + 1);
+            m_soon->start();
+            return;
+        }
+        hold(m_soonTop, m_soonBottom);
+    });
     m_detailsBefore.reserve(m_entries.size() + 1);
     qsizetype details = 0;
     m_detailsBefore.push_back(0);
@@ -122,6 +136,20 @@ qsizetype ActivityRowList::entryAt(qreal y) const
 }
 
 void ActivityRowList::show(qreal top, qreal bottom)
+{
+    m_soon->stop();
+    hold(top, bottom);
+}
+
+void ActivityRowList::showSoon(qreal top, qreal bottom)
+{
+    m_soonTop = top;
+    m_soonBottom = bottom;
+    m_soonOnScreenHeld = false;
+    m_soon->start();
+}
+
+void ActivityRowList::hold(qreal top, qreal bottom)
 {
     if (m_entries.isEmpty() || bottom < top || m_rowHeight <= 0) {
         m_shownBottom = m_shownTop - 1;

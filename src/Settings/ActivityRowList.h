@@ -6,6 +6,7 @@
 #include <QList>
 #include <QLocale>
 #include <QTimeZone>
+#include <QTimer>
 #include <vector>
 
 namespace Lumivane {
@@ -55,6 +56,10 @@ public:
     qsizetype entryAt(qreal y) const;
     // Holds the rows that reach into `top` to `bottom`, with a screen's worth either side.
     Q_INVOKABLE void show(qreal top, qreal bottom);
+    // show() over the next turns of the event loop, for a view that is laying out its frame: first the
+    // rows from `top` to `bottom`, then those a screen's worth either side. A show() before then
+    // overtakes it.
+    Q_INVOKABLE void showSoon(qreal top, qreal bottom);
     // The entries the model holds now, as [first, end).
     std::pair<qsizetype, qsizetype> shown() const { return { m_first, m_end }; }
 
@@ -62,6 +67,7 @@ Q_SIGNALS:
     void layoutChanged();
 
 private:
+    void hold(qreal top, qreal bottom);
     void setShown(qsizetype first, qsizetype end);
     void relayout();
 
@@ -77,6 +83,10 @@ private:
     qsizetype m_end = 0;
     qreal m_shownTop = 0;
     qreal m_shownBottom = -1;
+    QTimer* const m_soon;
+    qreal m_soonTop = 0;
+    qreal m_soonBottom = -1;
+    bool m_soonOnScreenHeld = false;
 };
 
 } // namespace Lumivane

@@ -1,5 +1,6 @@
 #include "Settings/ActivityRowList.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -66,6 +67,36 @@ TEST(ActivityRowListTest, PlacesEveryRowAndHoldsOnlyThoseNearTheScreen)
     EXPECT_FALSE(rows.data(rows.index(0), ActivityRowList::FirstRole).toBool());
     rows.show(0, 300);
     EXPECT_TRUE(rows.data(rows.index(0), ActivityRowList::FirstRole).toBool());
+}
+
+TEST(ActivityRowListTest, ShowSoonHoldsTheRowsOnTheNextTurnUnlessOvertaken)
+{
+    QList<ActivityEntry> entries;
+    const QDateTime at(QDate(2026, 1, 6), QTime(14, 5), QTimeZone::utc());
+    for (int i = 0; i < 100; ++i)
+        entries.append(
+            { QString::number(i), ActivityKind::preset, QStringLiteral("Studio"), {}, {}, {}, at, at, 1 });
+    ActivityRowList rows(entries, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc());
+    rows.setRowHeight(20);
+    rows.setRuleHeight(10);
+
+    rows.showSoon(0, 300);
+    EXPECT_EQ(rows.rowCount(), 0) << "not while the view lays out";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows.shown(), std::make_pair(qsizetype(0), rows.entryAt(300) + 1))
+        << "the rows on screen first";
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows.shown(), std::make_pair(qsizetype(0), rows.entryAt(600) + 1));
+    EXPECT_EQ(resets.size() + removed.size(), 0) << "the rows on screen keep their items";
+    rows.show(10, 310);
+    EXPECT_EQ(rows.shown().second, rows.entryAt(600) + 1) << "then held as after show()";
+
+    rows.showSoon(0, 300);
+    rows.show(1500, 1800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows.shown().first, rows.entryAt(1200)) << "an earlier request does not undo a later show()";
 }
 
 } // namespace

@@ -211,6 +211,10 @@ Column {
                 width: parent.width
                 height: dayCard.rows.totalHeight
 
+                // The first rows are made after the frame that places the card, so that the frame that
+                // draws a month of new cards does not make their rows too.
+                property bool placed: false
+
                 // Worked out afresh: bindings on the same change may not have run yet. The column places the
                 // cards when it lays out; until then each stands at the top, where the period card is, and
                 // would make rows that it drops a moment later.
@@ -220,7 +224,12 @@ Column {
                     const top = root.scroller ? root.scroller.contentY - area.mapToItem(root.scroller.contentItem, 0, 0).y
                                               : -area.mapToItem(null, 0, 0).y
                     const shown = root.scroller ? root.scroller.height : (Window.window ? Window.window.height : 0)
-                    dayCard.rows.show(Math.max(0, top), Math.min(height, top + shown))
+                    if (placed) {
+                        dayCard.rows.show(Math.max(0, top), Math.min(height, top + shown))
+                    } else {
+                        placed = true
+                        dayCard.rows.showSoon(Math.max(0, top), Math.min(height, top + shown))
+                    }
                 }
                 onWatchedChanged: showRows()
                 Component.onCompleted: showRows()
