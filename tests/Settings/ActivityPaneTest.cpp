@@ -402,13 +402,16 @@ TEST_P(ActivityPaneViewTest, UnlockedWithManyLinesMakesOnlyTheRowsOnScreen)
     ASSERT_NE(load(*pane), nullptr) << warnings.join(u'\n').toStdString();
     pane->appear();
     ASSERT_TRUE(loaded(*pane));
+    auto* days = qobject_cast<ActivityDayList*>(pane->days());
+    // The cards come a few at a time and a card's first rows after the frame that places it.
+    ASSERT_TRUE(Testing::runUntil(
+        [&] { return visibleChildren("day") == 2 && days->rows(0) && days->rows(0)->rowCount() > 0; }));
     Testing::drainEvents();
     EXPECT_FALSE(find("lockedCard")->isVisible());
     EXPECT_TRUE(find("periodCard")->isVisible());
     EXPECT_FALSE(find("emptyNote")->isVisible());
     EXPECT_EQ(visibleChildren("day"), 2);
 
-    auto* days = qobject_cast<ActivityDayList*>(pane->days());
     ActivityRowList* today = days->rows(0);
     EXPECT_GT(today->rowCount(), 0);
     EXPECT_LT(today->rowCount(), 200) << "rows far below the window are not made";
