@@ -1,0 +1,60 @@
+#include "Deck/InlineMarkdown.h"
+
+#include <gtest/gtest.h>
+
+namespace Lumivane {
+namespace {
+
+TEST(InlineMarkdownTest, StylesInlineMarkersAndKeepsTheRestAsWritten)
+{
+    const struct
+    {
+        const char* markdown;
+        const char* styled;
+    } cases[] = {
+        { "Turn on **DDC/CI** in the monitor's menu.", "Turn on <b>DDC/CI</b> in the monitor's menu." },
+        { "__Input__ then *Auto* or _this_", "<b>Input</b> then <i>Auto</i> or <i>this</i>" },
+        { "**bold *and italic***", "<b>bold <i>and italic</i></b>" },
+        // Line breaks, bullets and runs of spaces stay.
+        { "Try this:\n• **Reset** it\n• Replug it", "Try this:<br>• <b>Reset</b> it<br>• Replug it" },
+        { "two  spaces", "two &nbsp;spaces" },
+        { "\n indented", "<br>&nbsp;indented" },
+        // Everything of the input is text: a name from a monitor can hold markup.
+        { "**<b>Evil & Co</b>** \"27\"", "<b>&lt;b&gt;Evil &amp; Co&lt;/b&gt;</b> &quot;27&quot;" },
+        { "`a **not bold** <x>`", "a **not bold** &lt;x&gt;" },
+        { "[the guide](https://example.org/a?b=1&c=2)",
+            "<a href=\"https://example.org/a?b=1&amp;c=2\">the guide</a>" },
+        { "[not a link] (x)", "[not a link] (x)" },
+        { "[\"><i>](x\" onclick)", "[&quot;&gt;&lt;i&gt;](x&quot; onclick)" },
+        // Underscores inside words are text.
+        { "snake_case_name and a_b", "snake_case_name and a_b" },
+        { "\\*not emphasis\\*", "*not emphasis*" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InlineMarkdown::toStyledText(QString::fromUtf8(c.markdown)), QString::fromUtf8(c.styled))
+            << c.markdown;
+}
+
+TEST(InlineMarkdownTest, MarkersThatDoNotPairUpGiveThePlainText)
+{
+    const struct
+    {
+        const char* markdown;
+        const char* plain;
+    } cases[] = {
+        { "**never closed <x>", "**never closed &lt;x&gt;" },
+        { "*one* and *two", "*one* and *two" },
+        { "**crossed *markers** here*", "**crossed *markers** here*" },
+        { "a `code span", "a `code span" },
+        { "line\n**open", "line<br>**open" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InlineMarkdown::toStyledText(QString::fromUtf8(c.markdown)), QString::fromUtf8(c.plain))
+            << c.markdown;
+        EXPECT_EQ(InlineMarkdown::plain(QString::fromUtf8(c.markdown)), QString::fromUtf8(c.plain));
+    }
+}
+
+} // namespace
+} // namespace Lumivane
