@@ -1,8 +1,20 @@
 #include "AppStatus.h"
 
+#include "AppModel/AppModel.h"
+
 #include <algorithm>
 
 namespace Lumivane::AppStatus {
+
+QList<Row> rows(const AppModel& model)
+{
+    QList<Row> rows;
+    for (const DisplayRow& row : model.rows()) {
+        rows.append({ row.capability.state, row.identity.isStreamed(), row.name(),
+            model.settings().settings(row.id()).allowSoftwareDimming });
+    }
+    return rows;
+}
 
 bool isStuck(Capability::State state, bool isStreamed)
 {

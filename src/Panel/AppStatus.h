@@ -7,6 +7,8 @@
 
 namespace Lumivane {
 
+class AppModel;
+
 // One line and one flag that sum up the connected displays: whether every display answers, and if not,
 // which one does not and why.
 namespace AppStatus {
@@ -23,6 +25,9 @@ struct Row
 
     friend bool operator==(const Row&, const Row&) = default;
 };
+
+// The model's display rows as the summary reads them, in row order.
+QList<Row> rows(const AppModel& model);
 
 // Neither controllable nor streamed: such a display takes no level command.
 bool isStuck(Capability::State state, bool isStreamed);

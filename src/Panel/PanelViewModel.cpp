@@ -152,28 +152,14 @@ QVariant PanelViewModel::updateRow() const
     return row ? QVariant(noticeMap(*row)) : QVariant();
 }
 
-namespace {
-
-QList<AppStatus::Row> statusRows(const AppModel& model)
-{
-    QList<AppStatus::Row> rows;
-    for (const DisplayRow& row : model.rows()) {
-        rows.append({ row.capability.state, row.identity.isStreamed(), row.name(),
-            model.settings().settings(row.id()).allowSoftwareDimming });
-    }
-    return rows;
-}
-
-} // namespace
-
 QString PanelViewModel::statusLine() const
 {
-    return AppStatus::line(statusRows(m_model));
+    return AppStatus::line(AppStatus::rows(m_model));
 }
 
 bool PanelViewModel::needsAttention() const
 {
-    return AppStatus::needsAttention(statusRows(m_model));
+    return AppStatus::needsAttention(AppStatus::rows(m_model));
 }
 
 QVariantList PanelViewModel::cards() const

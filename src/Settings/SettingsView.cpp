@@ -21,16 +21,6 @@ namespace Lumivane {
 
 namespace {
 
-QList<AppStatus::Row> statusRows(const AppModel& model)
-{
-    QList<AppStatus::Row> rows;
-    for (const DisplayRow& row : model.rows()) {
-        rows.append({ row.capability.state, row.identity.isStreamed(), row.name(),
-            model.settings().settings(row.id()).allowSoftwareDimming });
-    }
-    return rows;
-}
-
 QVariantMap paneEntry(SettingsPane pane)
 {
     return { { QStringLiteral("name"), rawValue(pane) },
@@ -223,12 +213,12 @@ QObject* SettingsView::savedObject() const
 
 QString SettingsView::statusLine() const
 {
-    return AppStatus::line(statusRows(m_model));
+    return AppStatus::line(AppStatus::rows(m_model));
 }
 
 bool SettingsView::needsAttention() const
 {
-    return AppStatus::needsAttention(statusRows(m_model));
+    return AppStatus::needsAttention(AppStatus::rows(m_model));
 }
 
 QString SettingsView::saveProblem() const

@@ -10,6 +10,7 @@
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
 #include "Simulated/SimulatedPlatform.h"
+#include "common/QtWarnings.h"
 
 #include <QFileInfo>
 #include <QQmlComponent>
@@ -22,21 +23,14 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace Lumivane {
 namespace {
 
-QStringList qmlWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg
-        && !message.startsWith(QLatin1String("This plugin does not support")))
-        qmlWarnings.append(message);
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
+QStringList& qmlWarnings = Testing::QtWarnings::list();
+// Made for each test, so that it reports only what that test caused.
+std::optional<Testing::QtWarnings> warningsRecorder;
 
 // The update machinery as the hooks see it, with every call written down.
 struct FakeUpdater
@@ -82,7 +76,7 @@ protected:
         qputenv("LUMIVANE_SUPPORT_DIR", folder.filePath(QStringLiteral("support")).toUtf8());
         platform.virtualClock().setAutoAdvance(false);
         qmlWarnings.clear();
-        previousHandler = qInstallMessageHandler(recordWarnings);
+        warningsRecorder.emplace();
     }
 
     void TearDown() override
@@ -90,7 +84,7 @@ protected:
         // Let the "Saved" stamp's wait end.
         platform.virtualClock().advance(SavedToast::holdTime);
         Testing::drainEvents();
-        qInstallMessageHandler(previousHandler);
+        warningsRecorder.reset();
         qunsetenv("LUMIVANE_SUPPORT_DIR");
         Appearance::shared().setDark(false);
     }

@@ -9,6 +9,7 @@
 #include "Platform/Simulated/VirtualClock.h"
 #include "Settings/ActivityDayList.h"
 #include "Settings/ActivityRowList.h"
+#include "common/QtWarnings.h"
 #include "common/RunUntil.h"
 
 #include <QMutex>
@@ -21,6 +22,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace Lumivane {
 namespace {
@@ -284,8 +286,7 @@ protected:
     {
         ActivityPaneTest::SetUp();
         Appearance::shared().setDark(GetParam());
-        warnings.clear();
-        previousHandler = qInstallMessageHandler(record);
+        warningsRecorder.emplace();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         window.resize(640, 800);
         window.show();
@@ -294,7 +295,7 @@ protected:
     {
         view.reset();
         pane.reset();
-        qInstallMessageHandler(previousHandler);
+        warningsRecorder.reset();
         Appearance::shared().setDark(false);
         ActivityPaneTest::TearDown();
     }
@@ -339,17 +340,8 @@ protected:
         return visibleItems(view.get(), QString::fromLatin1(name));
     }
 
-    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg
-            && !message.startsWith(QLatin1String("This plugin does not support")))
-            warnings.append(message);
-        if (previousHandler)
-            previousHandler(type, context, message);
-    }
-
-    static inline QStringList warnings;
-    static inline QtMessageHandler previousHandler = nullptr;
+    QStringList& warnings = Testing::QtWarnings::list();
+    std::optional<Testing::QtWarnings> warningsRecorder;
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<ActivityPane> pane;

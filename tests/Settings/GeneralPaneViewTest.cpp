@@ -11,6 +11,7 @@
 #include "Settings/VanesMenu.h"
 #include "Simulated/SimulatedOwnerCheck.h"
 #include "Simulated/SimulatedPlatform.h"
+#include "common/QtWarnings.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -21,22 +22,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace Lumivane {
 namespace {
 
-QStringList qmlWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    // The offscreen platform says that it cannot raise windows; that is no fault of the view.
-    if (type != QtDebugMsg && type != QtInfoMsg
-        && !message.startsWith(QLatin1String("This plugin does not support")))
-        qmlWarnings.append(message);
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
+QStringList& qmlWarnings = Testing::QtWarnings::list();
+// Made for each test, so that it reports only what that test caused.
+std::optional<Testing::QtWarnings> warningsRecorder;
 
 // A window around one view, with the view's required object handed in as `target`.
 QByteArray windowAround(const QByteArray& view)
@@ -59,7 +52,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         platform.virtualClock().setAutoAdvance(false);
         qmlWarnings.clear();
-        previousHandler = qInstallMessageHandler(recordWarnings);
+        warningsRecorder.emplace();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
 
@@ -69,7 +62,7 @@ protected:
         // The stamp's hide ends, so that nothing waits when the test goes.
         platform.virtualClock().advance(std::chrono::seconds(2));
         Testing::drainEvents();
-        qInstallMessageHandler(previousHandler);
+        warningsRecorder.reset();
         qunsetenv("LUMIVANE_SUPPORT_DIR");
         Appearance::shared().setDark(false);
     }

@@ -15,6 +15,7 @@
 #include "Settings/SettingsView.h"
 #include "Simulated/SimulatedOwnerCheck.h"
 #include "Simulated/SimulatedPlatform.h"
+#include "common/QtWarnings.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,22 +25,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace Lumivane {
 namespace {
 
-QStringList qmlWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    // The offscreen platform says that it cannot raise windows; that is no fault of the view.
-    if (type != QtDebugMsg && type != QtInfoMsg
-        && !message.startsWith(QLatin1String("This plugin does not support")))
-        qmlWarnings.append(message);
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
+QStringList& qmlWarnings = Testing::QtWarnings::list();
+// Made for each test, so that it reports only what that test caused.
+std::optional<Testing::QtWarnings> warningsRecorder;
 
 // The first item of that name under the window's content, the page guide's included (items made by a
 // Repeater have no QObject parent, so findChild misses them).
@@ -76,7 +69,7 @@ protected:
         ASSERT_TRUE(supportSet);
         platform.virtualClock().setAutoAdvance(false);
         qmlWarnings.clear();
-        previousHandler = qInstallMessageHandler(recordWarnings);
+        warningsRecorder.emplace();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
 
@@ -89,7 +82,7 @@ protected:
         QQuickWindow flush;
         flush.resize(8, 8);
         flush.grabWindow();
-        qInstallMessageHandler(previousHandler);
+        warningsRecorder.reset();
         qunsetenv("LUMIVANE_SUPPORT_DIR");
     }
 
