@@ -9,6 +9,7 @@
 #include "LumivaneCore/Build.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
+#include "Settings/SettingsModelFixture.h"
 #include "Simulated/SimulatedPlatform.h"
 #include "common/QtWarnings.h"
 
@@ -67,7 +68,7 @@ struct FakeUpdater
 // The wall clock while the pane is shown.
 const QDateTime wallTime(QDate(2026, 3, 4), QTime(14, 30), QTimeZone::utc());
 
-class AboutPaneTest : public testing::Test
+class AboutPaneTest : public Testing::SettingsModelFixture
 {
 protected:
     void SetUp() override
@@ -108,14 +109,6 @@ protected:
 
     void setStatus(const UpdateStatus& status) { model.setUpdateStatus(status); }
 
-    QTemporaryDir folder;
-    SimulatedPlatform platform;
-    FlightRecorder recorder { platform.virtualClock(), folder.path() };
-    ActivityLog activity { folder.filePath(QStringLiteral("activity.jsonl")) };
-    Notifications notifications;
-    AppModel model { platform, platform.virtualClock(),
-        AppModel::Services {
-            .recorder = &recorder, .activityLog = &activity, .notifications = &notifications } };
     SavedToast toast { platform.virtualClock() };
     FakeUpdater updater;
     QList<QUrl> opened;

@@ -8,6 +8,7 @@
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/OwnerAuthenticator.h"
 #include "Settings/GeneralPane.h"
+#include "Settings/SettingsModelFixture.h"
 #include "Settings/VanesMenu.h"
 #include "Simulated/SimulatedOwnerCheck.h"
 #include "Simulated/SimulatedPlatform.h"
@@ -44,7 +45,7 @@ QByteArray windowAround(const QByteArray& view)
         + view + "\n}\n";
 }
 
-class GeneralPaneViewTest : public testing::Test
+class GeneralPaneViewTest : public Testing::SettingsModelFixture
 {
 protected:
     void SetUp() override
@@ -100,21 +101,6 @@ protected:
         return page;
     }
 
-    QTemporaryDir folder;
-    // Before the model, which takes its files' places when made.
-    const bool supportSet = qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
-    SimulatedPlatform platform;
-    FlightRecorder recorder { platform.virtualClock(), folder.path() };
-    ActivityLog activity { folder.filePath(QStringLiteral("activity.jsonl")) };
-    Notifications notifications;
-    SimulatedOwnerCheck check;
-    LogLock lock { std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()),
-        platform.virtualClock(), recorder };
-    AppModel model { platform, platform.virtualClock(),
-        AppModel::Services { .recorder = &recorder,
-            .activityLog = &activity,
-            .logLock = &lock,
-            .notifications = &notifications } };
     SavedToast toast { platform.virtualClock() };
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;

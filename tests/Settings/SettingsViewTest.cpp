@@ -6,6 +6,7 @@
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
 #include "Settings/PaneModel.h"
+#include "Settings/SettingsModelFixture.h"
 #include "Settings/SettingsPaneTexts.h"
 #include "Settings/SettingsUpdateResume.h"
 #include "Simulated/SimulatedPlatform.h"
@@ -22,7 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class SettingsViewTest : public testing::Test
+class SettingsViewTest : public Testing::SettingsModelFixture
 {
 protected:
     void TearDown() override { qunsetenv("LUMIVANE_SUPPORT_DIR"); }
@@ -34,17 +35,6 @@ protected:
         platform.virtualClock().setAutoAdvance(false);
         SettingsUpdateResume::setPane(SettingsPane::about);
     }
-
-    QTemporaryDir folder;
-    // Before the model, which takes its files' places when made.
-    const bool supportSet = qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
-    SimulatedPlatform platform;
-    FlightRecorder recorder { platform.virtualClock(), folder.path() };
-    ActivityLog activity { folder.filePath(QStringLiteral("activity.jsonl")) };
-    Notifications notifications;
-    AppModel model { platform, platform.virtualClock(),
-        AppModel::Services {
-            .recorder = &recorder, .activityLog = &activity, .notifications = &notifications } };
 };
 
 QStringList scrolls(const QSignalSpy& spy)

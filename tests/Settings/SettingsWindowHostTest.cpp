@@ -10,6 +10,7 @@
 #include "LumivaneCore/OwnerAuthenticator.h"
 #include "Panel/SoundViewModel.h"
 #include "Settings/PaneModel.h"
+#include "Settings/SettingsModelFixture.h"
 #include "Settings/SettingsPaneModels.h"
 #include "Settings/SettingsPaneTexts.h"
 #include "Settings/SettingsView.h"
@@ -60,7 +61,7 @@ void countNamed(QQuickItem* item, const QString& name, int& count)
         countNamed(child, name, count);
 }
 
-class SettingsWindowHostTest : public testing::Test
+class SettingsWindowHostTest : public Testing::SettingsModelFixture
 {
 protected:
     void SetUp() override
@@ -86,21 +87,6 @@ protected:
         qunsetenv("LUMIVANE_SUPPORT_DIR");
     }
 
-    QTemporaryDir folder;
-    // Before the model, which takes its files' places when made.
-    const bool supportSet = qputenv("LUMIVANE_SUPPORT_DIR", folder.path().toUtf8());
-    SimulatedPlatform platform;
-    FlightRecorder recorder { platform.virtualClock(), folder.path() };
-    ActivityLog activity { folder.filePath(QStringLiteral("activity.jsonl")) };
-    Notifications notifications;
-    SimulatedOwnerCheck check;
-    LogLock lock { std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()),
-        platform.virtualClock(), recorder };
-    AppModel model { platform, platform.virtualClock(),
-        AppModel::Services { .recorder = &recorder,
-            .activityLog = &activity,
-            .logLock = &lock,
-            .notifications = &notifications } };
     QQmlEngine engine;
     QList<QWindow*> kept;
     SettingsWindowHost::KeepPlace keeper = [this](QWindow* window) { kept.append(window); };
