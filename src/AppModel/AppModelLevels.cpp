@@ -232,7 +232,10 @@ QCoro::Task<> AppModel::toggleMute(QString key)
         co_return;
     }
     if (copy->volume) {
-        co_await setVolume(m_settings.settings(key).volumeBeforeMute.value_or(0.5), key, true);
+        // At 0 with nothing to give back the speakers already count as silent: pressing "Mute" there
+        // must not turn them up.
+        if (const std::optional<double> before = m_settings.settings(key).volumeBeforeMute)
+            co_await setVolume(*before, key, true);
         co_return;
     }
 

@@ -232,6 +232,17 @@ TEST_F(LevelsTest, MuteRemembersTheVolumeAndGivesItBack)
     EXPECT_EQ(setValues(*monitor, 0x62), (std::vector<std::uint16_t> { 0, 35 }));
 }
 
+TEST_F(LevelsTest, MuteAtZeroWithNothingToGiveBackLeavesTheVolume)
+{
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    monitor->setFeature(0x62, { 0, 100, 0 });
+    refresh();
+    monitor->clearLog();
+    QCoro::waitFor(model().toggleMute(keyOf(modelA)));
+    EXPECT_EQ(model().rows()[0].volume, 0.0);
+    EXPECT_TRUE(setValues(*monitor, 0x62).empty());
+}
+
 TEST_F(LevelsTest, MuteWithAnUnknownVolumeMutesAndNeverRaisesIt)
 {
     // Answers its mute control: muted there, and unmuted on the next press.

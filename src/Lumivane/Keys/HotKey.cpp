@@ -1,6 +1,6 @@
 #include "HotKey.h"
 
-#include "HotKeyMapping.h"
+#include "LumivaneCore/HotKeyMapping.h"
 
 #include <QVariant>
 #include <QtGlobal>

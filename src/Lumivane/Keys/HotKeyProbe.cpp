@@ -1,6 +1,6 @@
 #include "HotKeyProbe.h"
 
-#include "HotKeyMapping.h"
+#include "LumivaneCore/HotKeyMapping.h"
 
 namespace Lumivane::HotKeyProbe {
 

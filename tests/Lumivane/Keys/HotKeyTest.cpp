@@ -1,8 +1,8 @@
 #include "Linux/XcbGlobalHotKeys.h"
 #include "Lumivane/AppTestSupport.h"
 #include "Lumivane/Keys/DarkModeShortcut.h"
-#include "Lumivane/Keys/HotKeyMapping.h"
 #include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/HotKeyMapping.h"
 #include "LumivaneCore/Notifications.h"
 #include "Simulated/SimulatedGlobalHotKeys.h"
 #include "common/PrivateXServer.h"
@@ -426,7 +426,14 @@ TEST_F(XHotKeyFixture, EveryStoredKeyCodeNamesTheSymbolOfItsPosition)
         const xcb_keysym_t unshifted = keysyms[(keycode - setup->min_keycode) * perKey];
         ASSERT_NE(unshifted, XCB_NO_SYMBOL) << code;
         EXPECT_EQ(HotKeyMapping::keysym(code), std::optional<std::uint32_t>(unshifted)) << code;
+        // And back: from the key's scan code, and from what it types.
+        EXPECT_EQ(HotKeyMapping::keyCodeOfScanCode(std::uint32_t(keycode)), std::optional(code)) << code;
+        EXPECT_EQ(HotKeyMapping::keyCodeOfKeysym(unshifted), std::optional(code)) << code;
     }
+    EXPECT_EQ(HotKeyMapping::keyCodeOfKeysym(XK_D), std::optional<std::uint16_t>(2));
+    EXPECT_EQ(HotKeyMapping::keyCodeOfKeysym(XK_Shift_L), std::nullopt);
+    EXPECT_EQ(HotKeyMapping::keyCodeOfScanCode(KEY_LEFTSHIFT + 8), std::nullopt);
+    EXPECT_EQ(HotKeyMapping::keyCodeOfScanCode(0), std::nullopt);
     for (int code = 0; code <= 0xFFFF; ++code) {
         if (!listed.contains(std::uint16_t(code))) {
             EXPECT_EQ(HotKeyMapping::keysym(std::uint16_t(code)), std::nullopt) << code;
