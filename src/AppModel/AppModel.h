@@ -78,6 +78,8 @@ struct RoomLightStatus
     // With following: the smoothed reading and the level made from it.
     qint64 lux = 0;
     double level = 0;
+    // The reading's unit as the sensor names it; a sensor without a fixed scale says "vendor".
+    QString unit = QStringLiteral("lux");
 
     QString text() const;
     friend bool operator==(const RoomLightStatus&, const RoomLightStatus&) = default;

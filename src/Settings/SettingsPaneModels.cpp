@@ -3,6 +3,7 @@
 #include "AboutPane.h"
 #include "ActivityPane.h"
 #include "AppModel/AppModel.h"
+#include "DisplaysPane.h"
 #include "GeneralPane.h"
 #include "LumivaneCore/ActivityLog.h"
 
@@ -34,6 +35,7 @@ SettingsView::PaneModels make(Services services)
                 [log](qint64 days) { return log->entries(days, QDateTime::currentDateTime()); }, view);
         }
         case SettingsPane::displays:
+            return new DisplaysPane(services.model, view->saved(), view);
         case SettingsPane::sound:
         case SettingsPane::keys:
         case SettingsPane::presets:
