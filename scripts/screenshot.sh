@@ -60,6 +60,9 @@ shoot_settings_viewer() {
         "$viewer" --pane about $flag --screenshot "$out/settings-about-$scheme.png" || return 1
         "$viewer" --pane about $flag --save-problem --screenshot "$out/settings-save-problem-$scheme.png" || return 1
         "$viewer" --pane displays $flag --guide --screenshot "$out/settings-guide-$scheme.png" || return 1
+        "$viewer" --pane displays $flag --screenshot "$out/settings-displays-$scheme.png" || return 1
+        "$viewer" --pane displays $flag --room-light --scroll room-light \
+            --screenshot "$out/settings-displays-room-light-$scheme.png" || return 1
     done
 }
 

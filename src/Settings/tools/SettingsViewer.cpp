@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -70,6 +72,22 @@ void writeLog(const QString& path, const QDateTime& now)
     }
 }
 
+// Two displays seen before that are not plugged in now, one of them without a name, and room light
+// following when asked for.
+void writeSettings(const QString& path, bool roomLightOn)
+{
+    QJsonObject displays;
+    displays.insert(QStringLiteral("10AC-A0C5-00001002"),
+        QJsonObject { { QStringLiteral("name"), QStringLiteral("Studio 27") } });
+    displays.insert(QStringLiteral("4C2D-0F3B-00003004"), QJsonObject {});
+    QJsonObject settings { { QStringLiteral("displays"), displays } };
+    if (roomLightOn)
+        settings.insert(QStringLiteral("roomLightOn"), true);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(settings).toJson());
+}
+
 } // namespace
 
 // Shows the Settings window over a simulated machine; with --screenshot, saves it as a picture once it
@@ -94,7 +112,10 @@ int main(int argc, char** argv)
         QStringLiteral("Open the pane's menu of that property (e.g. keepMenu)."), QStringLiteral("property"));
     const QCommandLineOption scroll(
         QStringLiteral("scroll"), QStringLiteral("The place to scroll to."), QStringLiteral("anchor"));
-    parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll });
+    const QCommandLineOption roomLight(
+        QStringLiteral("room-light"), QStringLiteral("Follow the room's light from the start."));
+    parser.addOptions(
+        { paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight });
     parser.process(app);
 
     const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
@@ -108,6 +129,7 @@ int main(int argc, char** argv)
     qputenv("LUMIVANE_SUPPORT_DIR", support.path().toUtf8());
     const QString logPath = support.filePath(QStringLiteral("activity.jsonl"));
     writeLog(logPath, QDateTime::currentDateTime());
+    writeSettings(support.filePath(QStringLiteral("settings.json")), parser.isSet(roomLight));
 
     // The machine's own time, as the application has it under simulation: the window's waits pass.
     SimulatedPlatform platform(SimulatedPlatform::Time::systemTime);
@@ -132,6 +154,7 @@ int main(int argc, char** argv)
         model.saveSettings();
     }
     QCoro::waitFor(model.refresh(true, true));
+    model.startRoomLight();
     SoundViewModel sound;
     const SoundViewFeed soundFeed(model, sound);
     UpdateHooks::setCurrent(UpdateHooks::standIn());
