@@ -191,5 +191,26 @@ TEST_F(DisplaysPaneTest, ShowingThePaneReadsTheInputsOfEachDisplayThatCanSwitch)
     EXPECT_FALSE(card()[QStringLiteral("inputChoices")].toList().isEmpty());
 }
 
+TEST_F(DisplaysPaneTest, TheSyncNoteShowsOnlyWhileRoomLightIsFollowing)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    platform.simulatedLightSensor().setSourceCount(1);
+    platform.simulatedLightSensor().setSensors(0, { { QStringLiteral("als"), 120.0 } });
+    pane().setSyncBrightness(true);
+    EXPECT_FALSE(pane().showsSyncNote());
+
+    pane().roomLight()->setOn(true);
+    ASSERT_TRUE(
+        runUntil([&] { return model().roomLightStatus().state == RoomLightStatus::State::following; }));
+    EXPECT_TRUE(pane().showsSyncNote());
+    EXPECT_TRUE(pane().roomLight()->readoutText().startsWith(QStringLiteral("120 LUX · ")));
+
+    pane().roomLight()->setOn(false);
+    EXPECT_TRUE(model().settings().syncBrightness);
+    EXPECT_FALSE(pane().showsSyncNote());
+    EXPECT_EQ(pane().roomLight()->readoutText(), QString());
+}
+
 } // namespace
 } // namespace Lumivane::Testing
