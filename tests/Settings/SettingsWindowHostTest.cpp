@@ -276,16 +276,16 @@ TEST_F(SettingsWindowHostTest, ThePaneModelGoesWhenTheWindowCloses)
         return made;
     });
     // Panes whose page draws no model of its own, so that a bare model does.
-    host.open(SettingsPane::displays);
+    host.open(SettingsPane::schedules);
     ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
     host.open(SettingsPane::keys);
     Testing::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(log, QStringList { "displays" });
+    EXPECT_EQ(log, QStringList { "schedules" });
     host.window()->close();
     Testing::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(log, QStringList({ "displays", "keys" }));
+    EXPECT_EQ(log, QStringList({ "schedules", "keys" }));
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 
@@ -318,7 +318,7 @@ TEST_F(SettingsWindowHostTest, EveryPaneDrawsItsOwnModelInBothSchemesAndLetsItGo
         // After a long pane, a pane without a view starts at the top with its placeholder in sight.
         host.open(SettingsPane::about);
         Testing::drainEvents();
-        host.open(SettingsPane::displays);
+        host.open(SettingsPane::schedules);
         Testing::drainEvents();
         QQuickItem* empty = named(host.window(), QStringLiteral("emptyPane"));
         ASSERT_NE(empty, nullptr);
