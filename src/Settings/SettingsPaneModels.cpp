@@ -4,7 +4,10 @@
 #include "ActivityPane.h"
 #include "AppModel/AppModel.h"
 #include "GeneralPane.h"
+#include "KeysPane.h"
 #include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/Notifications.h"
 
 #include <QPointer>
 
@@ -33,9 +36,15 @@ SettingsView::PaneModels make(Services services)
                 // Read on a worker; the log guards its file itself.
                 [log](qint64 days) { return log->entries(days, QDateTime::currentDateTime()); }, view);
         }
+        case SettingsPane::keys:
+            return new KeysPane(services.model, view->saved(), services.platform, services.clock,
+                services.notifications ? *services.notifications : Notifications::shared(),
+                services.recorder ? *services.recorder : FlightRecorder::shared(),
+                KeysPane::Services {
+                    .conflicts = services.conflicts, .toggleDarkMode = services.toggleDarkMode },
+                view);
         case SettingsPane::displays:
         case SettingsPane::sound:
-        case SettingsPane::keys:
         case SettingsPane::presets:
         case SettingsPane::schedules:
             break;

@@ -11,6 +11,7 @@
 #include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
 #include "Platform/Simulated/SimulatedScene.h"
+#include "Settings/KeysPane.h"
 #include "Settings/SettingsPaneModels.h"
 #include "Settings/SettingsWindowHost.h"
 #include "Settings/UpdateHooks.h"
@@ -94,7 +95,14 @@ int main(int argc, char** argv)
         QStringLiteral("Open the pane's menu of that property (e.g. keepMenu)."), QStringLiteral("property"));
     const QCommandLineOption scroll(
         QStringLiteral("scroll"), QStringLiteral("The place to scroll to."), QStringLiteral("anchor"));
-    parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll });
+    const QCommandLineOption granted(
+        QStringLiteral("granted"), QStringLiteral("The keyboard's input access is allowed."));
+    const QCommandLineOption recording(
+        QStringLiteral("recording"), QStringLiteral("The shortcut recorder listens."));
+    const QCommandLineOption conflict(QStringLiteral("conflict"),
+        QStringLiteral("The shortcut recorder took a combination the desktop uses."));
+    parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, granted,
+        recording, conflict });
     parser.process(app);
 
     const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
@@ -115,6 +123,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "settings_viewer: %s\n", qPrintable(*problem));
         return 2;
     }
+    platform.simulatedInputAccess().setGranted(parser.isSet(granted));
     FlightRecorder recorder(platform.clock(), support.path());
     ActivityLog activity(logPath);
     Notifications notifications;
@@ -145,7 +154,16 @@ int main(int argc, char** argv)
         .platform = platform,
         .lock = lock,
         .clock = platform.clock(),
-        .activity = activity }));
+        .activity = activity,
+        .notifications = &notifications,
+        .recorder = &recorder,
+        // The desktop here uses every shortcut with Super and L.
+        .conflicts
+        = { .desktopUse = [](const KeyCombo& combo) -> std::optional<ShortcutConflict::DesktopUse> {
+              if (combo.keyCode() != 37 || !combo.hasCommand())
+                  return std::nullopt;
+              return ShortcutConflict::DesktopUse { QStringLiteral("GNOME"), QStringLiteral("Lock screen") };
+          } } }));
     if (parser.isSet(scroll))
         host.setScrollTo(parser.value(scroll));
     int result = 1;
@@ -167,6 +185,12 @@ int main(int argc, char** argv)
                 = paneModel ? paneModel->property(qPrintable(parser.value(menu))).value<QObject*>() : nullptr;
             if (!opened || !QMetaObject::invokeMethod(opened, "click"))
                 std::fprintf(stderr, "settings_viewer: no menu %s\n", qPrintable(parser.value(menu)));
+        }
+        if (auto* const keys = qobject_cast<KeysPane*>(host.view()->currentModel())) {
+            if (parser.isSet(recording) || parser.isSet(conflict))
+                keys->beginRecording();
+            if (parser.isSet(conflict))
+                keys->record(KeyCombo(37, KeyCombo::control | KeyCombo::command));
         }
     });
     if (!parser.isSet(screenshot))
