@@ -24,7 +24,8 @@ KeyboardGrab::~KeyboardGrab()
     if (!m_held)
         return;
     xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
-    xcb_flush(m_connection);
+    // A round trip, so that the keyboard is free before anything that follows asks for it.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 std::unique_ptr<KeyboardGrab> KeyboardGrab::forWindow(QWindow* window)

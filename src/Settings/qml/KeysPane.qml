@@ -207,11 +207,19 @@ Column {
                 dark: root.dark
                 menu: root.pane.pinnedMenu
                 onlyChoiceNote: "The only display connected now. Plug in another to choose it."
+                // The label lines up with the text in the menu's face.
+                baselineOffset: (Math.max(28, faceText.height + 10) - faceText.height) / 2 + faceText.ascent
+
+                FontMetrics {
+                    id: faceText
+                    font: Deck.body
+                }
             }
         }
     }
 
     Card {
+        objectName: "stepCard"
         title: "Step Size"
         caption: "How far one press moves a slider."
         dark: root.dark

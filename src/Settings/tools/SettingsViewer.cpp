@@ -101,8 +101,10 @@ int main(int argc, char** argv)
         QStringLiteral("recording"), QStringLiteral("The shortcut recorder listens."));
     const QCommandLineOption conflict(QStringLiteral("conflict"),
         QStringLiteral("The shortcut recorder took a combination the desktop uses."));
+    const QCommandLineOption pinned(QStringLiteral("pinned"),
+        QStringLiteral("The brightness keys change a remembered display that is not connected."));
     parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, granted,
-        recording, conflict });
+        recording, conflict, pinned });
     parser.process(app);
 
     const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
@@ -141,6 +143,15 @@ int main(int argc, char** argv)
         model.saveSettings();
     }
     QCoro::waitFor(model.refresh(true, true));
+    if (parser.isSet(pinned)) {
+        LumivaneSettings settings = model.settings();
+        settings.keyTarget = KeyTarget::pinned;
+        // A display of the scene's remembered ones, else one the scene never had.
+        const auto remembered = model.rememberedDisplays();
+        settings.pinnedDisplay
+            = remembered.empty() ? QStringLiteral("10AC-0000-00000000") : remembered.front().first;
+        model.setSettings(settings);
+    }
     SoundViewModel sound;
     const SoundViewFeed soundFeed(model, sound);
     UpdateHooks::setCurrent(UpdateHooks::standIn());
