@@ -278,14 +278,14 @@ TEST_F(SettingsWindowHostTest, ThePaneModelGoesWhenTheWindowCloses)
     // Panes whose page draws no model of its own, so that a bare model does.
     host.open(SettingsPane::displays);
     ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
-    host.open(SettingsPane::keys);
+    host.open(SettingsPane::schedules);
     Testing::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(log, QStringList { "displays" });
     host.window()->close();
     Testing::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(log, QStringList({ "displays", "keys" }));
+    EXPECT_EQ(log, QStringList({ "displays", "schedules" }));
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 
