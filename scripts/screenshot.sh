@@ -66,6 +66,24 @@ shoot_settings_viewer() {
     done
 }
 
+# The Keys pane: input access missing and allowed, the recorder listening, a refused shortcut, and the
+# display menu with a pinned display that is not connected.
+shoot_settings_keys() {
+    local viewer="$build/src/Settings/settings_viewer" scheme flag
+    for scheme in light dark; do
+        flag=
+        [ "$scheme" = dark ] && flag=--dark
+        "$viewer" --pane keys $flag --screenshot "$out/settings-keys-grant-missing-$scheme.png" || return 1
+        "$viewer" --pane keys $flag --granted --screenshot "$out/settings-keys-granted-$scheme.png" || return 1
+        "$viewer" --pane keys $flag --granted --recording \
+            --screenshot "$out/settings-keys-recording-$scheme.png" || return 1
+        "$viewer" --pane keys $flag --granted --conflict \
+            --screenshot "$out/settings-keys-conflict-$scheme.png" || return 1
+        "$viewer" --pane keys $flag --pinned --scroll stepCard --menu pinnedMenu \
+            --screenshot "$out/settings-keys-pinned-$scheme.png" || return 1
+    done
+}
+
 shoot_panel() {
     "$build/src/Panel/panel_viewer" --screenshot "$out/panel-light.png"
 }
@@ -117,6 +135,7 @@ surfaces=(
     settings_sound
     settings_sound_dark
     settings_viewer
+    settings_keys
     panel
     panel_dark
     panel_no_displays

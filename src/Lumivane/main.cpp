@@ -6,6 +6,7 @@
 #include "DisplayEngine/GammaState.h"
 #include "DockPresence.h"
 #include "HandOver.h"
+#include "Keys/HotKeyProbe.h"
 #include "LegacyIdentity.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/Branding.h"
@@ -26,6 +27,7 @@
 #include "QuitSignals.h"
 #include "ScreenChangeWatcher.h"
 #include "ScreenKey.h"
+#include "Settings/KdeGlobalShortcuts.h"
 #include "Settings/PaneModel.h"
 #include "Settings/SettingsPaneModels.h"
 #include "Settings/SettingsWindowHost.h"
@@ -165,7 +167,26 @@ int main(int argc, char* argv[])
         .platform = *platform,
         .lock = *services.logLock,
         .clock = platform->clock(),
-        .activity = services.activity }));
+        .activity = services.activity,
+        .notifications = &services.notifications,
+        .recorder = &recorder,
+        .conflicts = {
+            .desktopUse =
+                [](const KeyCombo& combo) {
+                    return KdeGlobalShortcuts::use(combo, KdeGlobalShortcuts::path());
+                },
+            .siblingUse =
+                [](const KeyCombo& combo) {
+                    return ShortcutConflict::siblingUse(combo,
+                        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                        ShortcutConflict::siblingApps());
+                },
+            .takenByAnotherApp
+            = [](const KeyCombo& combo) { return HotKeyProbe::taken(platform->hotKeys(), combo); },
+        },
+        .toggleDarkMode = [&delegate] {
+            delegate.run({ AppCommand::Does::toggleDarkMode, {} });
+        } }));
     // Until the application has its own updater, the About pane shows why this copy cannot update.
     UpdateHooks::setCurrent(UpdateHooks::standIn());
 

@@ -5,7 +5,10 @@
 #include "AppModel/AppModel.h"
 #include "DisplaysPane.h"
 #include "GeneralPane.h"
+#include "KeysPane.h"
 #include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/Notifications.h"
 
 #include <QPointer>
 
@@ -34,10 +37,16 @@ SettingsView::PaneModels make(Services services)
                 // Read on a worker; the log guards its file itself.
                 [log](qint64 days) { return log->entries(days, QDateTime::currentDateTime()); }, view);
         }
+        case SettingsPane::keys:
+            return new KeysPane(services.model, view->saved(), services.platform, services.clock,
+                services.notifications ? *services.notifications : Notifications::shared(),
+                services.recorder ? *services.recorder : FlightRecorder::shared(),
+                KeysPane::Services {
+                    .conflicts = services.conflicts, .toggleDarkMode = services.toggleDarkMode },
+                view);
         case SettingsPane::displays:
             return new DisplaysPane(services.model, view->saved(), view);
         case SettingsPane::sound:
-        case SettingsPane::keys:
         case SettingsPane::presets:
         case SettingsPane::schedules:
             break;

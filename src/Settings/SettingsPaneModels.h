@@ -1,13 +1,18 @@
 #pragma once
 
 #include "SettingsView.h"
+#include "ShortcutConflict.h"
+
+#include <functional>
 
 namespace Lumivane {
 
 class ActivityLog;
 class AppModel;
 class Clock;
+class FlightRecorder;
 class LogLock;
+class Notifications;
 class Platform;
 
 // Makes the model of each Settings pane that keeps one, from what the application runs on.
@@ -20,6 +25,13 @@ struct Services
     LogLock& lock;
     Clock& clock;
     ActivityLog& activity;
+    // The application's notification hub and diagnostics recorder; the process's own when not given.
+    Notifications* notifications = nullptr;
+    FlightRecorder* recorder = nullptr;
+    // Who else uses a shortcut the Keys pane is about to store.
+    ShortcutConflict::Sources conflicts = {};
+    // Flips the desktop between light and dark.
+    std::function<void()> toggleDarkMode = {};
 };
 
 // Everything in services must outlive the windows the models are made for.

@@ -26,10 +26,10 @@ struct DesktopUse
 
 struct Sources
 {
-    std::function<std::optional<DesktopUse>(const KeyCombo&)> desktopUse;
+    std::function<std::optional<DesktopUse>(const KeyCombo&)> desktopUse = {};
     // The name of the sibling application that uses it.
-    std::function<std::optional<QString>(const KeyCombo&)> siblingUse;
-    std::function<bool(const KeyCombo&)> takenByAnotherApp;
+    std::function<std::optional<QString>(const KeyCombo&)> siblingUse = {};
+    std::function<bool(const KeyCombo&)> takenByAnotherApp = {};
 };
 
 // The text to show, or nothing when the combination is free. A source left empty is not asked.

@@ -26,12 +26,13 @@ Window {
 
     // The file that draws each pane and the properties it is given; a pane missing here shows the
     // placeholder. Settings panes take their model as `pane: root.view.paneModel`.
-    readonly property var paneFiles: ({ general: "GeneralPane.qml", displays: "DisplaysPane.qml", log: "ActivityPane.qml", about: "AboutPane.qml" })
+    readonly property var paneFiles: ({ general: "GeneralPane.qml", displays: "DisplaysPane.qml", keys: "KeysPane.qml", log: "ActivityPane.qml", about: "AboutPane.qml" })
 
     function paneContent(name) {
         switch (name) {
         case "general":
         case "displays":
+        case "keys":
         case "log":
         case "about":
             return root.view.paneModel ? { url: root.paneFiles[name], properties: { pane: root.view.paneModel } }

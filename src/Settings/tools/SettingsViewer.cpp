@@ -11,6 +11,7 @@
 #include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
 #include "Platform/Simulated/SimulatedScene.h"
+#include "Settings/KeysPane.h"
 #include "Settings/SettingsPaneModels.h"
 #include "Settings/SettingsWindowHost.h"
 #include "Settings/UpdateHooks.h"
@@ -114,8 +115,16 @@ int main(int argc, char** argv)
         QStringLiteral("scroll"), QStringLiteral("The place to scroll to."), QStringLiteral("anchor"));
     const QCommandLineOption roomLight(
         QStringLiteral("room-light"), QStringLiteral("Follow the room's light from the start."));
-    parser.addOptions(
-        { paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight });
+    const QCommandLineOption granted(
+        QStringLiteral("granted"), QStringLiteral("The keyboard's input access is allowed."));
+    const QCommandLineOption recording(
+        QStringLiteral("recording"), QStringLiteral("The shortcut recorder listens."));
+    const QCommandLineOption conflict(QStringLiteral("conflict"),
+        QStringLiteral("The shortcut recorder took a combination the desktop uses."));
+    const QCommandLineOption pinned(QStringLiteral("pinned"),
+        QStringLiteral("The brightness keys change a remembered display that is not connected."));
+    parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight,
+        granted, recording, conflict, pinned });
     parser.process(app);
 
     const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
@@ -137,6 +146,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "settings_viewer: %s\n", qPrintable(*problem));
         return 2;
     }
+    platform.simulatedInputAccess().setGranted(parser.isSet(granted));
     FlightRecorder recorder(platform.clock(), support.path());
     ActivityLog activity(logPath);
     Notifications notifications;
@@ -155,6 +165,15 @@ int main(int argc, char** argv)
     }
     QCoro::waitFor(model.refresh(true, true));
     model.startRoomLight();
+    if (parser.isSet(pinned)) {
+        LumivaneSettings settings = model.settings();
+        settings.keyTarget = KeyTarget::pinned;
+        // A display of the scene's remembered ones, else one the scene never had.
+        const auto remembered = model.rememberedDisplays();
+        settings.pinnedDisplay
+            = remembered.empty() ? QStringLiteral("10AC-0000-00000000") : remembered.front().first;
+        model.setSettings(settings);
+    }
     SoundViewModel sound;
     const SoundViewFeed soundFeed(model, sound);
     UpdateHooks::setCurrent(UpdateHooks::standIn());
@@ -168,7 +187,16 @@ int main(int argc, char** argv)
         .platform = platform,
         .lock = lock,
         .clock = platform.clock(),
-        .activity = activity }));
+        .activity = activity,
+        .notifications = &notifications,
+        .recorder = &recorder,
+        // The desktop here uses every shortcut with Super and L.
+        .conflicts
+        = { .desktopUse = [](const KeyCombo& combo) -> std::optional<ShortcutConflict::DesktopUse> {
+              if (combo.keyCode() != 37 || !combo.hasCommand())
+                  return std::nullopt;
+              return ShortcutConflict::DesktopUse { QStringLiteral("GNOME"), QStringLiteral("Lock screen") };
+          } } }));
     if (parser.isSet(scroll))
         host.setScrollTo(parser.value(scroll));
     int result = 1;
@@ -190,6 +218,12 @@ int main(int argc, char** argv)
                 = paneModel ? paneModel->property(qPrintable(parser.value(menu))).value<QObject*>() : nullptr;
             if (!opened || !QMetaObject::invokeMethod(opened, "click"))
                 std::fprintf(stderr, "settings_viewer: no menu %s\n", qPrintable(parser.value(menu)));
+        }
+        if (auto* const keys = qobject_cast<KeysPane*>(host.view()->currentModel())) {
+            if (parser.isSet(recording) || parser.isSet(conflict))
+                keys->beginRecording();
+            if (parser.isSet(conflict))
+                keys->record(KeyCombo(37, KeyCombo::control | KeyCombo::command));
         }
     });
     if (!parser.isSet(screenshot))

@@ -1,0 +1,117 @@
+#include "Deck/Appearance.h"
+#include "Deck/SavedToast.h"
+#include "Lumivane/AppTestSupport.h"
+#include "Settings/KeysPane.h"
+#include "Settings/SettingsModelFixture.h"
+#include "common/QtWarnings.h"
+
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace Lumivane {
+namespace {
+
+// The Keys pane's own file over its model, in a window whose Escape shortcut counts.
+class KeysPaneViewTest : public Testing::SettingsModelFixture
+{
+protected:
+    void SetUp() override
+    {
+        platform.virtualClock().setAutoAdvance(false);
+        Testing::QtWarnings::list().clear();
+        warnings.emplace();
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nWindow {\n"
+                          "    width: 700; height: 1000; visible: true\n"
+                          "    property int escapes: 0\n"
+                          "    Shortcut { sequence: \"Escape\"; onActivated: escapes += 1 }\n}\n",
+            QUrl(QStringLiteral("qrc:/test/Window.qml")));
+        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+        QQmlComponent paneFile(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumivane/Settings/KeysPane.qml")));
+        page = qobject_cast<QQuickItem*>(paneFile.createWithInitialProperties(
+            { { QStringLiteral("pane"), QVariant::fromValue(static_cast<QObject*>(&pane)) } }));
+        ASSERT_NE(page, nullptr) << paneFile.errorString().toStdString();
+        page->setParent(window.get());
+        page->setParentItem(window->contentItem());
+        page->setWidth(660);
+        pane.appear();
+        Testing::drainEvents();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        platform.virtualClock().advance(std::chrono::seconds(2));
+        Testing::drainEvents();
+        warnings.reset();
+        Appearance::shared().setDark(false);
+    }
+
+    QPoint centreOf(const QString& name) const
+    {
+        auto* const item = window->findChild<QQuickItem*>(name);
+        EXPECT_NE(item, nullptr) << name.toStdString();
+        return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
+    }
+
+    std::optional<Testing::QtWarnings> warnings;
+    SavedToast toast { platform.virtualClock() };
+    KeysPane pane { model, toast, platform, platform.virtualClock(), notifications, recorder, {} };
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem* page = nullptr;
+};
+
+TEST_F(KeysPaneViewTest, AClickOnTheRecorderListensAndItsKeysReachNothingElse)
+{
+    auto* const field = window->findChild<QQuickItem*>(QStringLiteral("shortcutRecorder"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(pane.capture()->area(), field);
+    EXPECT_EQ(field->width(), 184);
+    auto* const prompt = window->findChild<QQuickItem*>(QStringLiteral("pressKeys"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_FALSE(prompt->isVisible());
+
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreOf(QStringLiteral("shortcutRecorder")));
+    EXPECT_TRUE(pane.recording());
+    EXPECT_TRUE(prompt->isVisible());
+
+    // A key no stored position matches is taken too, and the window's own Escape does not act.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(pane.recording());
+    EXPECT_EQ(window->property("escapes").toInt(), 0);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 9, 0, 0);
+    QCoreApplication::sendEvent(window.get(), &escape);
+    EXPECT_FALSE(pane.recording());
+    EXPECT_FALSE(prompt->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(window->property("escapes").toInt(), 1);
+
+    // A click on the recorder while it listens, and one on the step card, both end it.
+    for (const QString& second : { QStringLiteral("shortcutRecorder"), QStringLiteral("stepCard") }) {
+        SCOPED_TRACE(second.toStdString());
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreOf(QStringLiteral("shortcutRecorder")));
+        EXPECT_TRUE(pane.recording());
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreOf(second));
+        EXPECT_FALSE(pane.recording());
+    }
+    EXPECT_TRUE(Testing::QtWarnings::list().isEmpty())
+        << Testing::QtWarnings::list().join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace Lumivane
