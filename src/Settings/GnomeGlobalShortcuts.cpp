@@ -106,8 +106,9 @@ void readCustom(std::vector<Entry>& entries, const SchemaPtr& mediaKeys)
     if (!g_settings_schema_has_key(mediaKeys.get(), customListKey)
         || g_settings_schema_get_path(mediaKeys.get()) == nullptr)
         return;
+    // GSettings stops the process when a schema with a place of its own is given another.
     const SchemaPtr schema = lookup(customSchema);
-    if (!schema)
+    if (!schema || g_settings_schema_get_path(schema.get()) != nullptr)
         return;
     const SettingsPtr settings(g_settings_new_full(mediaKeys.get(), nullptr, nullptr));
     for (const QByteArray& path : strings(settings.get(), customListKey)) {
