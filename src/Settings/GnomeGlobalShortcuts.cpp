@@ -3,6 +3,7 @@
 #include "LumivaneCore/HotKeyMapping.h"
 
 #include <QByteArray>
+#include <functional>
 #include <memory>
 
 // GLib's headers name struct members "signals"; Qt's keyword macro must not be in force here.
@@ -72,55 +73,83 @@ QList<QByteArray> strings(GSettings* settings, const char* key)
     return result;
 }
 
+// Sees each enabled shortcut with a way to name what it does, and answers whether to stop; the name is
+// asked for only when wanted, as most shortcuts of a check are passed over.
+using Visitor = std::function<bool(const KeyCombo&, const std::function<QString()>& action)>;
+
 // "" and "disabled" are a shortcut switched off.
-void addEnabled(std::vector<Entry>& entries, const QList<QByteArray>& accelerators, const QString& action)
+bool visitEnabled(
+    const Visitor& visit, const QList<QByteArray>& accelerators, const std::function<QString()>& action)
 {
     for (const QByteArray& accelerator : accelerators) {
         if (accelerator.isEmpty() || accelerator == "disabled")
             continue;
-        if (const std::optional<KeyCombo> found = combo(QString::fromUtf8(accelerator)))
-            entries.push_back({ *found, action });
+        if (const std::optional<KeyCombo> found = combo(QString::fromUtf8(accelerator));
+            found && visit(*found, action))
+            return true;
     }
+    return false;
 }
 
-void readSchema(std::vector<Entry>& entries, const SchemaPtr& schema)
+bool visitSchema(const Visitor& visit, const SchemaPtr& schema)
 {
     // A relocatable schema has no place of its own to read.
     if (g_settings_schema_get_path(schema.get()) == nullptr)
-        return;
+        return false;
     const SettingsPtr settings(g_settings_new_full(schema.get(), nullptr, nullptr));
     const StrvPtr keys(g_settings_schema_list_keys(schema.get()));
     for (gchar* const* name = keys.get(); *name != nullptr; ++name) {
         if (qstrcmp(*name, customListKey) == 0)
             continue;
-        const KeyPtr key(g_settings_schema_get_key(schema.get(), *name));
-        const char* const summary = g_settings_schema_key_get_summary(key.get());
-        const QString action = QString::fromUtf8(summary != nullptr && *summary != '\0' ? summary : *name);
-        addEnabled(entries, strings(settings.get(), *name), action);
+        const auto action = [&schema, name] {
+            const KeyPtr key(g_settings_schema_get_key(schema.get(), *name));
+            const char* const summary = g_settings_schema_key_get_summary(key.get());
+            return QString::fromUtf8(summary != nullptr && *summary != '\0' ? summary : *name);
+        };
+        if (visitEnabled(visit, strings(settings.get(), *name), action))
+            return true;
     }
+    return false;
 }
 
 // The user's own shortcuts, each at a path the media-keys settings list, named by the user.
-void readCustom(std::vector<Entry>& entries, const SchemaPtr& mediaKeys)
+bool visitCustom(const Visitor& visit, const SchemaPtr& mediaKeys)
 {
     if (!g_settings_schema_has_key(mediaKeys.get(), customListKey)
         || g_settings_schema_get_path(mediaKeys.get()) == nullptr)
-        return;
+        return false;
     // GSettings stops the process when a schema with a place of its own is given another.
     const SchemaPtr schema = lookup(customSchema);
-    if (!schema || g_settings_schema_get_path(schema.get()) != nullptr)
-        return;
+    if (!schema || g_settings_schema_get_path(schema.get()) != nullptr
+        || !g_settings_schema_has_key(schema.get(), "binding"))
+        return false;
     const SettingsPtr settings(g_settings_new_full(mediaKeys.get(), nullptr, nullptr));
     for (const QByteArray& path : strings(settings.get(), customListKey)) {
         if (!isValidPath(path))
             continue;
         const SettingsPtr custom(g_settings_new_full(schema.get(), nullptr, path.constData()));
-        const QList<QByteArray> names = g_settings_schema_has_key(schema.get(), "name")
-            ? strings(custom.get(), "name")
-            : QList<QByteArray>();
-        const QString action = names.isEmpty() ? QString() : QString::fromUtf8(names.first());
-        if (g_settings_schema_has_key(schema.get(), "binding"))
-            addEnabled(entries, strings(custom.get(), "binding"), action);
+        const auto action = [&schema, &custom] {
+            const QList<QByteArray> names = g_settings_schema_has_key(schema.get(), "name")
+                ? strings(custom.get(), "name")
+                : QList<QByteArray>();
+            return names.isEmpty() ? QString() : QString::fromUtf8(names.first());
+        };
+        if (visitEnabled(visit, strings(custom.get(), "binding"), action))
+            return true;
+    }
+    return false;
+}
+
+void visitAll(const Visitor& visit)
+{
+    for (const char* id : keybindingSchemas) {
+        const SchemaPtr schema = lookup(id);
+        if (!schema)
+            continue;
+        if (visitSchema(visit, schema))
+            return;
+        if (qstrcmp(id, "org.gnome.settings-daemon.plugins.media-keys") == 0 && visitCustom(visit, schema))
+            return;
     }
 }
 
@@ -186,24 +215,22 @@ bool isInstalled()
 std::vector<Entry> entries()
 {
     std::vector<Entry> result;
-    for (const char* id : keybindingSchemas) {
-        const SchemaPtr schema = lookup(id);
-        if (!schema)
-            continue;
-        readSchema(result, schema);
-        if (qstrcmp(id, "org.gnome.settings-daemon.plugins.media-keys") == 0)
-            readCustom(result, schema);
-    }
+    visitAll([&result](const KeyCombo& found, const std::function<QString()>& action) {
+        result.push_back({ found, action() });
+        return false;
+    });
     return result;
 }
 
 std::optional<ShortcutConflict::DesktopUse> use(const KeyCombo& wanted)
 {
-    for (const Entry& entry : entries()) {
-        if (entry.combo == wanted)
-            return ShortcutConflict::DesktopUse { QStringLiteral("GNOME"), entry.action };
-    }
-    return std::nullopt;
+    std::optional<ShortcutConflict::DesktopUse> result;
+    visitAll([&](const KeyCombo& found, const std::function<QString()>& action) {
+        if (found == wanted)
+            result = ShortcutConflict::DesktopUse { QStringLiteral("GNOME"), action() };
+        return result.has_value();
+    });
+    return result;
 }
 
 } // namespace Lumivane::GnomeGlobalShortcuts
