@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libxcb1-dev libxcb-randr0-dev libxcb-xtest0-dev x11proto-dev libdrm-dev xvfb
-    gsettings-desktop-schemas libglib2.0-bin
+    gsettings-desktop-schemas libglib2.0-bin libglib2.0-dev libxkbcommon-dev
     dbus-daemon python3-dbusmock
     libpulse-dev pulseaudio pulseaudio-utils
     qt6-declarative-dev qt6-declarative-dev-tools

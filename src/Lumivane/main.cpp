@@ -27,7 +27,7 @@
 #include "QuitSignals.h"
 #include "ScreenChangeWatcher.h"
 #include "ScreenKey.h"
-#include "Settings/KdeGlobalShortcuts.h"
+#include "Settings/DesktopShortcuts.h"
 #include "Settings/PaneModel.h"
 #include "Settings/SettingsPaneModels.h"
 #include "Settings/SettingsWindowHost.h"
@@ -170,20 +170,8 @@ int main(int argc, char* argv[])
         .activity = services.activity,
         .notifications = &services.notifications,
         .recorder = &recorder,
-        .conflicts = {
-            .desktopUse =
-                [](const KeyCombo& combo) {
-                    return KdeGlobalShortcuts::use(combo, KdeGlobalShortcuts::path());
-                },
-            .siblingUse =
-                [](const KeyCombo& combo) {
-                    return ShortcutConflict::siblingUse(combo,
-                        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                        ShortcutConflict::siblingApps());
-                },
-            .takenByAnotherApp
-            = [](const KeyCombo& combo) { return HotKeyProbe::taken(platform->hotKeys(), combo); },
-        },
+        .conflicts = DesktopShortcuts::sources(
+            [](const KeyCombo& combo) { return HotKeyProbe::taken(platform->hotKeys(), combo); }),
         .toggleDarkMode = [&delegate] {
             delegate.run({ AppCommand::Does::toggleDarkMode, {} });
         } }));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 namespace Lumivane::KdeGlobalShortcuts {
 
@@ -23,11 +24,20 @@ std::optional<std::uint16_t> keyCode(QStringView name)
         if (name.compare(QStringView(alias), Qt::CaseInsensitive) == 0)
             wanted = QString::fromUtf16(stored);
     }
-    for (std::uint16_t code = 0; code < 128; ++code) {
-        if (KeyCombo::keyName(code).compare(wanted, Qt::CaseInsensitive) == 0)
-            return code;
-    }
-    return std::nullopt;
+    // Made once: a shortcuts file names hundreds of keys and is read on every conflict check.
+    static const QHash<QString, std::uint16_t> codes = [] {
+        QHash<QString, std::uint16_t> byName;
+        for (std::uint16_t code = 0; code < 128; ++code) {
+            const QString key = KeyCombo::keyName(code).toCaseFolded();
+            if (!byName.contains(key))
+                byName.insert(key, code);
+        }
+        return byName;
+    }();
+    const auto found = codes.constFind(wanted.toCaseFolded());
+    if (found == codes.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 // The fields of a value, "active,default,description": a comma right after "+" is the comma key.
