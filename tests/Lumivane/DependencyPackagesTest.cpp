@@ -179,6 +179,18 @@ TEST_F(DependencyPackagesTest, EveryQmlImportComesWithTheInstallScript)
         expectInstalled(module, qmldir(module));
 }
 
+// What the program said last, without the plugin loader's own lines, for a run that went wrong.
+QString lastWords(const QString& log)
+{
+    QStringList lines;
+    for (const QString& line : log.split(u'\n')) {
+        if (!line.contains(QLatin1String("QFactoryLoader"))
+            && !line.contains(QLatin1String("loaded library")))
+            lines.append(line);
+    }
+    return lines.mid(std::max<qsizetype>(0, lines.size() - 40)).join(u'\n');
+}
+
 TEST_F(DependencyPackagesTest, EveryQtPluginTheProgramLoadsComesWithTheInstallScript)
 {
     PrivateXServer x;
@@ -200,8 +212,9 @@ TEST_F(DependencyPackagesTest, EveryQtPluginTheProgramLoadsComesWithTheInstallSc
         { QStringLiteral("--open-settings"), QStringLiteral("general"), QStringLiteral("--screenshot"),
             support.filePath(QStringLiteral("settings.png")) });
     ASSERT_TRUE(process.waitForFinished(120000)) << "the Settings window was never drawn";
-    EXPECT_EQ(process.exitCode(), 0);
     const QString log = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << lastWords(log).toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << lastWords(log).toStdString();
 
     const QStringList roots { QLibraryInfo::path(QLibraryInfo::PluginsPath),
         QLibraryInfo::path(QLibraryInfo::QmlImportsPath) };
