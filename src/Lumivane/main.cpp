@@ -24,6 +24,7 @@
 #include "Platform/Linux/UeventMonitor.h"
 #include "Platform/Platform.h"
 #include "Platform/Screens.h"
+#include "Presets/PresetsPane.h"
 #include "QuitSignals.h"
 #include "ScreenChangeWatcher.h"
 #include "ScreenKey.h"
@@ -174,7 +175,8 @@ int main(int argc, char* argv[])
             [](const KeyCombo& combo) { return HotKeyProbe::taken(platform->hotKeys(), combo); }),
         .toggleDarkMode = [&delegate] {
             delegate.run({ AppCommand::Does::toggleDarkMode, {} });
-        } }));
+        },
+        .presets = PresetsPane::maker(delegate.model(), platform->clock()) }));
     // Until the application has its own updater, the About pane shows why this copy cannot update.
     UpdateHooks::setCurrent(UpdateHooks::standIn());
 

@@ -46,8 +46,9 @@ SettingsView::PaneModels make(Services services)
                 view);
         case SettingsPane::displays:
             return new DisplaysPane(services.model, view->saved(), view);
-        case SettingsPane::sound:
         case SettingsPane::presets:
+            return services.presets ? services.presets(*view) : nullptr;
+        case SettingsPane::sound:
         case SettingsPane::schedules:
             break;
         }

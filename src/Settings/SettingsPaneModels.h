@@ -13,7 +13,9 @@ class Clock;
 class FlightRecorder;
 class LogLock;
 class Notifications;
+class PaneModel;
 class Platform;
+class SettingsView;
 
 // Makes the model of each Settings pane that keeps one, from what the application runs on.
 namespace SettingsPaneModels {
@@ -32,6 +34,8 @@ struct Services
     ShortcutConflict::Sources conflicts = {};
     // Flips the desktop between light and dark.
     std::function<void()> toggleDarkMode = {};
+    // Makes the Presets pane's model for the view, which owns it; without it the pane has none.
+    std::function<PaneModel*(SettingsView& view)> presets = {};
 };
 
 // Everything in services must outlive the windows the models are made for.

@@ -278,14 +278,14 @@ TEST_F(SettingsWindowHostTest, ThePaneModelGoesWhenTheWindowCloses)
     // Panes whose page draws no model of its own, so that a bare model does.
     host.open(SettingsPane::schedules);
     ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
-    host.open(SettingsPane::presets);
+    host.open(SettingsPane::sound);
     Testing::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(log, QStringList { "schedules" });
     host.window()->close();
     Testing::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(log, QStringList({ "schedules", "presets" }));
+    EXPECT_EQ(log, QStringList({ "schedules", "sound" }));
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 

@@ -11,6 +11,7 @@
 #include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
 #include "Platform/Simulated/SimulatedScene.h"
+#include "Presets/PresetsPane.h"
 #include "Settings/KeysPane.h"
 #include "Settings/SettingsPaneModels.h"
 #include "Settings/SettingsWindowHost.h"
@@ -89,6 +90,28 @@ void writeSettings(const QString& path, bool roomLightOn)
         file.write(QJsonDocument(settings).toJson());
 }
 
+// A preset that also sets the sound, and schedules for the presets, one of them switched off.
+void addSchedules(AppModel& model)
+{
+    std::vector<Preset> presets = model.presets();
+    if (presets.size() < 3)
+        return;
+    presets[0].systemVolume = 0.45;
+    model.setPresets(presets);
+    const auto add = [&](const Preset& preset, Schedule::Trigger trigger, bool enabled) {
+        Schedule schedule;
+        schedule.id = QUuid::createUuid();
+        schedule.presetID = preset.id;
+        schedule.trigger = trigger;
+        schedule.enabled = enabled;
+        model.addSchedule(schedule);
+    };
+    add(presets[0], Schedule::Trigger::time(7 * 60 + 30), true);
+    add(presets[1], Schedule::Trigger::sunset(-30), true);
+    add(presets[1], Schedule::Trigger::time(21 * 60), false);
+    add(presets[2], Schedule::Trigger::time(23 * 60), true);
+}
+
 } // namespace
 
 // Shows the Settings window over a simulated machine; with --screenshot, saves it as a picture once it
@@ -123,8 +146,10 @@ int main(int argc, char** argv)
         QStringLiteral("The shortcut recorder took a combination the desktop uses."));
     const QCommandLineOption pinned(QStringLiteral("pinned"),
         QStringLiteral("The brightness keys change a remembered display that is not connected."));
+    const QCommandLineOption deleteQuestion(QStringLiteral("delete-question"),
+        QStringLiteral("The Presets pane asks whether to delete the preset with schedules."));
     parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight,
-        granted, recording, conflict, pinned });
+        granted, recording, conflict, pinned, deleteQuestion });
     parser.process(app);
 
     const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
@@ -174,6 +199,8 @@ int main(int argc, char** argv)
             = remembered.empty() ? QStringLiteral("10AC-0000-00000000") : remembered.front().first;
         model.setSettings(settings);
     }
+    if (*pane == SettingsPane::presets)
+        addSchedules(model);
     SoundViewModel sound;
     const SoundViewFeed soundFeed(model, sound);
     UpdateHooks::setCurrent(UpdateHooks::standIn());
@@ -196,7 +223,8 @@ int main(int argc, char** argv)
               if (combo.keyCode() != 37 || !combo.hasCommand())
                   return std::nullopt;
               return ShortcutConflict::DesktopUse { QStringLiteral("GNOME"), QStringLiteral("Lock screen") };
-          } } }));
+          } },
+        .presets = PresetsPane::maker(model, platform.clock()) }));
     if (parser.isSet(scroll))
         host.setScrollTo(parser.value(scroll));
     int result = 1;
@@ -219,6 +247,9 @@ int main(int argc, char** argv)
             if (!opened || !QMetaObject::invokeMethod(opened, "click"))
                 std::fprintf(stderr, "settings_viewer: no menu %s\n", qPrintable(parser.value(menu)));
         }
+        if (auto* const presets = qobject_cast<PresetsPane*>(host.view()->currentModel());
+            presets && parser.isSet(deleteQuestion) && model.presets().size() > 1)
+            presets->askToDelete(model.presets()[1].id.toString(QUuid::WithoutBraces));
         if (auto* const keys = qobject_cast<KeysPane*>(host.view()->currentModel())) {
             if (parser.isSet(recording) || parser.isSet(conflict))
                 keys->beginRecording();
