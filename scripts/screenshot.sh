@@ -84,6 +84,18 @@ shoot_settings_keys() {
     done
 }
 
+# The Presets pane with schedules on its presets, and with a row asking whether to delete, in both schemes.
+shoot_settings_presets() {
+    local viewer="$build/src/Settings/settings_viewer" scheme flag
+    for scheme in light dark; do
+        flag=
+        [ "$scheme" = dark ] && flag=--dark
+        "$viewer" --pane presets $flag --screenshot "$out/settings-presets-$scheme.png" || return 1
+        "$viewer" --pane presets $flag --delete-question \
+            --screenshot "$out/settings-presets-delete-$scheme.png" || return 1
+    done
+}
+
 shoot_panel() {
     "$build/src/Panel/panel_viewer" --screenshot "$out/panel-light.png"
 }
@@ -136,6 +148,7 @@ surfaces=(
     settings_sound_dark
     settings_viewer
     settings_keys
+    settings_presets
     panel
     panel_dark
     panel_no_displays

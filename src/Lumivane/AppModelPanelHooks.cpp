@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "LumivaneCore/AccessibilityGrant.h"
 #include "Platform/StartTask.h"
+#include "Presets/PresetSummary.h"
 
 namespace Lumivane {
 
@@ -37,6 +38,7 @@ PanelHooks panelHooksFor(AppModel& model, Platform& platform)
         return std::nullopt;
     };
     hooks.levelsNow = [&model] { return model.levelsNow(); };
+    hooks.presetHelp = [&model](const Preset& preset) { return PresetSummary::helpText(preset, model); };
     return hooks;
 }
 

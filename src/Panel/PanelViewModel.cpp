@@ -275,6 +275,7 @@ QVariantList PanelViewModel::presets() const
             { QStringLiteral("name"), preset.name },
             { QStringLiteral("symbol"), preset.symbol },
             { QStringLiteral("lit"), PresetGrid::isLit(preset, m_state.applied(), levels, volume) },
+            { QStringLiteral("help"), m_hooks.presetHelp ? m_hooks.presetHelp(preset) : QString() },
         });
     }
     return list;

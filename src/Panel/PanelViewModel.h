@@ -41,6 +41,8 @@ struct PanelHooks
     std::function<std::optional<double>()> systemVolume;
     // The levels in force per display key; absent means the rows' own readings.
     std::function<std::map<QString, PresetValues>()> levelsNow;
+    // What a preset sets, in lines, as its button's help text; absent means no help.
+    std::function<QString(const Preset&)> presetHelp;
     // The height of the main screen's usable area; absent means the primary screen's.
     std::function<std::optional<double>()> mainScreenAvailableHeight;
 };
@@ -88,7 +90,7 @@ public:
     QVariantList cards() const;
     int cardCount() const;
     QString emptyText() const;
-    // Each preset: index, name, symbol, lit.
+    // Each preset: index, name, symbol, lit, help.
     QVariantList presets() const;
     // The grid's rows as lists of preset indices.
     QVariantList presetRows() const;

@@ -275,3 +275,22 @@ TEST_F(PanelViewModelTest, PickingAnInputSwitchesOnlyToAnotherListedOne)
     panel.pickInput(QStringLiteral("unknown"), 0x11);
     EXPECT_EQ(switched.size(), 1u);
 }
+
+TEST_F(PanelViewModelTest, EachPresetCarriesTheHelpTextItsHookGives)
+{
+    const QString key = keyOf(0xA001);
+    model().setPresets(
+        { preset(QStringLiteral("Day"), 0.8, key), preset(QStringLiteral("Night"), 0.1, key) });
+    const auto helps = [](const PanelViewModel& panel) {
+        QStringList texts;
+        for (const QVariant& entry : panel.presets())
+            texts.append(entry.toMap().value("help").toString());
+        return texts;
+    };
+    EXPECT_EQ(helps(PanelViewModel(model())), (QStringList { QString(), QString() }));
+
+    PanelHooks hooks;
+    hooks.presetHelp = [](const Preset& p) { return p.name + QStringLiteral("\nline"); };
+    EXPECT_EQ(helps(PanelViewModel(model(), hooks)),
+        (QStringList { QStringLiteral("Day\nline"), QStringLiteral("Night\nline") }));
+}

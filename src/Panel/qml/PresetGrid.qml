@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Deck
 
 // The presets block: a header with the link to the presets pane, a hint while there are none, and a
@@ -89,6 +90,10 @@ Column {
                             border.color: root.colors.ink
                             Accessible.role: Accessible.Button
                             Accessible.name: preset.name || ""
+                            Accessible.description: preset.help || ""
+                            ToolTip.visible: hover.hovered && (preset.help || "") !== ""
+                            ToolTip.text: preset.help || ""
+                            ToolTip.delay: 500
                             Accessible.onPressAction: root.panel.applyPreset(preset.index)
                             activeFocusOnTab: true
                             Keys.onReturnPressed: root.panel.applyPreset(preset.index)
@@ -120,6 +125,10 @@ Column {
                             MouseArea {
                                 anchors.fill: parent
                                 onClicked: if (root.panel) root.panel.applyPreset(button.preset.index)
+                            }
+
+                            HoverHandler {
+                                id: hover
                             }
 
                             FocusRing {
