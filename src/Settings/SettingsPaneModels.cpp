@@ -9,6 +9,7 @@
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
+#include "SchedulesPane.h"
 
 #include <QPointer>
 
@@ -46,9 +47,12 @@ SettingsView::PaneModels make(Services services)
                 view);
         case SettingsPane::displays:
             return new DisplaysPane(services.model, view->saved(), view);
+        case SettingsPane::schedules:
+            return new SchedulesPane(services.model, view->saved(),
+                services.notifications ? *services.notifications : Notifications::shared(), services.clock,
+                QTimeZone::systemTimeZone(), view);
         case SettingsPane::sound:
         case SettingsPane::presets:
-        case SettingsPane::schedules:
             break;
         }
         return nullptr;
