@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Deck/SavedToast.h"
 #include "LumivaneCore/Branding.h"
+#include "LumivaneCore/Build.h"
 #include "LumivaneCore/Notifications.h"
 #include "Platform/Clock.h"
 #include "TypedNumber.h"
@@ -143,7 +144,7 @@ QString SolarLocationCard::todayLine() const
         return QStringLiteral("no sunrise and sunset there today");
     const QLocale locale;
     const auto shortTime = [&](const QDateTime& time) {
-        return locale.toString(time.toTimeZone(m_zone).time(), QLocale::ShortFormat);
+        return locale.toString(time.toTimeZone(m_zone).time(), Build::hourMinuteFormat(locale));
     };
     return shortTime(*sunrise) + QStringLiteral("  \u2192  ") + shortTime(*sunset);
 }

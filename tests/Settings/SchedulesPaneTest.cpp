@@ -1,6 +1,7 @@
 #include "Settings/SchedulesPane.h"
 
 #include "Deck/SavedToast.h"
+#include "LumivaneCore/Build.h"
 #include "LumivaneCore/LumivaneSettings.h"
 #include "LumivaneCore/Notifications.h"
 #include "Settings/TypedNumber.h"
@@ -236,13 +237,15 @@ TEST_F(SchedulesPaneTest, TodaysLineTellsSunriseAndSunsetOrThatThereAreNone)
     const QString line = card().todayLine();
     const QDateTime now = platform.virtualClock().wallTime();
     const auto shown = [](const std::optional<QDateTime>& time) {
-        return time ? QLocale().toString(time->toUTC().time(), QLocale::ShortFormat) : QString();
+        return time ? QLocale().toString(time->toUTC().time(), Build::hourMinuteFormat(QLocale()))
+                    : QString();
     };
     const SolarTimes greenwich(51.48, 0);
     EXPECT_EQ(line,
         shown(greenwich.sunrise(now, QTimeZone::utc())) + QStringLiteral("  \u2192  ")
             + shown(greenwich.sunset(now, QTimeZone::utc())));
     EXPECT_EQ(greenwich.sunrise(now, QTimeZone::utc())->toUTC().time().hour(), 3);
+    EXPECT_FALSE(line.contains(QStringLiteral(":00 "))) << "no seconds: " << line.toStdString();
 
     for (const double latitude : { 78.2, -78.2 }) {
         setLocation(SolarTimes(latitude, 15.6));

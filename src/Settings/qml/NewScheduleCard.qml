@@ -6,11 +6,23 @@ Card {
     id: root
 
     required property QtObject form
-    signal added()
+    // The row labels line up with the text in a menu's face, and with the letters of the day boxes.
+    readonly property real menuBaseline: (Math.max(28, faceText.height + 10) - faceText.height) / 2 + faceText.ascent
+    readonly property real dayBaseline: (28 - dayText.height) / 2 + dayText.ascent
 
     objectName: "newSchedule"
     title: "New Schedule"
     caption: "Pick a preset and when to apply it."
+
+    FontMetrics {
+        id: faceText
+        font: Deck.body
+    }
+
+    FontMetrics {
+        id: dayText
+        font: Deck.kicker
+    }
 
     Note {
         visible: !root.form.hasPresets
@@ -32,6 +44,7 @@ Card {
                 width: 290
                 dark: root.dark
                 menu: root.form.presetMenu
+                baselineOffset: onlyChoice ? faceText.ascent : root.menuBaseline
                 onlyChoiceNote: "The only preset so far."
                 onlyChoiceLink: "Make another preset"
                 onLinkActivated: root.form.openPresets()
@@ -46,6 +59,7 @@ Card {
                 width: 290
                 dark: root.dark
                 menu: root.form.kindMenu
+                baselineOffset: root.menuBaseline
             }
         }
 
@@ -58,6 +72,7 @@ Card {
                 width: 290
                 dark: root.dark
                 field: root.form.time
+                baselineOffset: root.menuBaseline
             }
         }
 
@@ -69,8 +84,10 @@ Card {
             Column {
                 width: 290
                 spacing: 5
+                baselineOffset: minutesRow.y + minutes.y + minutes.baselineOffset
 
                 Item {
+                    id: minutesRow
                     width: 290
                     height: Math.max(minutes.height, beforeAfter.height)
 
@@ -139,6 +156,7 @@ Card {
                 width: 290
                 dark: root.dark
                 picker: root.form.weekdays
+                baselineOffset: root.dayBaseline
             }
         }
 
