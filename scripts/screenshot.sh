@@ -96,6 +96,25 @@ shoot_settings_presets() {
     done
 }
 
+# The Schedules pane: clock and sun schedules, the new schedule form at a time and around sunset, and
+# the location card with a valid, an invalid and a polar location.
+shoot_settings_schedules() {
+    local viewer="$build/src/Settings/settings_viewer" scheme flag
+    for scheme in light dark; do
+        flag=
+        [ "$scheme" = dark ] && flag=--dark
+        "$viewer" --pane schedules $flag --screenshot "$out/settings-schedules-$scheme.png" || return 1
+        "$viewer" --pane schedules $flag --sun-form --location none --scroll newSchedule \
+            --screenshot "$out/settings-schedules-sun-form-$scheme.png" || return 1
+        "$viewer" --pane schedules $flag --scroll location \
+            --screenshot "$out/settings-schedules-location-$scheme.png" || return 1
+        "$viewer" --pane schedules $flag --location invalid --scroll location \
+            --screenshot "$out/settings-schedules-location-invalid-$scheme.png" || return 1
+        "$viewer" --pane schedules $flag --location polar --scroll location \
+            --screenshot "$out/settings-schedules-location-polar-$scheme.png" || return 1
+    done
+}
+
 shoot_panel() {
     "$build/src/Panel/panel_viewer" --screenshot "$out/panel-light.png"
 }
@@ -149,6 +168,7 @@ surfaces=(
     settings_viewer
     settings_keys
     settings_presets
+    settings_schedules
     panel
     panel_dark
     panel_no_displays

@@ -124,6 +124,8 @@ public:
     const std::vector<Preset>& presets() const { return m_presets; }
     void setPresets(std::vector<Preset> presets);
     const std::vector<Schedule>& schedules() const { return m_schedules; }
+    // Views change the schedules through this and then save them.
+    void setSchedules(std::vector<Schedule> schedules);
     const std::optional<QDateTime>& lastRefresh() const { return m_lastRefresh; }
     // The message of a save that keeps failing; absent while every file saves.
     const std::optional<QString>& saveProblem() const { return m_saveProblem; }
@@ -173,8 +175,9 @@ public:
     // True when the file was written.
     bool saveSettings();
     void savePresets();
-    void saveSchedules();
-    void addSchedule(Schedule schedule);
+    // Both also tell the schedule runner; true when the file was written.
+    bool saveSchedules();
+    bool addSchedule(Schedule schedule);
     // On the way out: the settings save and the activity entry that wait for a pause are written now.
     void finishPendingWrites();
     // Pushes the log settings into the lock and the log; a changed retention sweeps the log off the main

@@ -53,17 +53,26 @@ void AppModel::savePresets()
     save(QStringLiteral("presets"), [this] { m_presetStore.save(m_presets); });
 }
 
-void AppModel::saveSchedules()
+bool AppModel::saveSchedules()
 {
-    save(QStringLiteral("schedules"), [this] { m_scheduleStore.save(m_schedules); });
+    const bool wrote = save(QStringLiteral("schedules"), [this] { m_scheduleStore.save(m_schedules); });
     notifications().post(Notifications::schedulesChanged);
+    return wrote;
 }
 
-void AppModel::addSchedule(Schedule schedule)
+bool AppModel::addSchedule(Schedule schedule)
 {
     m_schedules.push_back(std::move(schedule));
     Q_EMIT schedulesChanged();
-    saveSchedules();
+    return saveSchedules();
+}
+
+void AppModel::setSchedules(std::vector<Schedule> schedules)
+{
+    if (schedules == m_schedules)
+        return;
+    m_schedules = std::move(schedules);
+    Q_EMIT schedulesChanged();
 }
 
 void AppModel::finishPendingWrites()

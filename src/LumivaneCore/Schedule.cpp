@@ -18,12 +18,6 @@ QDateTime utcInstant(qint64 secondsSinceEpoch)
     return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, QTimeZone::utc());
 }
 
-// 1 = Sunday to 7 = Saturday.
-int weekdayNumber(QDate date)
-{
-    return date.dayOfWeek() % 7 + 1;
-}
-
 // The instant at which the wall clock in `zone` shows `time` on `day`. A time that the clocks skip
 // when they go forward gives the first instant after the gap; a time that they show twice when they
 // go back gives its first occurrence. Worked out from the zone's offsets rather than left to
@@ -110,6 +104,11 @@ std::optional<std::set<int>> weekdaySet(const QJsonValue& value)
 }
 
 } // namespace
+
+int Schedule::weekdayNumber(QDate date)
+{
+    return date.dayOfWeek() % 7 + 1;
+}
 
 QString Schedule::Trigger::label() const
 {

@@ -69,6 +69,10 @@ struct Schedule
     // Calendar weekday numbers, 1 = Sunday to 7 = Saturday; empty means every day.
     std::set<int> weekdays;
 
+    // The weekday number of a date as stored in weekdays. Qt counts Monday = 1 to Sunday = 7; this is
+    // the one place that turns one into the other.
+    static int weekdayNumber(QDate date);
+
     // The next time the schedule fires strictly after `after`, looking at most a week ahead; days run
     // in `zone`. Sunrise and sunset triggers need `solar`; their weekdays are those of the event's day,
     // also when the offset carries the firing into another day.

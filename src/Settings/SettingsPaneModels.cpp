@@ -9,6 +9,7 @@
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
+#include "SchedulesPane.h"
 
 #include <QPointer>
 
@@ -48,8 +49,11 @@ SettingsView::PaneModels make(Services services)
             return new DisplaysPane(services.model, view->saved(), view);
         case SettingsPane::presets:
             return services.presets ? services.presets(*view) : nullptr;
-        case SettingsPane::sound:
         case SettingsPane::schedules:
+            return new SchedulesPane(services.model, view->saved(),
+                services.notifications ? *services.notifications : Notifications::shared(), services.clock,
+                QTimeZone::systemTimeZone(), view);
+        case SettingsPane::sound:
             break;
         }
         return nullptr;

@@ -270,22 +270,27 @@ TEST_F(SettingsWindowHostTest, ThePaneModelGoesWhenTheWindowCloses)
 {
     QStringList log;
     SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
+    // A bare model for the one pane whose page draws no model of its own; none for the others, whose
+    // pages then show the placeholder.
     host.setPaneModels([&log](SettingsPane pane, QObject* parent) -> PaneModel* {
+        if (pane != SettingsPane::sound)
+            return nullptr;
         auto* made = new PaneModel(parent);
         QObject::connect(made, &QObject::destroyed, [&log, pane] { log.append(rawValue(pane)); });
         return made;
     });
-    // Panes whose page draws no model of its own, so that a bare model does.
-    host.open(SettingsPane::schedules);
-    ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
     host.open(SettingsPane::sound);
+    ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
+    host.open(SettingsPane::schedules);
     Testing::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(log, QStringList { "schedules" });
+    EXPECT_EQ(log, QStringList { "sound" });
+    host.open(SettingsPane::sound);
+    Testing::drainEvents();
     host.window()->close();
     Testing::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(log, QStringList({ "schedules", "sound" }));
+    EXPECT_EQ(log, QStringList({ "sound", "sound" }));
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 
@@ -294,12 +299,18 @@ TEST_F(SettingsWindowHostTest, EveryPaneDrawsItsOwnModelInBothSchemesAndLetsItGo
     SoundViewModel sound;
     SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), &lock);
     host.setSound(&sound);
-    host.setPaneModels(SettingsPaneModels::make({ .model = model,
-        .platform = platform,
-        .lock = lock,
-        .clock = platform.virtualClock(),
-        .activity = activity }));
+    // A pane whose model is withheld shows the placeholder.
+    bool withheld = false;
+    host.setPaneModels([&withheld,
+                           make = SettingsPaneModels::make({ .model = model,
+                               .platform = platform,
+                               .lock = lock,
+                               .clock = platform.virtualClock(),
+                               .activity = activity })](SettingsPane pane, QObject* parent) -> PaneModel* {
+        return withheld && pane == SettingsPane::schedules ? nullptr : make(pane, parent);
+    });
     for (const bool dark : { false, true }) {
+        withheld = false;
         Appearance::shared().setDark(dark);
         host.open(SettingsPane::general);
         ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
@@ -318,6 +329,7 @@ TEST_F(SettingsWindowHostTest, EveryPaneDrawsItsOwnModelInBothSchemesAndLetsItGo
         // After a long pane, a pane without a view starts at the top with its placeholder in sight.
         host.open(SettingsPane::about);
         Testing::drainEvents();
+        withheld = true;
         host.open(SettingsPane::schedules);
         Testing::drainEvents();
         QQuickItem* empty = named(host.window(), QStringLiteral("emptyPane"));

@@ -26,7 +26,7 @@ Window {
 
     // The file that draws each pane and the properties it is given; a pane missing here shows the
     // placeholder. Settings panes take their model as `pane: root.view.paneModel`.
-    readonly property var paneFiles: ({ general: "GeneralPane.qml", displays: "DisplaysPane.qml", keys: "KeysPane.qml", log: "ActivityPane.qml", about: "AboutPane.qml", presets: "qrc:/qt/qml/Lumivane/Presets/PresetsPane.qml" })
+    readonly property var paneFiles: ({ general: "GeneralPane.qml", displays: "DisplaysPane.qml", keys: "KeysPane.qml", log: "ActivityPane.qml", about: "AboutPane.qml", schedules: "SchedulesPane.qml", presets: "qrc:/qt/qml/Lumivane/Presets/PresetsPane.qml" })
 
     function paneContent(name) {
         switch (name) {
@@ -36,6 +36,7 @@ Window {
         case "log":
         case "about":
         case "presets":
+        case "schedules":
             return root.view.paneModel ? { url: root.paneFiles[name], properties: { pane: root.view.paneModel } }
                                        : null
         case "sound":

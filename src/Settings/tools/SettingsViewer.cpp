@@ -13,6 +13,7 @@
 #include "Platform/Simulated/SimulatedScene.h"
 #include "Presets/PresetsPane.h"
 #include "Settings/KeysPane.h"
+#include "Settings/SchedulesPane.h"
 #include "Settings/SettingsPaneModels.h"
 #include "Settings/SettingsWindowHost.h"
 #include "Settings/UpdateHooks.h"
@@ -76,7 +77,7 @@ void writeLog(const QString& path, const QDateTime& now)
 
 // Two displays seen before that are not plugged in now, one of them without a name, and room light
 // following when asked for.
-void writeSettings(const QString& path, bool roomLightOn)
+void writeSettings(const QString& path, bool roomLightOn, const QString& location)
 {
     QJsonObject displays;
     displays.insert(QStringLiteral("10AC-A0C5-00001002"),
@@ -85,6 +86,11 @@ void writeSettings(const QString& path, bool roomLightOn)
     QJsonObject settings { { QStringLiteral("displays"), displays } };
     if (roomLightOn)
         settings.insert(QStringLiteral("roomLightOn"), true);
+    // A place with sunrise and sunset today, or one far enough north or south to have neither.
+    if (location == QStringLiteral("polar"))
+        settings.insert(QStringLiteral("solarLocation"), SolarTimes(78.22, 15.65).toJson());
+    else if (location != QStringLiteral("none"))
+        settings.insert(QStringLiteral("solarLocation"), SolarTimes(35.79, -78.78).toJson());
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(QJsonDocument(settings).toJson());
@@ -148,8 +154,14 @@ int main(int argc, char** argv)
         QStringLiteral("The brightness keys change a remembered display that is not connected."));
     const QCommandLineOption deleteQuestion(QStringLiteral("delete-question"),
         QStringLiteral("The Presets pane asks whether to delete the preset with schedules."));
+    const QCommandLineOption location(QStringLiteral("location"),
+        QStringLiteral("The sunrise and sunset location: valid, invalid (a latitude out of range being "
+                       "typed), polar or none."),
+        QStringLiteral("kind"), QStringLiteral("valid"));
+    const QCommandLineOption sunForm(QStringLiteral("sun-form"),
+        QStringLiteral("The new schedule form is set to 45 minutes before sunset."));
     parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight,
-        granted, recording, conflict, pinned, deleteQuestion });
+        granted, recording, conflict, pinned, deleteQuestion, location, sunForm });
     parser.process(app);
 
     const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
@@ -163,7 +175,8 @@ int main(int argc, char** argv)
     qputenv("LUMIVANE_SUPPORT_DIR", support.path().toUtf8());
     const QString logPath = support.filePath(QStringLiteral("activity.jsonl"));
     writeLog(logPath, QDateTime::currentDateTime());
-    writeSettings(support.filePath(QStringLiteral("settings.json")), parser.isSet(roomLight));
+    writeSettings(
+        support.filePath(QStringLiteral("settings.json")), parser.isSet(roomLight), parser.value(location));
 
     // The machine's own time, as the application has it under simulation: the window's waits pass.
     SimulatedPlatform platform(SimulatedPlatform::Time::systemTime);
@@ -201,6 +214,19 @@ int main(int argc, char** argv)
     }
     if (*pane == SettingsPane::presets)
         addSchedules(model);
+    // Schedules at a clock time and around the sun, one of them for a preset since deleted.
+    if (*pane == SettingsPane::schedules && model.schedules().empty() && model.presets().size() >= 2) {
+        const auto add = [&](const QUuid& presetID, Schedule::Trigger trigger, std::set<int> weekdays) {
+            model.addSchedule(Schedule { .id = QUuid::createUuid(),
+                .enabled = true,
+                .presetID = presetID,
+                .trigger = trigger,
+                .weekdays = std::move(weekdays) });
+        };
+        add(model.presets()[0].id, Schedule::Trigger::time(7 * 60 + 30), { 2, 3, 4, 5, 6 });
+        add(model.presets()[1].id, Schedule::Trigger::sunset(-30), {});
+        add(QUuid::createUuid(), Schedule::Trigger::sunrise(15), {});
+    }
     SoundViewModel sound;
     const SoundViewFeed soundFeed(model, sound);
     UpdateHooks::setCurrent(UpdateHooks::standIn());
@@ -250,6 +276,15 @@ int main(int argc, char** argv)
         if (auto* const presets = qobject_cast<PresetsPane*>(host.view()->currentModel());
             presets && parser.isSet(deleteQuestion) && model.presets().size() > 1)
             presets->askToDelete(model.presets()[1].id.toString(QUuid::WithoutBraces));
+        if (auto* const schedules = qobject_cast<SchedulesPane*>(host.view()->currentModel())) {
+            if (parser.value(location) == QStringLiteral("invalid"))
+                schedules->location()->setLatitude(QStringLiteral("95"));
+            if (parser.isSet(sunForm)) {
+                schedules->form()->setKind(Schedule::Trigger::Kind::sunset);
+                schedules->form()->setOffsetText(QStringLiteral("45"));
+                schedules->form()->setOffsetAfter(false);
+            }
+        }
         if (auto* const keys = qobject_cast<KeysPane*>(host.view()->currentModel())) {
             if (parser.isSet(recording) || parser.isSet(conflict))
                 keys->beginRecording();

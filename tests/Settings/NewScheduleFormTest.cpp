@@ -1,0 +1,237 @@
+#include "Settings/NewScheduleForm.h"
+
+#include "Deck/SavedToast.h"
+#include "LumivaneCore/Notifications.h"
+#include "SettingsModelFixture.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace Lumivane {
+namespace {
+
+// The minutes field.
+
+struct OffsetCase
+{
+    const char* typed;
+    bool after;
+    int minutes;
+    const char* tidy;
+};
+
+TEST(NewScheduleFormOffset, TheTypedMinutesAreReadCappedAndSignedByBeforeOrAfter)
+{
+    const OffsetCase cases[] = {
+        { "", true, 0, "" },
+        { "   ", true, 0, "" },
+        { "45", true, 45, "45" },
+        { "45", false, -45, "45" },
+        { "-45", true, 45, "45" },
+        { "-45", false, -45, "45" },
+        { " \t30\u2003", true, 30, "30" },
+        { "+200", true, 180, "180" },
+        { "200", false, -180, "180" },
+        { "180", true, 180, "180" },
+        { "181", true, 180, "180" },
+        { "007", true, 7, "7" },
+        { "0", true, 0, "" },
+        { "-0", false, 0, "" },
+        { "1", true, 1, "1" },
+        { "abc", true, 0, "" },
+        { "4.5", true, 0, "" },
+        { "4 5", true, 0, "" },
+        { "+", true, 0, "" },
+        { "-", false, 0, "" },
+        { "+-5", true, 0, "" },
+        { "--5", true, 0, "" },
+        { "5min", true, 0, "" },
+        { "\n5", true, 0, "" },
+        { "9223372036854775807", true, 180, "180" },
+        { "-9223372036854775807", false, -180, "180" },
+        { "-9223372036854775808", true, 0, "" },
+        { "-9223372036854775808", false, 0, "" },
+        { "9223372036854775808", true, 0, "" },
+        { "99999999999999999999999", false, 0, "" },
+        { "\u0665", true, 0, "" },
+    };
+    for (const OffsetCase& test : cases) {
+        SCOPED_TRACE(std::string("\"") + test.typed + "\" " + (test.after ? "after" : "before"));
+        const QString typed = QString::fromUtf8(test.typed);
+        EXPECT_EQ(NewScheduleForm::offsetMinutes(typed, test.after), test.minutes);
+        const QString tidy = NewScheduleForm::tidyOffset(typed);
+        EXPECT_EQ(tidy, QString::fromUtf8(test.tidy));
+        EXPECT_EQ(NewScheduleForm::offsetMinutes(tidy, test.after), test.minutes)
+            << "tidying keeps the value";
+    }
+}
+
+// The time field.
+
+TEST(VanesTimeFieldParts, ShowsA12HourClockInStepsOf5)
+{
+    using Parts = VanesTimeField::Parts;
+    EXPECT_EQ(VanesTimeField::parts(QTime(20, 0)), (Parts { 8, 0, true }));
+    EXPECT_EQ(VanesTimeField::parts(QTime(0, 0)), (Parts { 12, 0, false }));
+    EXPECT_EQ(VanesTimeField::parts(QTime(12, 0)), (Parts { 12, 0, true }));
+    EXPECT_EQ(VanesTimeField::parts(QTime(9, 7)), (Parts { 9, 5, false }));
+    EXPECT_EQ(VanesTimeField::parts(QTime(23, 59)), (Parts { 11, 55, true }));
+}
+
+TEST(VanesTimeFieldParts, SettingAPartKeepsTheOthersAndFloorsTheMinute)
+{
+    struct Case
+    {
+        QTime from;
+        std::optional<int> hour;
+        std::optional<int> minute;
+        std::optional<bool> pm;
+        QTime to;
+    };
+    const Case cases[] = {
+        { QTime(9, 7), {}, {}, true, QTime(21, 5) },
+        { QTime(20, 0), {}, {}, false, QTime(8, 0) },
+        { QTime(15, 30), 12, {}, {}, QTime(12, 30) },
+        { QTime(3, 30), 12, {}, {}, QTime(0, 30) },
+        { QTime(12, 0), {}, {}, false, QTime(0, 0) },
+        { QTime(0, 0), {}, {}, true, QTime(12, 0) },
+        { QTime(20, 0), {}, 55, {}, QTime(20, 55) },
+        { QTime(9, 7), 10, {}, {}, QTime(10, 5) },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.from.toString().toStdString());
+        EXPECT_EQ(VanesTimeField::set(test.from, test.hour, test.minute, test.pm), test.to);
+    }
+}
+
+// The weekday picker.
+
+TEST(WeekdayPickerDays, RunSundayToSaturdayNumberedAsSchedulesStoreThem)
+{
+    const auto& days = WeekdayPicker::dayList();
+    // 2026-06-14 is a Sunday.
+    for (int i = 0; i < 7; ++i) {
+        const QDate date = QDate(2026, 6, 14).addDays(i);
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(days[size_t(i)].number, Schedule::weekdayNumber(date));
+        EXPECT_EQ(days[size_t(i)].name, QLocale::c().dayName(date.dayOfWeek()));
+    }
+}
+
+TEST(WeekdayPickerDays, PressingABoxPicksItOrLetsItGo)
+{
+    WeekdayPicker picker;
+    EXPECT_EQ(picker.note(), QStringLiteral("Every day"));
+    picker.toggle(2);
+    picker.toggle(4);
+    EXPECT_EQ(picker.selection(), (std::set<int> { 2, 4 }));
+    EXPECT_EQ(picker.note(), QStringLiteral("Only on the days picked"));
+    picker.toggle(2);
+    EXPECT_EQ(picker.selection(), (std::set<int> { 4 }));
+    picker.toggle(4);
+    EXPECT_TRUE(picker.selection().empty());
+    EXPECT_EQ(picker.note(), QStringLiteral("Every day"));
+}
+
+// The form on the simulated model.
+
+class NewScheduleFormTest : public Testing::SettingsModelFixture
+{
+protected:
+    ~NewScheduleFormTest() override
+    {
+        // The stamp's hide ends, so that nothing waits when the test ends.
+        platform.virtualClock().advance(std::chrono::seconds(2));
+        for (int round = 0; round < 20; ++round)
+            QCoreApplication::processEvents();
+    }
+
+    Preset addPreset(const QString& name)
+    {
+        Preset preset;
+        preset.id = QUuid::createUuid();
+        preset.name = name;
+        preset.symbol = QStringLiteral("moon");
+        std::vector<Preset> presets = model.presets();
+        presets.push_back(preset);
+        model.setPresets(std::move(presets));
+        return preset;
+    }
+
+    SavedToast toast { platform.virtualClock() };
+    NewScheduleForm form { model, toast, platform.virtualClock() };
+    QSignalSpy posted { &notifications, &Notifications::posted };
+};
+
+TEST_F(NewScheduleFormTest, WithNoPresetNothingIsAdded)
+{
+    EXPECT_FALSE(form.hasPresets());
+    EXPECT_FALSE(form.add());
+    EXPECT_TRUE(model.schedules().empty());
+    EXPECT_FALSE(toast.isVisible());
+}
+
+TEST_F(NewScheduleFormTest, TheDefaultsAddAnEveningScheduleForTheFirstPresetEveryDay)
+{
+    const Preset first = addPreset(QStringLiteral("Evening"));
+    addPreset(QStringLiteral("Morning"));
+    EXPECT_EQ(form.presetMenu()->currentLabel(), QStringLiteral("Evening"));
+    form.weekdays()->toggle(2);
+    ASSERT_TRUE(form.add());
+    ASSERT_EQ(model.schedules().size(), 1U);
+    const Schedule added = model.schedules().front();
+    EXPECT_FALSE(added.id.isNull());
+    EXPECT_TRUE(added.enabled);
+    EXPECT_EQ(added.presetID, first.id);
+    EXPECT_EQ(added.trigger, Schedule::Trigger::time(1200));
+    EXPECT_EQ(added.weekdays, (std::set<int> { 2 }));
+    EXPECT_TRUE(form.weekdays()->selection().empty()) << "the days go back to every day";
+    EXPECT_EQ(posted.count(), 1);
+    EXPECT_TRUE(toast.isVisible());
+
+    ASSERT_TRUE(form.add());
+    ASSERT_EQ(model.schedules().size(), 2U);
+    EXPECT_NE(model.schedules()[1].id, added.id);
+    EXPECT_TRUE(model.schedules()[1].weekdays.empty());
+}
+
+TEST_F(NewScheduleFormTest, ASunScheduleTakesThePickedPresetAndTheTidiedOffset)
+{
+    addPreset(QStringLiteral("Evening"));
+    const Preset night = addPreset(QStringLiteral("Night"));
+    form.presetMenu()->list()->chooseAt(1);
+    form.kindMenu()->list()->chooseAt(2);
+    EXPECT_FALSE(form.atTime());
+    EXPECT_EQ(form.offsetFieldName(), QStringLiteral("Minutes from sunset"));
+    EXPECT_TRUE(form.showsLocationWarning());
+    form.setOffsetText(QStringLiteral("-45"));
+    form.setOffsetAfter(false);
+    EXPECT_EQ(form.offsetLine(), Schedule::Trigger::sunset(-45).label() + QLatin1Char('.'));
+    ASSERT_TRUE(form.add());
+    const Schedule added = model.schedules().back();
+    EXPECT_EQ(added.presetID, night.id);
+    EXPECT_EQ(added.trigger, Schedule::Trigger::sunset(-45));
+    EXPECT_EQ(form.offsetText(), QStringLiteral("45"));
+}
+
+TEST_F(NewScheduleFormTest, TheOnlyPresetLinksToThePresetsPane)
+{
+    addPreset(QStringLiteral("Evening"));
+    EXPECT_TRUE(form.presetMenu()->isOnlyChoice());
+    form.openPresets();
+    EXPECT_EQ(model.pendingPane(), SettingsPane::presets);
+}
+
+TEST_F(NewScheduleFormTest, TheTimeMenusWriteTheTimeTheScheduleGets)
+{
+    addPreset(QStringLiteral("Evening"));
+    form.timeField()->hourMenu()->list()->chooseAt(8); // 9
+    form.timeField()->minuteMenu()->list()->chooseAt(11); // :55
+    form.timeField()->setPm(false);
+    ASSERT_TRUE(form.add());
+    EXPECT_EQ(model.schedules().back().trigger, Schedule::Trigger::time(9 * 60 + 55));
+}
+
+} // namespace
+} // namespace Lumivane
