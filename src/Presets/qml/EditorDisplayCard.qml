@@ -65,6 +65,8 @@ Card {
 
             VanesMenu {
                 width: 240
+                // Level with the label: the menu's text sits in the middle of its face.
+                baselineOffset: Math.round(height / 2 + 4)
                 dark: root.dark
                 menu: root.editor.inputMenu(root.card.key)
             }
