@@ -5,6 +5,7 @@
 #include "LumivaneCore/PlatformWords.h"
 #include "Platform/Clock.h"
 #include "Platform/StartTask.h"
+#include "PresetEditor.h"
 #include "PresetSummary.h"
 #include "Settings/SettingsView.h"
 
@@ -160,6 +161,7 @@ void PresetsPane::newPreset()
     m_editing = newPresetDraft(
         m_model.currentLevels().values, m_model.presets(), QUuid::createUuid(), QDateTime::currentDateTime());
     m_editingIsNew = true;
+    openEditor(std::nullopt);
     Q_EMIT editingChanged();
     Q_EMIT editRequested(QString());
 }
@@ -171,12 +173,32 @@ void PresetsPane::edit(const QString& presetId)
         return;
     m_editing = *preset;
     m_editingIsNew = false;
+    openEditor(preset->id);
     Q_EMIT editingChanged();
     Q_EMIT editRequested(idText(preset->id));
 }
 
+void PresetsPane::openEditor(std::optional<QUuid> preset)
+{
+    dropEditor();
+    m_editor = new PresetEditor(m_model, m_toast, m_clock, preset, this);
+    // The editor has saved or put the levels back by the time it says it is done.
+    connect(m_editor, &PresetEditor::closed, this, &PresetsPane::cancelEditing);
+}
+
+void PresetsPane::dropEditor()
+{
+    // Going without a save is a cancel: its destruction puts the previewed levels back.
+    if (PresetEditor* const editor = m_editor.data()) {
+        m_editor.clear();
+        editor->disconnect(this);
+        editor->deleteLater();
+    }
+}
+
 void PresetsPane::cancelEditing()
 {
+    dropEditor();
     if (!m_editing)
         return;
     m_editing.reset();

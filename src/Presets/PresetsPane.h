@@ -3,9 +3,11 @@
 #include "LumivaneCore/Preset.h"
 #include "LumivaneCore/PresetValues.h"
 #include "LumivaneCore/Schedule.h"
+#include "PresetEditor.h"
 #include "Settings/PaneModel.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -36,6 +38,8 @@ class PresetsPane final : public PaneModel
     // question, moveUpName, moveDownName, deleteName.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool editing READ isEditing NOTIFY editingChanged)
+    // The open editor, drawn as a sheet over the window; null while none is open.
+    Q_PROPERTY(QObject* editor READ editor NOTIFY editingChanged)
 
 public:
     // How long "Applied" stays after the preset was applied.
@@ -71,6 +75,9 @@ public:
     bool editingIsNew() const { return m_editingIsNew; }
     // The editor ended: stores the preset, when there is one, and closes the request.
     void finish(std::optional<Preset> preset);
+    // The editor of the open request. It goes with the request, and with the pane: an editor that goes
+    // without saving puts the previewed levels back.
+    PresetEditor* editor() const { return m_editor; }
 
     // The preset whose Apply reads "Applied", and the one asking whether to delete it.
     std::optional<QUuid> applied() const { return m_applied; }
@@ -99,11 +106,14 @@ private:
     const Preset* find(const QString& presetId) const;
     void move(const QString& presetId, int offset);
     void setApplied(std::optional<QUuid> id);
+    void openEditor(std::optional<QUuid> preset);
+    void dropEditor();
 
     AppModel& m_model;
     SavedToast& m_toast;
     Clock& m_clock;
     std::optional<Preset> m_editing;
+    QPointer<PresetEditor> m_editor;
     bool m_editingIsNew = false;
     std::optional<QUuid> m_confirmingDelete;
     std::optional<QUuid> m_applied;

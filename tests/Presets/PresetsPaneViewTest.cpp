@@ -5,6 +5,7 @@
 #include "Settings/SettingsModelFixture.h"
 #include "common/QtWarnings.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -132,6 +133,43 @@ TEST_F(PresetsPaneViewTest, WithoutPresetsOnlyTheNoteAndNewPresetShow)
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisible());
     page.reset();
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+TEST_F(PresetsPaneViewTest, TheEditorOpensAsASheetAndGoesWithTheRequestOrThePane)
+{
+    model.setPresets({ preset(QStringLiteral("Day"), QStringLiteral("sun.max")) });
+    auto pane = std::make_unique<PresetsPane>(model, toast, platform.virtualClock());
+    QQuickItem* shown = showPane(*pane);
+    ASSERT_NE(shown, nullptr);
+    auto* button = shown->findChild<QQuickItem*>(QStringLiteral("newPresetButton"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    Testing::drainEvents();
+    ASSERT_NE(pane->editor(), nullptr);
+    EXPECT_TRUE(pane->isEditing());
+    auto* loader = shown->findChild<QObject*>(QStringLiteral("editorLoader"));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_NE(loader->property("item").value<QObject*>(), nullptr);
+
+    // Cancel closes the sheet and lets the editor go.
+    QPointer<PresetEditor> editor = pane->editor();
+    editor->cancel();
+    Testing::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_FALSE(pane->isEditing());
+    EXPECT_EQ(loader->property("item").value<QObject*>(), nullptr);
+
+    // A pane that goes with its editor open takes the editor along, which puts the previewed levels back.
+    pane->edit(model.presets().front().id.toString(QUuid::WithoutBraces));
+    Testing::drainEvents();
+    editor = pane->editor();
+    ASSERT_FALSE(editor.isNull());
+    page.reset();
+    pane.reset();
+    EXPECT_TRUE(editor.isNull());
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Deck
 
 // The Presets pane over its C++ model (PresetsPane): one card listing the presets in the panel's order,
@@ -257,11 +258,17 @@ Column {
         }
     }
 
-    // The preset editor's sheet goes here once there is one; it stays empty until then.
+    // The open editor's sheet, over the whole window.
     Loader {
         id: editorLoader
         objectName: "editorLoader"
-        width: root.width
-        active: false
+        active: root.pane.editor !== null
+        sourceComponent: Item {
+            PresetEditorSheet {
+                parent: T.Overlay.overlay
+                editor: root.pane.editor
+                dark: root.dark
+            }
+        }
     }
 }

@@ -115,10 +115,10 @@ Window {
         }
     }
 
-    // With the guide open, Escape is the guide's.
+    // With the guide or a pane's sheet open, Escape is theirs.
     Shortcut {
         sequence: "Escape"
-        enabled: !root.view.showingHelp
+        enabled: !root.view.showingHelp && !(root.view.paneModel && root.view.paneModel.editing === true)
         onActivated: root.close()
     }
 
