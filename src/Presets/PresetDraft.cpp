@@ -27,23 +27,22 @@ QList<uint> codePoints(const QString& text)
 
 Preset newPreset(const AppModel& model, const QDateTime& now)
 {
-    Preset draft;
-    draft.id = QUuid::createUuid();
-    draft.values = model.currentLevels().values;
-    for (auto& [key, values] : draft.values)
+    return newPreset(model.currentLevels().values, model.presets(), QUuid::createUuid(), now);
+}
+
+Preset newPreset(
+    std::map<QString, PresetValues> currentValues, const std::vector<Preset>& stored, QUuid id, QDateTime now)
+{
+    for (auto& [key, values] : currentValues)
         values.volume.reset();
     const QStringList& symbols = Preset::symbols();
-    draft.symbol = symbols.last();
-    for (const QString& symbol : symbols) {
-        const auto& presets = model.presets();
-        if (std::none_of(
-                presets.begin(), presets.end(), [&](const Preset& p) { return p.symbol == symbol; })) {
-            draft.symbol = symbol;
-            break;
-        }
-    }
-    draft.createdAt = now;
-    return draft;
+    const auto unused = std::find_if(symbols.begin(), symbols.end(), [&](const QString& symbol) {
+        return std::none_of(
+            stored.begin(), stored.end(), [&](const Preset& p) { return p.symbol == symbol; });
+    });
+    const QString symbol = unused != symbols.end() ? *unused : symbols.last();
+    return Preset { id, QString(), symbol, std::move(currentValues), std::nullopt, std::nullopt,
+        std::move(now) };
 }
 
 bool nameTaken(const std::vector<Preset>& presets, const Preset& draft)

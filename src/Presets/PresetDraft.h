@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QUuid>
 #include <map>
 #include <optional>
 #include <set>
@@ -24,6 +25,9 @@ using ShownLevels = std::map<QString, std::set<PresetLevel>>;
 // A new preset: the levels that can be set again on each display with the speaker volumes left out,
 // the first symbol no stored preset uses (the last one when all are used), a new id, no name.
 Preset newPreset(const AppModel& model, const QDateTime& now);
+// The same from the current levels and the stored presets, with the id given.
+Preset newPreset(std::map<QString, PresetValues> currentValues, const std::vector<Preset>& stored, QUuid id,
+    QDateTime now);
 
 // Another preset already has the draft's trimmed name, compared without case; stored names untrimmed.
 bool nameTaken(const std::vector<Preset>& presets, const Preset& draft);

@@ -5,6 +5,7 @@
 #include "LumivaneCore/PlatformWords.h"
 #include "Platform/Clock.h"
 #include "Platform/StartTask.h"
+#include "PresetDraft.h"
 #include "PresetEditor.h"
 #include "PresetSummary.h"
 #include "Settings/SettingsView.h"
@@ -135,16 +136,7 @@ std::vector<Schedule> PresetsPane::schedulesOf(const QUuid& preset, const std::v
 Preset PresetsPane::newPresetDraft(
     std::map<QString, PresetValues> currentValues, const std::vector<Preset>& stored, QUuid id, QDateTime now)
 {
-    for (auto& [key, values] : currentValues)
-        values.volume.reset();
-    const QStringList& symbols = Preset::symbols();
-    const auto unused = std::find_if(symbols.begin(), symbols.end(), [&](const QString& symbol) {
-        return std::none_of(
-            stored.begin(), stored.end(), [&](const Preset& p) { return p.symbol == symbol; });
-    });
-    const QString symbol = unused != symbols.end() ? *unused : QStringLiteral("sparkles");
-    return Preset { id, QString(), symbol, std::move(currentValues), std::nullopt, std::nullopt,
-        std::move(now) };
+    return PresetDraft::newPreset(std::move(currentValues), stored, id, std::move(now));
 }
 
 void PresetsPane::finish(std::optional<Preset> preset)
