@@ -91,9 +91,6 @@ Column {
                             Accessible.role: Accessible.Button
                             Accessible.name: preset.name || ""
                             Accessible.description: preset.help || ""
-                            ToolTip.visible: hover.hovered && (preset.help || "") !== ""
-                            ToolTip.text: preset.help || ""
-                            ToolTip.delay: 500
                             Accessible.onPressAction: root.panel.applyPreset(preset.index)
                             activeFocusOnTab: true
                             Keys.onReturnPressed: root.panel.applyPreset(preset.index)
@@ -129,6 +126,15 @@ Column {
 
                             HoverHandler {
                                 id: hover
+                            }
+
+                            // Its own tip, which leaves Escape to the panel: the shared one closes on
+                            // Escape and takes the press that should close the panel.
+                            ToolTip {
+                                text: button.preset.help || ""
+                                delay: 500
+                                visible: hover.hovered && text !== ""
+                                closePolicy: Popup.NoAutoClose
                             }
 
                             FocusRing {
