@@ -76,19 +76,6 @@ std::optional<QDateTime> candidate(const Schedule::Trigger& trigger, QDate day, 
     return std::nullopt;
 }
 
-QString kindKey(Schedule::Trigger::Kind kind)
-{
-    switch (kind) {
-    case Schedule::Trigger::Kind::time:
-        return QStringLiteral("time");
-    case Schedule::Trigger::Kind::sunrise:
-        return QStringLiteral("sunrise");
-    case Schedule::Trigger::Kind::sunset:
-        return QStringLiteral("sunset");
-    }
-    return {};
-}
-
 std::optional<std::set<int>> weekdaySet(const QJsonValue& value)
 {
     if (!value.isArray())
@@ -104,6 +91,19 @@ std::optional<std::set<int>> weekdaySet(const QJsonValue& value)
 }
 
 } // namespace
+
+QString Schedule::Trigger::kindKey(Kind kind)
+{
+    switch (kind) {
+    case Schedule::Trigger::Kind::time:
+        return QStringLiteral("time");
+    case Schedule::Trigger::Kind::sunrise:
+        return QStringLiteral("sunrise");
+    case Schedule::Trigger::Kind::sunset:
+        return QStringLiteral("sunset");
+    }
+    return {};
+}
 
 int Schedule::weekdayNumber(QDate date)
 {

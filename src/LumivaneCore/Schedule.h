@@ -44,6 +44,8 @@ struct Schedule
 
         // As the schedules list shows it: "7:15 AM", "At sunrise", "20 minutes after sunset".
         QString label() const;
+        // The kind's name as the JSON writes it: "time", "sunrise" or "sunset".
+        static QString kindKey(Kind kind);
 
         // JSON: an object with exactly one member, {"time": {"minutes": n}}, {"sunrise": {"offsetMinutes":
         // n}} or {"sunset": {"offsetMinutes": n}}.

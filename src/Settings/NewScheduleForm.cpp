@@ -9,23 +9,6 @@
 
 namespace Lumivane {
 
-namespace {
-
-QString kindValue(Schedule::Trigger::Kind kind)
-{
-    switch (kind) {
-    case Schedule::Trigger::Kind::time:
-        return QStringLiteral("time");
-    case Schedule::Trigger::Kind::sunrise:
-        return QStringLiteral("sunrise");
-    case Schedule::Trigger::Kind::sunset:
-        return QStringLiteral("sunset");
-    }
-    return {};
-}
-
-} // namespace
-
 NewScheduleForm::NewScheduleForm(AppModel& model, SavedToast& toast, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_model(model)
@@ -48,14 +31,16 @@ NewScheduleForm::NewScheduleForm(AppModel& model, SavedToast& toast, Clock& cloc
     m_kindMenu.setTitle(QStringLiteral("Schedule timing"));
     // The icon set has no sunrise or sunset; a clear and a hazy sun stand for them.
     m_kindMenu.setChoices({
-        { kindValue(Kind::time), QStringLiteral("At a time"), QStringLiteral("clock") },
-        { kindValue(Kind::sunrise), QStringLiteral("Around sunrise"), QStringLiteral("sun.max") },
-        { kindValue(Kind::sunset), QStringLiteral("Around sunset"), QStringLiteral("sun.haze") },
+        { Schedule::Trigger::kindKey(Kind::time), QStringLiteral("At a time"), QStringLiteral("clock") },
+        { Schedule::Trigger::kindKey(Kind::sunrise), QStringLiteral("Around sunrise"),
+            QStringLiteral("sun.max") },
+        { Schedule::Trigger::kindKey(Kind::sunset), QStringLiteral("Around sunset"),
+            QStringLiteral("sun.haze") },
     });
-    m_kindMenu.setSelection(kindValue(m_kind));
+    m_kindMenu.setSelection(Schedule::Trigger::kindKey(m_kind));
     connect(&m_kindMenu, &VanesMenu::selectionWritten, this, [this](const QVariant& value) {
         for (const Kind kind : { Kind::time, Kind::sunrise, Kind::sunset })
-            if (kindValue(kind) == value.toString())
+            if (Schedule::Trigger::kindKey(kind) == value.toString())
                 setKind(kind);
     });
 
@@ -88,7 +73,7 @@ std::optional<QUuid> NewScheduleForm::preset() const
 
 void NewScheduleForm::setKind(Kind kind)
 {
-    m_kindMenu.setSelection(kindValue(kind));
+    m_kindMenu.setSelection(Schedule::Trigger::kindKey(kind));
     if (kind == m_kind)
         return;
     m_kind = kind;
