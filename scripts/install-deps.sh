@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libxcb1-dev libxcb-randr0-dev libxcb-xtest0-dev x11proto-dev libdrm-dev xvfb
     gsettings-desktop-schemas libglib2.0-bin libglib2.0-dev libxkbcommon-dev
+    libssl-dev tzdata
     dbus-daemon python3-dbusmock
     libpulse-dev pulseaudio pulseaudio-utils
     qt6-declarative-dev qt6-declarative-dev-tools

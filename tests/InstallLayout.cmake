@@ -14,7 +14,8 @@ foreach(file
         share/applications/lumivane.desktop
         share/lumivane/60-lumivane-i2c.rules
         share/lumivane/70-lumivane-input.rules
-        share/lumivane/org.lumivane.activity-log.policy)
+        share/lumivane/org.lumivane.activity-log.policy
+        share/lumivane/product.json)
     if(NOT EXISTS ${PREFIX}/${file})
         message(FATAL_ERROR "missing after install: ${file}")
     endif()
