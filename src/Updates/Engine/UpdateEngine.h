@@ -3,6 +3,7 @@
 #include "UpdateError.h"
 
 #include <QDateTime>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@ public:
     // Starts the engine (and its daily check when automatic checks are on); an error when it cannot
     // run in this copy. Called once.
     virtual std::optional<UpdateError> start() = 0;
+
+    // Why this copy cannot replace itself (installed by the system or a package manager, not writable,
+    // no feed configured); none when it can. Known before start().
+    virtual std::optional<QString> whyNotServed() const = 0;
 
     // The engine's own settings, which it keeps.
     virtual bool automaticChecks() const = 0;
