@@ -9,6 +9,8 @@
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/PlatformWords.h"
 #include "Platform/Clock.h"
+#include "Platform/Platform.h"
+#include "Platform/SessionEvents.h"
 #include "Platform/StartTask.h"
 
 #include <QGuiApplication>
@@ -47,12 +49,12 @@ KeysPane::KeysPane(AppModel& model, SavedToast& toast, Platform& platform, Clock
           m_services.grabKeyboard ? m_services.grabKeyboard
                                   : KeyCapture::GrabKeyboard(&KeyboardGrab::forWindow))
     , m_pinnedMenu(clock)
+    , m_recheck(clock, std::chrono::seconds(1), [this] { refreshGrant(); })
 {
     m_pinnedMenu.setTitle(QStringLiteral("Display the keys change"));
     refreshMenu();
 
-    m_recheck.setInterval(std::chrono::seconds(1));
-    connect(&m_recheck, &QTimer::timeout, this, &KeysPane::refreshGrant);
+    m_recheck.setMissing(!m_granted);
 
     connect(&m_model, &AppModel::settingsChanged, this, [this] {
         refreshMenu();
@@ -64,23 +66,20 @@ KeysPane::KeysPane(AppModel& model, SavedToast& toast, Platform& platform, Clock
         const QString key = value.toString();
         m_writer.write([&](LumivaneSettings& s) { s.pinnedDisplay = key; });
     });
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (m_shown && state == Qt::ApplicationActive)
-            refreshGrant();
-    });
+    connect(&platform.sessionEvents(), &SessionEvents::woke, &m_recheck, &PermissionRecheck::resumed);
 }
 
 void KeysPane::appear()
 {
     m_shown = true;
-    refreshGrant();
-    followGrant();
+    // Reads the grant at once, then again whenever the application comes back and while it is missing.
+    m_recheck.appear();
 }
 
 void KeysPane::disappear()
 {
     m_shown = false;
-    m_recheck.stop();
+    m_recheck.disappear();
     if (m_recording)
         cancelRecording();
 }
@@ -189,10 +188,7 @@ void KeysPane::refreshGrant()
 
 void KeysPane::followGrant()
 {
-    if (m_shown && !m_granted)
-        m_recheck.start();
-    else
-        m_recheck.stop();
+    m_recheck.setMissing(!m_granted);
 }
 
 void KeysPane::askForAccessibility()
