@@ -9,8 +9,6 @@
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/PlatformWords.h"
 #include "Platform/Clock.h"
-#include "Platform/Platform.h"
-#include "Platform/SessionEvents.h"
 #include "Platform/StartTask.h"
 
 #include <QGuiApplication>
@@ -49,12 +47,12 @@ KeysPane::KeysPane(AppModel& model, SavedToast& toast, Platform& platform, Clock
           m_services.grabKeyboard ? m_services.grabKeyboard
                                   : KeyCapture::GrabKeyboard(&KeyboardGrab::forWindow))
     , m_pinnedMenu(clock)
-    , m_recheck(clock, std::chrono::seconds(1), [this] { refreshGrant(); })
 {
     m_pinnedMenu.setTitle(QStringLiteral("Display the keys change"));
     refreshMenu();
 
-    m_recheck.setMissing(!m_granted);
+    m_recheck.setInterval(std::chrono::seconds(1));
+    connect(&m_recheck, &QTimer::timeout, this, &KeysPane::refreshGrant);
 
     connect(&m_model, &AppModel::settingsChanged, this, [this] {
         refreshMenu();
@@ -66,20 +64,23 @@ KeysPane::KeysPane(AppModel& model, SavedToast& toast, Platform& platform, Clock
         const QString key = value.toString();
         m_writer.write([&](LumivaneSettings& s) { s.pinnedDisplay = key; });
     });
-    connect(&platform.sessionEvents(), &SessionEvents::woke, &m_recheck, &PermissionRecheck::resumed);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (m_shown && state == Qt::ApplicationActive)
+            refreshGrant();
+    });
 }
 
 void KeysPane::appear()
 {
     m_shown = true;
-    // Reads the grant at once, then again whenever the application comes back and while it is missing.
-    m_recheck.appear();
+    refreshGrant();
+    followGrant();
 }
 
 void KeysPane::disappear()
 {
     m_shown = false;
-    m_recheck.disappear();
+    m_recheck.stop();
     if (m_recording)
         cancelRecording();
 }
@@ -188,7 +189,10 @@ void KeysPane::refreshGrant()
 
 void KeysPane::followGrant()
 {
-    m_recheck.setMissing(!m_granted);
+    if (m_shown && !m_granted)
+        m_recheck.start();
+    else
+        m_recheck.stop();
 }
 
 void KeysPane::askForAccessibility()

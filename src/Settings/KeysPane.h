@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppModel/PermissionRecheck.h"
 #include "KeyCapture.h"
 #include "LumivaneCore/KeyCombo.h"
 #include "PaneModel.h"
@@ -10,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantList>
 #include <functional>
 #include <optional>
@@ -81,7 +81,7 @@ public:
     bool interceptMediaKeys() const;
     bool granted() const { return m_granted; }
     static QString grantNote();
-    bool isRechecking() const { return m_recheck.isPolling(); }
+    bool isRechecking() const { return m_recheck.isActive(); }
 
     static QString darkModeCaption();
     bool darkModeShortcutOn() const;
@@ -143,9 +143,9 @@ private:
     bool m_recording = false;
     bool m_shown = false;
     std::optional<QString> m_shortcutProblem;
+    QTimer m_recheck;
     KeyCapture m_capture;
     VanesMenu m_pinnedMenu;
-    PermissionRecheck m_recheck;
 };
 
 } // namespace Lumivane

@@ -129,8 +129,8 @@ QVariantMap WelcomeView::texts() const
             QStringLiteral("Everything else ") + product + QStringLiteral(" does.") },
         { QStringLiteral("grantNote"),
             QStringLiteral(
-                "Allow Input Access asks for your password once; the commands below do the same by "
-                "hand.\nThis window notices by itself, so leave it open.") },
+                "Allow Input Access asks for your password once; Show Commands gives the same steps to do "
+                "by hand.\nThis window notices by itself, so leave it open.") },
         { QStringLiteral("stubbornNote"),
             QStringLiteral("The access comes from the rule in ") + AccessibilityGrant::panePath()
                 + QStringLiteral(

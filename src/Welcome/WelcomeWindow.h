@@ -2,6 +2,7 @@
 
 #include "InputAccessHelper.h"
 #include "LumivaneCore/WelcomePage.h"
+#include "WelcomeView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,7 +20,6 @@ class Clock;
 class FlightRecorder;
 class Notifications;
 class Platform;
-class WelcomeView;
 
 // Holds the one walkthrough window: opens it at a page, or brings the open one forward and, when a page
 // is given, switches it there. Nothing of the window is made before it first opens; a closed window is

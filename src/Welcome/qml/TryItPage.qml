@@ -36,12 +36,14 @@ Column {
         }
     }
 
+    // By count, so that a card, and the slider being dragged on it, stays while its display's levels change.
     Repeater {
-        model: root.view.cards
+        model: root.view.cards.length
 
         delegate: Card {
             id: card
-            required property var modelData
+            required property int index
+            readonly property var modelData: root.view.cards[index] ?? ({})
             objectName: "tryItCard-" + modelData.key
             title: modelData.title
             caption: modelData.caption
