@@ -54,6 +54,12 @@ PermissionForm PermissionForm::of(const Facts& facts)
     form.allowEnabled = offered && !facts.running;
     form.allowLabel = label(facts.helper, facts.running);
     form.helperNote = whyNotOffered(facts.helper);
+    const QString noticing = QStringLiteral("This window notices by itself, so leave it open.");
+    form.note = offered
+        ? QStringLiteral("Allow Input Access asks for your password once; Show Commands gives the "
+                         "same steps to do by hand.\n")
+            + noticing
+        : noticing;
     form.stubborn = facts.asked;
     bool runFailed = false;
     if (facts.lastRun && !facts.running) {

@@ -20,6 +20,8 @@ struct PermissionForm
     QString allowLabel;
     // Why the helper is not offered; empty when it is.
     QString helperNote;
+    // Under the buttons: what they do, and that the page notices the grant by itself.
+    QString note;
     // The block for a grant that does not take.
     bool stubborn = false;
     // The commands to give the access by hand.

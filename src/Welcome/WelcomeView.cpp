@@ -127,10 +127,6 @@ QVariantMap WelcomeView::texts() const
                 + QStringLiteral("'s sound in one click; make your own in Settings, Presets.") },
         { QStringLiteral("notNeededCaption"),
             QStringLiteral("Everything else ") + product + QStringLiteral(" does.") },
-        { QStringLiteral("grantNote"),
-            QStringLiteral(
-                "Allow Input Access asks for your password once; Show Commands gives the same steps to do "
-                "by hand.\nThis window notices by itself, so leave it open.") },
         { QStringLiteral("stubbornNote"),
             QStringLiteral("The access comes from the rule in ") + AccessibilityGrant::panePath()
                 + QStringLiteral(
@@ -234,6 +230,7 @@ QVariantMap WelcomeView::permission() const
         { QStringLiteral("allowEnabled"), form.allowEnabled },
         { QStringLiteral("allowLabel"), form.allowLabel },
         { QStringLiteral("helperNote"), form.helperNote },
+        { QStringLiteral("note"), form.note },
         { QStringLiteral("stubborn"), form.stubborn },
         { QStringLiteral("manual"), form.manual },
         { QStringLiteral("runNote"), form.runNote },
@@ -254,8 +251,8 @@ QString WelcomeView::commands() const
                           "sudo cp ")
         + rule
         + QStringLiteral(" /etc/udev/rules.d/\n"
-                         "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=input "
-                         "--subsystem-match=misc");
+                         "sudo udevadm control --reload\n"
+                         "sudo udevadm trigger --subsystem-match=input --subsystem-match=misc");
 }
 
 void WelcomeView::appear()

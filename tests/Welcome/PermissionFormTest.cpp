@@ -49,6 +49,11 @@ TEST(PermissionFormTest, GrantedAskedAndHelperDecideWhatShows)
         EXPECT_EQ(!form.helperNote.isEmpty(), c.helperNote) << label;
         EXPECT_EQ(form.stubborn, c.stubborn) << label;
         EXPECT_EQ(form.manual, c.manual) << label;
+        // The note names the password prompt only where the helper is offered.
+        EXPECT_EQ(form.note.contains(QStringLiteral("asks for your password")), c.allowEnabled) << label;
+        EXPECT_EQ(
+            form.note.endsWith(QStringLiteral("This window notices by itself, so leave it open.")), c.buttons)
+            << label;
     }
 }
 

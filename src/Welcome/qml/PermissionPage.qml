@@ -76,7 +76,7 @@ Column {
         Note {
             objectName: "grantNote"
             visible: root.form.buttons
-            text: root.view.texts.grantNote
+            text: root.form.note
         }
         Note {
             objectName: "runNote"
@@ -115,7 +115,7 @@ Column {
                     text: root.view.commands
                     font: Deck.monoSmall
                     color: root.colors.ink
-                    wrapMode: TextEdit.WrapAnywhere
+                    wrapMode: TextEdit.Wrap
                     readOnly: true
                     selectByMouse: true
                 }
