@@ -9,6 +9,7 @@ endif()
 
 foreach(file
         bin/lumivane
+        libexec/lumivane/lumivane-input-access
         share/icons/hicolor/symbolic/apps/lumivane-symbolic.svg
         share/icons/hicolor/scalable/apps/lumivane.svg
         share/applications/lumivane.desktop

@@ -97,6 +97,11 @@ const QHash<QString, QString>& files()
         { QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("arrow-triangle-2-circlepath") },
         { QStringLiteral("bed.double"), QStringLiteral("bed-double") },
         { QStringLiteral("light.max"), QStringLiteral("light-max") },
+        // The walkthrough's rail and its permission pill.
+        { QStringLiteral("dial.medium"), QStringLiteral("dial-medium") },
+        { QStringLiteral("checkmark.seal"), QStringLiteral("checkmark-seal") },
+        { QStringLiteral("checkmark.circle.fill"), QStringLiteral("checkmark-circle-fill") },
+        { QStringLiteral("exclamationmark.circle.fill"), QStringLiteral("exclamationmark-circle-fill") },
     };
     return table;
 }

@@ -4,7 +4,7 @@
 #include "AppModel/SettingsPane.h"
 #include "LaunchOptions.h"
 #include "LumivaneCore/Preset.h"
-#include "WelcomePage.h"
+#include "LumivaneCore/WelcomePage.h"
 
 #include <QCoroTask>
 #include <QObject>

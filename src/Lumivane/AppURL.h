@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppModel/SettingsPane.h"
-#include "WelcomePage.h"
+#include "LumivaneCore/WelcomePage.h"
 
 #include <QString>
 #include <optional>

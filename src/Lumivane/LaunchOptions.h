@@ -2,7 +2,7 @@
 
 #include "AppModel/SettingsPane.h"
 #include "Deck/MenuKeysStyle.h"
-#include "WelcomePage.h"
+#include "LumivaneCore/WelcomePage.h"
 
 #include <QString>
 #include <QStringList>

@@ -35,9 +35,11 @@
 #include "Settings/UpdateHooks.h"
 #include "SingleInstance.h"
 #include "TrayIcon.h"
+#include "Welcome/WelcomeWindow.h"
 #include "WindowKeeper.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoroTask>
 #include <QCursor>
 #include <QDBusConnection>
@@ -192,8 +194,22 @@ int main(int argc, char* argv[])
     QObject::connect(&settings, &SettingsWindowHost::opened, &dock,
         [&dock](QQuickWindow* window) { dock.decorate(window); });
     hooks.openSettings = [&settings](std::optional<SettingsPane> pane) { settings.open(pane); };
-    // The walkthrough has no window yet: Settings stands in for it.
-    hooks.openWelcome = [&settings](std::optional<WelcomePage>) { settings.open(std::nullopt); };
+    WelcomeWindow welcome({ .engine = engine,
+        .model = delegate.model(),
+        .platform = *platform,
+        .clock = platform->clock(),
+        .recorder = recorder,
+        .notifications = services.notifications,
+        .keepPlace
+        = [&keeper](QWindow* window) { keeper.keep(window, QString(WindowPlaces::Name::welcome)); },
+        .openURL = [&delegate](const QUrl& url) { delegate.openURLs({ url.toString() }); },
+        .copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
+        .helper = InputAccessHelper(InputAccessHelper::locate(), InputAccessHelper::processRunner()) });
+    QObject::connect(
+        &welcome, &WelcomeWindow::opened, &dock, [&dock](QQuickWindow* window) { dock.decorate(window); });
+    hooks.openWelcome = [&welcome, &settings](std::optional<WelcomePage> page) {
+        welcome.show(page, [&settings] { settings.open(std::nullopt); });
+    };
     hooks.applyAppearance = [&appearance, &delegate, &options] {
         if (options.darkAppearance && !appearance.overridden())
             appearance.fix(*options.darkAppearance);

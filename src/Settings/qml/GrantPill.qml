@@ -1,7 +1,8 @@
 import QtQuick
 import Deck
 
-// One line telling whether the input access the keyboard's keys need is there.
+// One line telling whether the input access the keyboard's keys need is there: a filled symbol, green
+// or yellow, and the state in words. Assistive technologies read it as one element.
 Row {
     id: root
 
@@ -11,14 +12,14 @@ Row {
 
     spacing: 6
     Accessible.role: Accessible.StaticText
-    Accessible.name: "Input access"
+    Accessible.name: "Input access permission"
     Accessible.description: granted ? "Granted" : "Not granted"
 
     DeckIcon {
         anchors.verticalCenter: parent.verticalCenter
         width: 14
         height: 14
-        name: root.granted ? "checkmark.circle" : "exclamationmark.circle"
+        name: root.granted ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
         color: root.granted ? Deck.six.green : Deck.six.yellow
         Accessible.ignored: true
     }

@@ -1,0 +1,426 @@
+#include "WelcomeView.h"
+
+#include "AppModel/AppModel.h"
+#include "Deck/InlineMarkdown.h"
+#include "LumivaneCore/AccessibilityGrant.h"
+#include "LumivaneCore/Branding.h"
+#include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/Notifications.h"
+#include "LumivaneCore/PlatformWords.h"
+#include "LumivaneCore/PresetLevel.h"
+#include "Panel/AppStatus.h"
+#include "Panel/LevelSliderDrag.h"
+#include "Panel/MenuBarMark.h"
+#include "Platform/Platform.h"
+#include "Platform/SessionEvents.h"
+#include "Platform/StartTask.h"
+#include "TryItCard.h"
+
+#include <QBuffer>
+#include <QPointer>
+#include <chrono>
+
+namespace Lumivane {
+
+namespace {
+
+QString capitalized(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+QVariant optionalLevel(const std::optional<double>& level)
+{
+    return level ? QVariant(*level) : QVariant();
+}
+
+} // namespace
+
+WelcomeView::WelcomeView(
+    Services services, InputAccessHelper helper, WelcomePage start, Hooks hooks, QObject* parent)
+    : QObject(parent)
+    , m_model(services.model)
+    , m_platform(services.platform)
+    , m_clock(services.clock)
+    , m_recorder(services.recorder)
+    , m_notifications(services.notifications)
+    , m_helper(std::move(helper))
+    , m_hooks(std::move(hooks))
+    , m_page(start)
+    , m_saved(services.clock)
+    , m_granted(AccessibilityGrant::isGranted(services.platform))
+    , m_recheck(services.clock, std::chrono::seconds(1), [this] { refreshGrant(); })
+{
+    m_recheck.setMissing(!m_granted);
+    connect(&m_model, &AppModel::rowsChanged, this, &WelcomeView::displaysChanged);
+    connect(&m_model, &AppModel::settingsChanged, this, &WelcomeView::displaysChanged);
+    connect(&m_platform.sessionEvents(), &SessionEvents::woke, &m_recheck, &PermissionRecheck::resumed);
+    connect(
+        &m_notifications, &Notifications::posted, this, [this](const QString& name, const QVariant& object) {
+            if (name == Notifications::welcomeGoTo && object.metaType() == QMetaType::fromType<WelcomePage>())
+                setPage(object.value<WelcomePage>());
+        });
+}
+
+WelcomeView::~WelcomeView() = default;
+
+void WelcomeView::setPage(WelcomePage page)
+{
+    if (page == m_page)
+        return;
+    m_page = page;
+    Q_EMIT pageChanged();
+}
+
+QVariantList WelcomeView::railRows() const
+{
+    QVariantList rows;
+    for (const WelcomePage page : WelcomeSteps::pages) {
+        rows.append(QVariantMap {
+            { QStringLiteral("page"), rawValue(page) },
+            { QStringLiteral("title"), WelcomeSteps::title(page) },
+            { QStringLiteral("symbol"), WelcomeSteps::symbol(page) },
+            { QStringLiteral("current"), page == m_page },
+            { QStringLiteral("passed"), WelcomeSteps::isPassed(page, m_page) },
+        });
+    }
+    return rows;
+}
+
+QVariantList WelcomeView::footerButtons() const
+{
+    QVariantList buttons;
+    for (const WelcomeSteps::Button& button : WelcomeSteps::footer(m_page)) {
+        buttons.append(QVariantMap {
+            { QStringLiteral("label"), button.label },
+            { QStringLiteral("kind"), button.kind },
+            { QStringLiteral("action"), int(button.action) },
+            { QStringLiteral("isDefault"), button.isDefault },
+        });
+    }
+    return buttons;
+}
+
+QVariantMap WelcomeView::texts() const
+{
+    const QString product = Branding::productName();
+    return {
+        { QStringLiteral("windowTitle"), QStringLiteral("Welcome to ") + product },
+        { QStringLiteral("productName"), product },
+        { QStringLiteral("versionLine"),
+            QStringLiteral("v") + Branding::version() + QStringLiteral(" · build ") + Branding::build() },
+        { QStringLiteral("welcomeCaption"),
+            QStringLiteral("Brightness, contrast and volume for every monitor on ")
+                + PlatformWords::thisComputer() + QLatin1Char('.') },
+        { QStringLiteral("welcomeNote"),
+            QStringLiteral("A laptop's brightness keys change only its built-in display. ") + product
+                + QStringLiteral(
+                    " changes your monitors' own brightness, contrast and volume over the display "
+                    "cable, with a standard called DDC/CI.") },
+        { QStringLiteral("slidersBody"),
+            QStringLiteral("Open ") + product
+                + QStringLiteral(
+                    " from its icon in the tray and drag one. Its presets set every display and ")
+                + PlatformWords::thisComputer()
+                + QStringLiteral("'s sound in one click; make your own in Settings, Presets.") },
+        { QStringLiteral("notNeededCaption"),
+            QStringLiteral("Everything else ") + product + QStringLiteral(" does.") },
+        { QStringLiteral("stubbornNote"),
+            QStringLiteral("The access comes from the rule in ") + AccessibilityGrant::panePath()
+                + QStringLiteral(
+                    ". When it is there and the keys are still not seen, replug the keyboard or log out "
+                    "and back in, then press Allow Input Access above again.") },
+        { QStringLiteral("whereItLivesCaption"),
+            product + QStringLiteral(" lives in the tray. Its ") + PlatformWords::taskbar()
+                + QStringLiteral(" entry opens Settings, and you can hide it there.") },
+        { QStringLiteral("whereItLivesBody"),
+            linked(QStringLiteral(
+                "Click it for the sliders. It also opens [Settings](lumivane://settings/general), "
+                "and this walkthrough under [Welcome & Permissions](lumivane://welcome/welcome).")) },
+        { QStringLiteral("loginTitle"),
+            QStringLiteral("Start ") + product + QStringLiteral(" when I log in") },
+        { QStringLiteral("loginBlockedNote"),
+            capitalized(PlatformWords::desktop())
+                + QStringLiteral(" is holding this back: its autostart entry for ") + product
+                + QStringLiteral(" is switched off. Switch it on in ") + PlatformWords::desktopSettings()
+                + QLatin1Char('.') },
+        { QStringLiteral("noDisplaysCaption"),
+            product
+                + QStringLiteral(
+                    " can't see a monitor. A sleeping monitor looks the same as an unplugged one, so "
+                    "wake it and check again.") },
+        { QStringLiteral("monitorBody"),
+            linked(QStringLiteral(
+                       "If the monitor's own menu has a **DDC/CI** setting, turn it on. Look under "
+                       "General, Setup, System or Other Settings; a few makers call it MCCS. [Settings, "
+                       "then Displays](lumivane://settings/displays) says what ")
+                + product + QStringLiteral(" can reach on each screen.")) },
+    };
+}
+
+QUrl WelcomeView::mark() const
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    MenuBarMark::bandedImage(QSizeF(56, 41), 3).save(&buffer, "PNG");
+    return QUrl(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+}
+
+QString WelcomeView::statusLine() const
+{
+    return AppStatus::line(AppStatus::rows(m_model));
+}
+
+bool WelcomeView::needsAttention() const
+{
+    return AppStatus::needsAttention(AppStatus::rows(m_model));
+}
+
+QString WelcomeView::found() const
+{
+    return WelcomeSteps::found(int(m_model.rows().size()));
+}
+
+QVariantList WelcomeView::cards() const
+{
+    QVariantList cards;
+    for (const TryItCard& card : TryItCard::of(m_model.rows())) {
+        cards.append(QVariantMap {
+            { QStringLiteral("key"), card.key },
+            { QStringLiteral("title"), card.title },
+            { QStringLiteral("caption"), card.caption },
+            { QStringLiteral("readout"), card.readout },
+            { QStringLiteral("controllable"), card.controllable },
+            { QStringLiteral("brightness"), optionalLevel(card.brightness) },
+            { QStringLiteral("contrast"), optionalLevel(card.contrast) },
+            { QStringLiteral("volume"), optionalLevel(card.volume) },
+            { QStringLiteral("hasContrast"), card.contrast.has_value() },
+            { QStringLiteral("hasVolume"), card.volume.has_value() },
+            { QStringLiteral("remedy"), card.remedy },
+        });
+    }
+    return cards;
+}
+
+bool WelcomeView::checkAgainBelow() const
+{
+    return TryItCard::checkAgainBelow(m_model.rows());
+}
+
+PermissionForm WelcomeView::permissionForm() const
+{
+    return PermissionForm::of({ .granted = m_granted,
+        .asked = m_asked,
+        .helper = m_helper.state(),
+        .commandsAsked = m_commandsAsked,
+        .running = m_running,
+        .lastRun = m_lastRun });
+}
+
+QVariantMap WelcomeView::permission() const
+{
+    const PermissionForm form = permissionForm();
+    return {
+        { QStringLiteral("pillGranted"), form.pillGranted },
+        { QStringLiteral("grantedLine"), form.grantedLine },
+        { QStringLiteral("buttons"), form.buttons },
+        { QStringLiteral("allowEnabled"), form.allowEnabled },
+        { QStringLiteral("allowLabel"), form.allowLabel },
+        { QStringLiteral("helperNote"), form.helperNote },
+        { QStringLiteral("note"), form.note },
+        { QStringLiteral("stubborn"), form.stubborn },
+        { QStringLiteral("manual"), form.manual },
+        { QStringLiteral("runNote"), form.runNote },
+        { QStringLiteral("runNoteWarns"), form.runNoteWarns },
+    };
+}
+
+QString WelcomeView::commands() const
+{
+    QString rule = AccessibilityGrant::settingsURL(m_platform).toLocalFile();
+    if (rule.isEmpty())
+        rule = QStringLiteral("packaging/") + AccessibilityGrant::paneName();
+    // Quoted for the shell the user pastes into; a path holding a quote is left to the user.
+    if (rule.contains(QLatin1Char(' ')))
+        rule = QLatin1Char('\'') + rule + QLatin1Char('\'');
+    return QStringLiteral("sudo modprobe uinput\n"
+                          "echo uinput | sudo tee /etc/modules-load.d/uinput.conf\n"
+                          "sudo cp ")
+        + rule
+        + QStringLiteral(" /etc/udev/rules.d/\n"
+                         "sudo udevadm control --reload\n"
+                         "sudo udevadm trigger --subsystem-match=input --subsystem-match=misc");
+}
+
+void WelcomeView::appear()
+{
+    m_loginStatus = LoginItem::status(m_platform);
+    Q_EMIT loginChanged();
+    m_recheck.appear();
+    startTask(this, [self = QPointer<WelcomeView>(this)]() -> QCoro::Task<> {
+        if (self)
+            co_await self->m_model.refresh(false, true);
+    });
+}
+
+void WelcomeView::disappear()
+{
+    m_recheck.disappear();
+}
+
+void WelcomeView::goTo(const QString& page)
+{
+    if (const auto parsed = welcomePage(page))
+        setPage(*parsed);
+}
+
+void WelcomeView::press(int action)
+{
+    const auto which = WelcomeSteps::Action(action);
+    if (const auto target = WelcomeSteps::target(m_page, which)) {
+        setPage(*target);
+        return;
+    }
+    switch (which) {
+    case WelcomeSteps::Action::skip:
+    case WelcomeSteps::Action::done:
+        if (m_hooks.finish)
+            m_hooks.finish();
+        break;
+    case WelcomeSteps::Action::openSettings: {
+        // The hooks may end this object with its window: keep what is needed first.
+        const auto openSettings = m_hooks.openSettings;
+        if (m_hooks.finish)
+            m_hooks.finish();
+        if (openSettings)
+            openSettings();
+        break;
+    }
+    case WelcomeSteps::Action::back:
+    case WelcomeSteps::Action::next:
+        break;
+    }
+}
+
+void WelcomeView::refreshGrant()
+{
+    const bool granted = AccessibilityGrant::isGranted(m_platform);
+    if (granted == m_granted)
+        return;
+    m_granted = granted;
+    m_recheck.setMissing(!granted);
+    Q_EMIT permissionChanged();
+    if (granted) {
+        m_recorder.record(QStringLiteral("accessibility-granted"));
+        m_notifications.post(Notifications::accessibilityChanged);
+    }
+}
+
+void WelcomeView::askForInputAccess()
+{
+    if (m_helper.state() != InputAccessHelper::State::ready || m_running)
+        return;
+    m_asked = true;
+    m_running = true;
+    m_lastRun.reset();
+    Q_EMIT permissionChanged();
+    m_recorder.record(QStringLiteral("accessibility-requested"));
+    const auto run = [self = QPointer<WelcomeView>(this)] {
+        if (self)
+            self->runHelper();
+    };
+    if (m_hooks.stepAside)
+        m_hooks.stepAside(run);
+    else
+        run();
+}
+
+void WelcomeView::runHelper()
+{
+    startTask(this, [self = QPointer<WelcomeView>(this), helper = m_helper]() -> QCoro::Task<> {
+        const InputAccessHelper::Result result = co_await helper.run();
+        if (!self)
+            co_return;
+        self->m_running = false;
+        self->m_lastRun = result;
+        Q_EMIT self->permissionChanged();
+        self->refreshGrant();
+    });
+}
+
+void WelcomeView::showCommands()
+{
+    if (m_commandsAsked)
+        return;
+    m_commandsAsked = true;
+    Q_EMIT permissionChanged();
+}
+
+void WelcomeView::copyCommands()
+{
+    if (m_hooks.copyText)
+        m_hooks.copyText(commands());
+}
+
+void WelcomeView::quitAndReopen()
+{
+    AccessibilityGrant::relaunch(m_platform);
+}
+
+void WelcomeView::checkDisplaysAgain()
+{
+    startTask(this, [self = QPointer<WelcomeView>(this)]() -> QCoro::Task<> {
+        if (self)
+            co_await self->m_model.recheck(true);
+    });
+}
+
+void WelcomeView::setLevel(const QString& key, const QString& level, double value)
+{
+    for (const PresetLevel candidate : allPresetLevels) {
+        if (toString(candidate) == level) {
+            m_model.drag(candidate, value, key, candidate == PresetLevel::brightness, true);
+            return;
+        }
+    }
+}
+
+LevelSliderDrag* WelcomeView::newSliderDrag()
+{
+    return new LevelSliderDrag(this);
+}
+
+void WelcomeView::setLoginItem(bool on)
+{
+    m_loginError.reset();
+    try {
+        LoginItem::set(m_platform, on);
+    } catch (const LoginItem::Error& error) {
+        m_loginError = capitalized(PlatformWords::desktop()) + QStringLiteral(" refused: ")
+            + QString::fromStdString(error.what());
+    }
+    m_loginStatus = LoginItem::status(m_platform);
+    LumivaneSettings settings = m_model.settings();
+    settings.launchAtLogin = m_loginStatus == LoginItem::Status::enabled;
+    m_model.setSettings(settings);
+    m_model.saveSettings();
+    m_saved.show();
+    Q_EMIT loginChanged();
+}
+
+void WelcomeView::openLink(const QString& url)
+{
+    const QUrl address(url);
+    if (address.scheme() == Branding::slug() && m_hooks.openURL)
+        m_hooks.openURL(address);
+}
+
+QString WelcomeView::linked(const QString& markdown)
+{
+    return InlineMarkdown::toStyledText(markdown);
+}
+
+} // namespace Lumivane

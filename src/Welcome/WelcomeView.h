@@ -1,0 +1,158 @@
+#pragma once
+
+#include "AppModel/PermissionRecheck.h"
+#include "Deck/SavedToast.h"
+#include "InputAccessHelper.h"
+#include "LumivaneCore/LoginItem.h"
+#include "LumivaneCore/WelcomePage.h"
+#include "Panel/LevelSliderDrag.h"
+#include "PermissionForm.h"
+#include "WelcomeSteps.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace Lumivane {
+
+class AppModel;
+class Clock;
+class FlightRecorder;
+class Notifications;
+class Platform;
+
+// The walkthrough's state and actions behind its window: the page, the input-access grant kept fresh by
+// a re-check, the permission page's form, the try-it cards and the start-at-login switch. Lives as long
+// as its window; a new window gets a new one.
+class WelcomeView final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString page READ pageName NOTIFY pageChanged)
+    Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
+    Q_PROPERTY(QString kicker READ kicker NOTIFY pageChanged)
+    Q_PROPERTY(QVariantList railRows READ railRows NOTIFY pageChanged)
+    Q_PROPERTY(QVariantList footerButtons READ footerButtons NOTIFY pageChanged)
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QUrl mark READ mark CONSTANT)
+    Q_PROPERTY(Lumivane::SavedToast* saved READ saved CONSTANT)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY displaysChanged)
+    Q_PROPERTY(bool needsAttention READ needsAttention NOTIFY displaysChanged)
+    Q_PROPERTY(QString found READ found NOTIFY displaysChanged)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY displaysChanged)
+    Q_PROPERTY(bool checkAgainBelow READ checkAgainBelow NOTIFY displaysChanged)
+    Q_PROPERTY(bool granted READ granted NOTIFY permissionChanged)
+    Q_PROPERTY(bool asked READ asked NOTIFY permissionChanged)
+    Q_PROPERTY(QVariantMap permission READ permission NOTIFY permissionChanged)
+    Q_PROPERTY(QString commands READ commands CONSTANT)
+    Q_PROPERTY(bool loginOn READ loginOn NOTIFY loginChanged)
+    Q_PROPERTY(bool loginBlocked READ loginBlocked NOTIFY loginChanged)
+    Q_PROPERTY(QString loginError READ loginError NOTIFY loginChanged)
+
+public:
+    struct Hooks
+    {
+        // Closes the window as its close button does.
+        std::function<void()> finish;
+        std::function<void()> openSettings;
+        // The product's own addresses, handled in this process.
+        std::function<void(const QUrl&)> openURL;
+        // Runs the action once the window has stepped aside for the system's password prompt.
+        std::function<void(std::function<void()>)> stepAside;
+        std::function<void(const QString&)> copyText;
+    };
+
+    struct Services
+    {
+        AppModel& model;
+        Platform& platform;
+        Clock& clock;
+        FlightRecorder& recorder;
+        Notifications& notifications;
+    };
+
+    WelcomeView(Services services, InputAccessHelper helper, WelcomePage start, Hooks hooks,
+        QObject* parent = nullptr);
+    ~WelcomeView() override;
+
+    WelcomePage page() const { return m_page; }
+    void setPage(WelcomePage page);
+    QString pageName() const { return rawValue(m_page); }
+    QString pageTitle() const { return WelcomeSteps::title(m_page); }
+    QString kicker() const { return WelcomeSteps::kicker(m_page); }
+    QVariantList railRows() const;
+    QVariantList footerButtons() const;
+    QVariantMap texts() const;
+    QUrl mark() const;
+    SavedToast* saved() { return &m_saved; }
+
+    QString statusLine() const;
+    bool needsAttention() const;
+    QString found() const;
+    QVariantList cards() const;
+    bool checkAgainBelow() const;
+
+    bool granted() const { return m_granted; }
+    bool asked() const { return m_asked; }
+    PermissionForm permissionForm() const;
+    QVariantMap permission() const;
+    QString commands() const;
+    const PermissionRecheck& recheck() const { return m_recheck; }
+
+    LoginItem::Status loginStatus() const { return m_loginStatus; }
+    bool loginOn() const { return m_loginStatus == LoginItem::Status::enabled; }
+    bool loginBlocked() const { return m_loginStatus == LoginItem::Status::blockedBySystem; }
+    QString loginError() const { return m_loginError.value_or(QString()); }
+
+    // The window came on screen: reads the login item, refreshes the displays and starts the re-check.
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void disappear();
+    Q_INVOKABLE void goTo(const QString& page);
+    // A footer button, by its WelcomeSteps::Action.
+    Q_INVOKABLE void press(int action);
+    // Reads the grant again; only a grant that arrived is announced.
+    Q_INVOKABLE void refreshGrant();
+    Q_INVOKABLE void askForInputAccess();
+    Q_INVOKABLE void showCommands();
+    Q_INVOKABLE void copyCommands();
+    Q_INVOKABLE void quitAndReopen();
+    Q_INVOKABLE void checkDisplaysAgain();
+    // A slider moved: the value goes through the model's level queue, so the newest wins.
+    Q_INVOKABLE void setLevel(const QString& key, const QString& level, double value);
+    Q_INVOKABLE Lumivane::LevelSliderDrag* newSliderDrag();
+    Q_INVOKABLE void setLoginItem(bool on);
+    Q_INVOKABLE void openLink(const QString& url);
+    // Inline Markdown as styled text.
+    static QString linked(const QString& markdown);
+
+Q_SIGNALS:
+    void pageChanged();
+    void displaysChanged();
+    void permissionChanged();
+    void loginChanged();
+
+private:
+    void runHelper();
+
+    AppModel& m_model;
+    Platform& m_platform;
+    Clock& m_clock;
+    FlightRecorder& m_recorder;
+    Notifications& m_notifications;
+    const InputAccessHelper m_helper;
+    const Hooks m_hooks;
+    WelcomePage m_page;
+    SavedToast m_saved;
+    bool m_granted;
+    bool m_asked = false;
+    bool m_commandsAsked = false;
+    bool m_running = false;
+    std::optional<InputAccessHelper::Result> m_lastRun;
+    PermissionRecheck m_recheck;
+    LoginItem::Status m_loginStatus = LoginItem::Status::disabled;
+    std::optional<QString> m_loginError;
+};
+
+} // namespace Lumivane

@@ -1,0 +1,216 @@
+#include "Welcome/WelcomeWindow.h"
+
+#include "Deck/Appearance.h"
+#include "Welcome/WelcomeFixture.h"
+#include "common/QtWarnings.h"
+
+#include <QJsonObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace Lumivane {
+namespace {
+
+QStringList& qmlWarnings = Testing::QtWarnings::list();
+
+class WelcomeWindowTest : public Testing::WelcomeFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        warnings.emplace();
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+
+    void TearDown() override
+    {
+        owner.reset();
+        Testing::drainEvents();
+        // The scene graph drops the textures of a window's images at the next frame of any window; after
+        // the last one went, one more frame lets them go.
+        QQuickWindow flush;
+        flush.resize(8, 8);
+        flush.grabWindow();
+        Appearance::shared().setDark(false);
+        WelcomeFixture::TearDown();
+        warnings.reset();
+    }
+
+    void makeOwner()
+    {
+        owner = std::make_unique<WelcomeWindow>(WelcomeWindow::Services { .engine = engine,
+            .model = model,
+            .platform = platform,
+            .clock = platform.virtualClock(),
+            .recorder = recorder,
+            .notifications = notifications,
+            .keepPlace = [this](QWindow*) { ++kept; },
+            .openURL = [this](const QUrl& url) { said.append(url.toString()); },
+            .copyText = {},
+            .helper = InputAccessHelper(location, runner()) });
+    }
+
+    QList<QJsonObject> opened()
+    {
+        recorder.flush();
+        QList<QJsonObject> found;
+        for (const QJsonObject& event : Testing::diagnostics(folder.path())) {
+            if (event.value(QStringLiteral("event")).toString() == QLatin1String("welcome-opened"))
+                found.append(event);
+        }
+        return found;
+    }
+
+    static QQuickItem* find(QQuickItem* item, const QString& name)
+    {
+        if (!item || item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    // Keys reach a window only while it is the active one.
+    void activate()
+    {
+        owner->window()->requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(owner->window()));
+    }
+
+    QQuickItem* named(const QString& name) const { return find(owner->window()->contentItem(), name); }
+
+    std::optional<Testing::QtWarnings> warnings;
+    QQmlEngine engine;
+    std::unique_ptr<WelcomeWindow> owner;
+    int kept = 0;
+};
+
+TEST_F(WelcomeWindowTest, ASecondShowKeepsOneWindowAndRecordsOnce)
+{
+    makeOwner();
+    owner->show(WelcomePage::tryIt, {});
+    ASSERT_NE(owner->window(), nullptr) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
+    QQuickWindow* const first = owner->window();
+    EXPECT_EQ(first->title(), QStringLiteral("Welcome to Lumivane"));
+    EXPECT_EQ(first->size(), WelcomeWindow::size);
+    EXPECT_EQ(first->minimumSize(), WelcomeWindow::size);
+    EXPECT_EQ(first->maximumSize(), WelcomeWindow::size);
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(owner->view()->page(), WelcomePage::tryIt);
+
+    owner->show(std::nullopt, {});
+    Testing::drainEvents();
+    EXPECT_EQ(owner->window(), first);
+    EXPECT_EQ(owner->view()->page(), WelcomePage::tryIt);
+    owner->show(WelcomePage::permission, {});
+    Testing::drainEvents();
+    EXPECT_EQ(owner->window(), first);
+    EXPECT_EQ(owner->view()->page(), WelcomePage::permission);
+    EXPECT_EQ(kept, 1);
+    const QList<QJsonObject> events = opened();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.constFirst().value(QStringLiteral("page")).toString(), QStringLiteral("tryIt"));
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
+}
+
+TEST_F(WelcomeWindowTest, EscapeClosesItAndTheNextShowStartsAfresh)
+{
+    makeOwner();
+    owner->show(std::nullopt, {});
+    ASSERT_NE(owner->window(), nullptr);
+    owner->view()->goTo(QStringLiteral("done"));
+    activate();
+    QTest::keyClick(owner->window(), Qt::Key_Escape);
+    Testing::drainEvents();
+    EXPECT_EQ(owner->window(), nullptr);
+
+    owner->show(std::nullopt, {});
+    ASSERT_NE(owner->window(), nullptr);
+    EXPECT_EQ(owner->view()->page(), WelcomePage::welcome);
+    const QList<QJsonObject> events = opened();
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events.constLast().value(QStringLiteral("page")).toString(), QStringLiteral("welcome"));
+}
+
+TEST_F(WelcomeWindowTest, ReturnPressesTheRightHandButton)
+{
+    makeOwner();
+    bool settingsOpened = false;
+    owner->show(WelcomePage::tryIt, [&settingsOpened] { settingsOpened = true; });
+    ASSERT_NE(owner->window(), nullptr);
+    activate();
+    QTest::keyClick(owner->window(), Qt::Key_Return);
+    EXPECT_EQ(owner->view()->page(), WelcomePage::done);
+    QTest::keyClick(owner->window(), Qt::Key_Return);
+    Testing::drainEvents();
+    EXPECT_EQ(owner->window(), nullptr);
+    EXPECT_FALSE(settingsOpened);
+}
+
+TEST_F(WelcomeWindowTest, EveryPageDrawsInBothSchemesWithoutWarnings)
+{
+    setScene(Scene::withStuck);
+    for (const bool dark : { false, true }) {
+        Appearance::shared().setDark(dark);
+        for (const WelcomePage page : WelcomeSteps::pages) {
+            makeOwner();
+            owner->show(page, {});
+            ASSERT_NE(owner->window(), nullptr);
+            Testing::drainEvents();
+            QQuickItem* const body = named(QStringLiteral("welcomePageBody"));
+            ASSERT_NE(body, nullptr);
+            EXPECT_GT(body->height(), 100) << qPrintable(rawValue(page));
+            owner.reset();
+        }
+    }
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
+}
+
+TEST_F(WelcomeWindowTest, ThePermissionPageShowsWhatItsFormSays)
+{
+    const struct
+    {
+        bool granted;
+        bool asked;
+        bool protectedHelper;
+        bool buttons;
+        bool stubborn;
+        bool manual;
+    } cases[] = {
+        { true, false, true, false, false, false },
+        { false, false, true, true, false, false },
+        { false, true, true, true, true, false },
+        { false, false, false, true, false, true },
+    };
+    for (const auto& c : cases) {
+        platform.simulatedInputAccess().setGranted(c.granted);
+        location.protectedHelper = c.protectedHelper;
+        makeOwner();
+        owner->show(WelcomePage::permission, {});
+        ASSERT_NE(owner->window(), nullptr);
+        if (c.asked)
+            owner->view()->askForInputAccess();
+        platform.virtualClock().advance(std::chrono::milliseconds(300));
+        Testing::drainEvents();
+        const auto shown = [this](const char* name) {
+            QQuickItem* item = named(QString::fromLatin1(name));
+            return item && item->isVisible();
+        };
+        EXPECT_TRUE(shown("grantPill"));
+        EXPECT_EQ(shown("grantedLine"), c.granted);
+        EXPECT_EQ(shown("allowButton"), c.buttons);
+        EXPECT_EQ(shown("stubbornBlock"), c.stubborn);
+        EXPECT_EQ(shown("manualBlock"), c.manual);
+        owner.reset();
+    }
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
+}
+
+} // namespace
+} // namespace Lumivane
