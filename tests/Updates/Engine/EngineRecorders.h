@@ -7,7 +7,16 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+QT_BEGIN_NAMESPACE
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace Lumivane::Testing {
 

@@ -349,19 +349,22 @@ TEST_F(FeedUpdateEngineTest, AnInstallOnQuitAndABackgroundFindOfTheSameUpdateMak
     EXPECT_EQ(installedBuild(root), "101");
 }
 
-TEST_F(FeedUpdateEngineTest, TheBackgroundFindHeldAtQuitNoLongerInstalls)
+TEST_F(FeedUpdateEngineTest, AtQuitTheBackgroundOfferIsWithdrawnSoOnlyTheHeldInstallRemains)
 {
     const auto engine = makeEngine();
     engine->setAutomaticDownloads(true);
     driver.foundAnswer.reset();
     engine->checkInBackgroundIfDue();
     ASSERT_TRUE(runUntil([&] { return bool(driver.heldFound); }));
-    const auto staleReply = driver.heldFound;
+    const auto backgroundReply = driver.heldFound;
     engine->applicationWillQuit();
     ASSERT_TRUE(delegate.heldInstall);
 
+    // The reply the driver was handed for the background find does nothing any more.
     log.clear();
-    staleReply(Choice::install);
+    backgroundReply(Choice::install);
+    EXPECT_TRUE(log.isEmpty()) << log.join(u',').toStdString();
+
     delegate.heldInstall();
     ASSERT_TRUE(runUntil([&] { return log.contains(QStringLiteral("quit")); }));
     EXPECT_EQ(log.count(QStringLiteral("will install 101")), 1);
