@@ -1,5 +1,6 @@
 #include "FeedUpdateEngine.h"
 
+#include "ArchiveCheck.h"
 #include "ArchiveInstaller.h"
 #include "ArchiveUnpacker.h"
 #include "ArchiveVerifier.h"
@@ -428,21 +429,35 @@ void FeedUpdateEngine::download(std::function<void()> then)
                   fail(*failure);
                   return;
               }
-              if (!followed) {
-                  // Checked now, so that only a sound update is offered as downloaded.
-                  QFile archive(file);
-                  const std::optional<UpdateError> wrong = archive.open(QIODevice::ReadOnly)
-                      ? ArchiveVerifier::verify(archive, item, m_setup.publicKey)
-                      : error(UpdateError::downloadFailed,
-                          QStringLiteral("The downloaded update could not be read."));
-                  if (wrong) {
-                      QFile::remove(file);
-                      fail(*wrong);
-                      return;
-                  }
+              if (followed) {
+                  keepPending(item, file);
+                  then();
+                  return;
               }
-              keepPending(item, file);
-              then();
+              // Checked now, so that only a sound update is offered as downloaded.
+              m_archive = std::make_unique<QFile>(file);
+              if (!m_archive->open(QIODevice::ReadOnly)) {
+                  QFile::remove(file);
+                  fail(error(UpdateError::downloadFailed,
+                      QStringLiteral("The downloaded update could not be read.")));
+                  return;
+              }
+              m_check = std::make_unique<ArchiveCheck>(
+                  *m_archive, item, m_setup.publicKey,
+                  [this, id, item, file, then](std::optional<UpdateError> wrong) {
+                      if (!current(id))
+                          return;
+                      discard(m_check);
+                      m_archive.reset();
+                      if (wrong) {
+                          QFile::remove(file);
+                          fail(*wrong);
+                          return;
+                      }
+                      keepPending(item, file);
+                      then();
+                  },
+                  this);
           };
     m_download = std::make_unique<UpdateDownload>(
         m_network, *request, file, item.enclosure.length, std::move(callbacks), this);
@@ -460,12 +475,26 @@ void FeedUpdateEngine::unpack()
             UpdateError::verificationFailed, QStringLiteral("The downloaded update could not be read.")));
         return;
     }
-    if (const std::optional<UpdateError> wrong
-        = ArchiveVerifier::verify(*m_archive, item, m_setup.publicKey)) {
-        dropPending();
-        fail(*wrong);
-        return;
-    }
+    const quint64 id = m_cycle->id;
+    m_check = std::make_unique<ArchiveCheck>(
+        *m_archive, item, m_setup.publicKey,
+        [this, id](std::optional<UpdateError> wrong) {
+            if (!current(id))
+                return;
+            discard(m_check);
+            if (wrong) {
+                dropPending();
+                fail(*wrong);
+                return;
+            }
+            unpackChecked();
+        },
+        this);
+}
+
+void FeedUpdateEngine::unpackChecked()
+{
+    const UpdateItem item = *m_cycle->item;
     const std::optional<QString> folder = ArchiveInstaller::makeIncomingFolder(m_location);
     if (!folder) {
         fail(error(UpdateError::installFailed,
@@ -580,6 +609,8 @@ void FeedUpdateEngine::release()
         m_unpacker->cancel();
         discard(m_unpacker);
     }
+    // Waits for a check still reading the archive before the archive closes.
+    m_check.reset();
     m_archive.reset();
     if (!m_incoming.isEmpty()) {
         QDir(m_incoming).removeRecursively();

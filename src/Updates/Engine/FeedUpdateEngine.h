@@ -20,6 +20,7 @@
 
 namespace Lumivane {
 
+class ArchiveCheck;
 class ArchiveUnpacker;
 class UpdateDownload;
 
@@ -115,6 +116,7 @@ private:
     void foundAnswered(UpdateUserDriver::Choice choice);
     void download(std::function<void()> then);
     void unpack();
+    void unpackChecked();
     void unpacked(std::optional<UpdateError> error, const QString& folder);
     void readyAnswered(UpdateUserDriver::Choice choice);
     void installAndRelaunch();
@@ -149,6 +151,7 @@ private:
     Reply m_notesReply;
     std::unique_ptr<UpdateDownload> m_download;
     std::unique_ptr<QFile> m_archive;
+    std::unique_ptr<ArchiveCheck> m_check;
     std::unique_ptr<ArchiveUnpacker> m_unpacker;
     QString m_incoming;
 
