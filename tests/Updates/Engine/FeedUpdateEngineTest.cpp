@@ -484,3 +484,84 @@ TEST_F(FeedUpdateEngineTest, SaysWhyACopyIsNotServed)
         }
     }
 }
+
+TEST_F(FeedUpdateEngineTest, APersonsCheckTakesOverFromABackgroundOne)
+{
+    const auto engine = makeEngine();
+    driver.foundAnswer.reset();
+    engine->checkInBackgroundIfDue();
+    ASSERT_TRUE(runUntil([&] { return bool(driver.heldFound); }));
+    log.clear();
+    engine->checkForUpdates();
+    EXPECT_EQ(log, QStringList({ "dismiss", "finished scheduled ok", "check" }));
+    // A second ask while the first is open only brings it forward.
+    engine->checkForUpdates();
+    EXPECT_EQ(log.last(), "focus");
+    ASSERT_TRUE(runUntil([&] { return log.contains(QStringLiteral("found 101 user notDownloaded")); }));
+}
+
+TEST_F(FeedUpdateEngineTest, ReleaseNotesComeFromTheFeedOrFromTheirAddress)
+{
+    struct Case
+    {
+        const char* name;
+        QString description;
+        std::optional<Reply> notes;
+        QString heard;
+    };
+    const Case cases[] = {
+        { "fetched", {}, std::nullopt, "notes" },
+        { "missing", {}, Reply { .status = 404, .contentType = "text/html", .body = "gone" },
+            "notes failed 2002" },
+        { "carried in the feed", QStringLiteral("<p>Inline</p>"), std::nullopt, {} },
+    };
+    const auto engine = makeEngine();
+    driver.foundAnswer.reset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        item.description = c.description;
+        publish();
+        if (c.notes)
+            routes[QByteArrayLiteral("/notes.html")] = *c.notes;
+        log.clear();
+        engine->checkForUpdates();
+        ASSERT_TRUE(runUntil([&] { return bool(driver.heldFound); }));
+        if (!c.heard.isEmpty()) {
+            ASSERT_TRUE(runUntil([&] { return log.size() == 4; }));
+            EXPECT_EQ(log.last(), c.heard);
+        }
+        std::exchange(driver.heldFound, nullptr)(Choice::dismiss);
+        EXPECT_EQ(log.last(), "finished user ok");
+    }
+    EXPECT_EQ(std::count_if(server.requests().begin(), server.requests().end(),
+                  [](const auto& request) { return request.path == "/notes.html"; }),
+        2);
+}
+
+TEST_F(FeedUpdateEngineTest, ACopyThatIsNotServedFindsButDoesNotInstall)
+{
+    const QTemporaryDir system;
+    const QString systemRoot = system.path() + QStringLiteral("/usr");
+    ASSERT_TRUE(makeInstall(systemRoot, QStringLiteral("100")));
+    FeedUpdateEngine::Setup outside = setup();
+    outside.programPath = systemRoot + QStringLiteral("/bin/lumivane");
+    FeedUpdateEngine engine(outside, driver, delegate);
+    ASSERT_FALSE(engine.start());
+    log.clear();
+    engine.checkForUpdates();
+    ASSERT_TRUE(waitForCycles(1));
+    EXPECT_EQ(log.mid(0, 3), QStringList({ "check", "did find 101", "found 101 user notDownloaded" }));
+    EXPECT_EQ(log.mid(3), QStringList({ "error 2001", "finished user 2001" }));
+    ASSERT_TRUE(driver.lastError);
+    EXPECT_TRUE(driver.lastError->description.contains(QStringLiteral("outside your home")));
+    EXPECT_EQ(installedBuild(systemRoot), "100");
+}
+
+TEST_F(FeedUpdateEngineTest, DoesNotStartWithoutAPlaceForDownloads)
+{
+    ASSERT_TRUE(putFile(home.path() + QStringLiteral("/cache"), "a file, not a folder"));
+    FeedUpdateEngine engine(setup(), driver, delegate);
+    const std::optional<UpdateError> error = engine.start();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, UpdateError::startFailed);
+}
