@@ -660,39 +660,49 @@ void FeedUpdateEngine::installAtQuit()
         return;
     const UpdateItem item = m_pending->item;
     m_cycle = Cycle { CheckKind::scheduled, ++m_cycles, item, false, false };
-    // Nothing is shown at quit: a failure leaves the installed copy as it is and the download for later.
-    const auto end = [this] {
+    // Nothing is shown at quit: a failure leaves the installed copy as it is and ends the cycle with it.
+    const auto end = [this](std::optional<UpdateError> failure) {
         const CheckKind kind = m_cycle->kind;
         release();
-        m_delegate.didFinishCycle(kind, std::nullopt);
+        m_delegate.didFinishCycle(kind, failure);
     };
     m_archive = std::make_unique<QFile>(m_pending->file);
-    if (!m_archive->open(QIODevice::ReadOnly)
-        || ArchiveVerifier::verify(*m_archive, item, m_setup.publicKey)) {
+    const std::optional<UpdateError> wrong = m_archive->open(QIODevice::ReadOnly)
+        ? ArchiveVerifier::verify(*m_archive, item, m_setup.publicKey)
+        : error(UpdateError::verificationFailed, QStringLiteral("The downloaded update could not be read."));
+    if (wrong) {
         dropPending();
-        end();
+        end(wrong);
         return;
     }
     const std::optional<QString> folder = ArchiveInstaller::makeIncomingFolder(m_location);
     if (!folder) {
-        end();
+        end(error(UpdateError::installFailed,
+            QStringLiteral("No folder to unpack the update into could be made beside %1.")
+                .arg(m_location.root)));
         return;
     }
     m_incoming = *folder;
     m_archive->seek(0);
     ArchiveUnpacker unpacker(*m_archive, item.enclosure.length, *folder, {});
-    if (unpacker.waitForFinished() || ArchiveInstaller::check(*folder, m_location, item.version)) {
-        end();
+    std::optional<UpdateError> failure = unpacker.waitForFinished();
+    if (!failure)
+        failure = ArchiveInstaller::check(*folder, m_location, item.version);
+    if (failure) {
+        if (failure->code == UpdateError::verificationFailed)
+            dropPending();
+        end(failure);
         return;
     }
     m_installing = true;
     m_delegate.willInstallUpdate(item);
-    if (!ArchiveInstaller::switchTo(*folder, m_location)) {
+    failure = ArchiveInstaller::switchTo(*folder, m_location);
+    if (!failure) {
         m_incoming.clear();
         noteInstalled(item, false);
     }
     m_installing = false;
-    end();
+    end(failure);
 }
 
 bool FeedUpdateEngine::isPending(const UpdateItem& item) const
