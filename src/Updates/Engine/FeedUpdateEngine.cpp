@@ -180,7 +180,8 @@ FeedUpdateEngine::Reply FeedUpdateEngine::readFeed(std::function<void(FeedResult
         }
         if (reply->error() != QNetworkReply::NoError) {
             done(error(UpdateError::feedUnreadable,
-                QStringLiteral("The update feed could not be read: %1.").arg(reply->errorString())));
+                QStringLiteral("The update feed could not be read: %1.")
+                    .arg(UpdateTransport::problem(reply->error()))));
             return;
         }
         std::optional<QList<UpdateItem>> items = UpdateFeed::parse(reply->readAll());
@@ -373,7 +374,7 @@ void FeedUpdateEngine::fetchNotes(const UpdateItem& item)
         else
             m_driver.releaseNotesFailed(error(UpdateError::downloadFailed,
                 QStringLiteral("The release notes could not be read (%1).")
-                    .arg(status != 0 ? QString::number(status) : reply.errorString())));
+                    .arg(status != 0 ? QString::number(status) : UpdateTransport::problem(reply.error()))));
         discard(m_notesReply);
     });
 }

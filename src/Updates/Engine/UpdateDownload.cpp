@@ -1,5 +1,7 @@
 #include "UpdateDownload.h"
 
+#include "UpdateTransport.h"
+
 #include <QNetworkAccessManager>
 
 namespace Lumivane {
@@ -83,7 +85,7 @@ void UpdateDownload::complete()
     if (m_over)
         return;
     if (m_reply->error() != QNetworkReply::NoError) {
-        fail(QStringLiteral("The download stopped: %1.").arg(m_reply->errorString()));
+        fail(QStringLiteral("The download stopped: %1.").arg(UpdateTransport::problem(m_reply->error())));
         return;
     }
     if (m_received != m_expected) {

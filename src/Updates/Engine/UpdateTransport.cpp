@@ -43,4 +43,28 @@ std::optional<QNetworkRequest> UpdateTransport::request(const QUrl& url) const
     return request;
 }
 
+QString UpdateTransport::problem(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("the server could not be reached");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("the server closed the connection");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("the server did not answer in time");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("the server's certificate was not accepted");
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("the server sent it elsewhere");
+    default:
+        return QStringLiteral("the transfer failed");
+    }
+}
+
 } // namespace Lumivane

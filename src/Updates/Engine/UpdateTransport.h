@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
@@ -20,6 +21,10 @@ struct UpdateTransport
 
     // Whether an address may be used at all under these rules.
     bool admits(const QUrl& url) const;
+
+    // What went wrong with a transfer, in words that do not repeat its address (Qt's own error texts do,
+    // and the product's addresses are never shown).
+    static QString problem(QNetworkReply::NetworkError error);
 };
 
 } // namespace Lumivane

@@ -565,3 +565,32 @@ TEST_F(FeedUpdateEngineTest, DoesNotStartWithoutAPlaceForDownloads)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, UpdateError::startFailed);
 }
+
+TEST_F(FeedUpdateEngineTest, AnErrorSaysWhatWentWrongWithoutTheServersAddress)
+{
+    struct Case
+    {
+        const char* path;
+        Reply::Behaviour behaviour;
+        int code;
+    };
+    const Case cases[] = {
+        { "/feed.json", Reply::Behaviour::drop, UpdateError::feedUnreadable },
+        { "/lumivane.tar.gz", Reply::Behaviour::drop, UpdateError::downloadFailed },
+        { "/lumivane.tar.gz", Reply::Behaviour::cutShort, UpdateError::downloadFailed },
+    };
+    const auto engine = makeEngine();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        publish();
+        routes[QByteArray(c.path)].behaviour = c.behaviour;
+        driver.lastError.reset();
+        delegate.cyclesFinished = 0;
+        engine->checkForUpdates();
+        ASSERT_TRUE(waitForCycles(1));
+        ASSERT_TRUE(driver.lastError);
+        EXPECT_EQ(driver.lastError->code, c.code);
+        EXPECT_FALSE(driver.lastError->description.contains(QStringLiteral("127.0.0.1")))
+            << driver.lastError->description.toStdString();
+    }
+}
