@@ -16,7 +16,8 @@ foreach(file
         share/lumivane/60-lumivane-i2c.rules
         share/lumivane/70-lumivane-input.rules
         share/lumivane/org.lumivane.activity-log.policy
-        share/lumivane/product.json)
+        share/lumivane/product.json
+        share/lumivane/build)
     if(NOT EXISTS ${PREFIX}/${file})
         message(FATAL_ERROR "missing after install: ${file}")
     endif()

@@ -54,8 +54,11 @@ InstallLocation::Facts InstallLocation::examine(const QString& programPath, cons
         writable(QFileInfo(location.root).absolutePath()) };
     const QString slug = Branding::slug();
     facts.foreignEntries = foreign(location.root,
-                               { QStringLiteral("bin"), QStringLiteral("share"), QStringLiteral("lib") }, {})
+                               { QStringLiteral("bin"), QStringLiteral("libexec"), QStringLiteral("share"),
+                                   QStringLiteral("lib") },
+                               {})
         + foreign(location.root + QStringLiteral("/bin"), { location.programName }, QStringLiteral("bin/"))
+        + foreign(location.root + QStringLiteral("/libexec"), { slug }, QStringLiteral("libexec/"))
         + foreign(location.root + QStringLiteral("/share"),
             { QStringLiteral("applications"), QStringLiteral("icons"), slug }, QStringLiteral("share/"));
     return facts;

@@ -53,6 +53,8 @@ TEST(InstallLocationTest, FindsWhatElseSharesTheInstallFolder)
     const QString root = home.path() + QStringLiteral("/Apps/lumivane");
     ASSERT_TRUE(makeInstall(root, QStringLiteral("100")));
     ASSERT_TRUE(putFile(root + QStringLiteral("/share/icons/hicolor/x.svg"), "<svg/>"));
+    // The input-access helper that `cmake --install` puts beside the program is the copy's own.
+    ASSERT_TRUE(putFile(root + QStringLiteral("/libexec/lumivane/lumivane-input-access"), "", true));
     const QString program = root + QStringLiteral("/bin/lumivane");
 
     const InstallLocation::Facts own = InstallLocation::examine(program, home.path());
@@ -64,9 +66,11 @@ TEST(InstallLocationTest, FindsWhatElseSharesTheInstallFolder)
     ASSERT_TRUE(putFile(root + QStringLiteral("/bin/htop"), "", true));
     ASSERT_TRUE(putFile(root + QStringLiteral("/share/man/man1/htop.1"), ""));
     ASSERT_TRUE(putFile(root + QStringLiteral("/include/x.h"), ""));
+    ASSERT_TRUE(putFile(root + QStringLiteral("/libexec/htop/helper"), "", true));
     const InstallLocation::Facts shared = InstallLocation::examine(program, home.path());
     EXPECT_EQ(shared.foreignEntries,
-        QStringList({ QStringLiteral("include"), QStringLiteral("bin/htop"), QStringLiteral("share/man") }));
+        QStringList({ QStringLiteral("include"), QStringLiteral("bin/htop"), QStringLiteral("libexec/htop"),
+            QStringLiteral("share/man") }));
     EXPECT_TRUE(InstallLocation::whyNotServed(shared));
 
     const InstallLocation location = InstallLocation::of(program);
