@@ -30,15 +30,61 @@ QByteArray serialise(const QString& text, const QString& appName, const QString&
     return QJsonDocument(payload).toJson(QJsonDocument::Compact);
 }
 
-// Where the text's `count`-th user-perceived character ends.
-qsizetype afterCharacters(const QString& text, qsizetype count)
+// The user-perceived characters of a text: how many there are, and where the first n of them end.
+// Below U+0300 every code unit is a character of its own, but for a carriage return before a line feed;
+// a text made only of those (logs mostly are) is counted directly. Any other text goes through the
+// boundary finder, which works out the boundaries once, when it is made.
+class Characters
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype position = 0;
-    for (qsizetype i = 0; i < count && position >= 0 && position < text.size(); ++i)
-        position = finder.toNextBoundary();
-    return position < 0 ? text.size() : position;
-}
+public:
+    explicit Characters(const QString& text)
+        : m_text(text)
+    {
+        const bool simple
+            = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; });
+        if (!simple)
+            m_finder.emplace(QTextBoundaryFinder::Grapheme, text);
+    }
+
+    qsizetype count()
+    {
+        qsizetype count = 0;
+        if (!m_finder) {
+            count = m_text.size();
+            for (qsizetype i = 1; i < m_text.size(); ++i) {
+                if (m_text[i] == QLatin1Char('\n') && m_text[i - 1] == QLatin1Char('\r'))
+                    --count;
+            }
+            return count;
+        }
+        m_finder->toStart();
+        while (m_finder->toNextBoundary() > 0)
+            ++count;
+        return count;
+    }
+
+    qsizetype endOfFirst(qsizetype n)
+    {
+        const qsizetype size = m_text.size();
+        qsizetype position = 0;
+        if (!m_finder) {
+            for (qsizetype i = 0; i < n && position < size; ++i) {
+                const bool pair = m_text[position] == QLatin1Char('\r') && position + 1 < size
+                    && m_text[position + 1] == QLatin1Char('\n');
+                position += pair ? 2 : 1;
+            }
+            return position;
+        }
+        m_finder->toStart();
+        for (qsizetype i = 0; i < n && position >= 0 && position < size; ++i)
+            position = m_finder->toNextBoundary();
+        return position < 0 ? size : position;
+    }
+
+private:
+    const QString m_text;
+    std::optional<QTextBoundaryFinder> m_finder;
+};
 
 } // namespace
 
@@ -49,11 +95,7 @@ QString makerName()
 
 qsizetype characterCount(const QString& text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
+    return Characters(text).count();
 }
 
 QByteArray body(const QString& text, const QString& appName, const QString& installID,
@@ -67,14 +109,15 @@ QByteArray body(const QString& text, const QString& appName, const QString& inst
         QByteArray bytes = serialise(trimmedText, appName, installID, kept, facts);
         if (bytes.size() <= sizeLimit || kept.isEmpty())
             return bytes;
-        const qsizetype c = characters ? *characters : characterCount(kept);
+        Characters found(kept);
+        const qsizetype c = characters ? *characters : found.count();
         const qsizetype b = bytes.size();
         const qsizetype n = std::min(c, std::max(b - cutTarget, c / 10));
         const QString marker
             = QStringLiteral("[\u2026 %1 earlier characters trimmed to fit \u2026]\n").arg(n);
         const qsizetype left = marker.size() + (c - n);
         if (left > shortestRemainder) {
-            kept = marker + kept.mid(afterCharacters(kept, n));
+            kept = marker + kept.mid(found.endOfFirst(n));
             characters = left;
         } else {
             kept.clear();

@@ -47,7 +47,9 @@ ReportWindowHost::ReportWindowHost(QQmlEngine& engine, KeepPlace keepPlace, Prod
 
 ReportWindowHost::~ReportWindowHost()
 {
-    release();
+    // Now, not later: the event loop may not run again.
+    m_report.reset();
+    delete m_window.data();
 }
 
 bool ReportWindowHost::holdsUnsentWork() const

@@ -4,6 +4,7 @@
 #include "Reports/ReportVerdict.h"
 #include "common/TestFiles.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -138,6 +139,38 @@ TEST(ReportBuilderTest, CutsWholeUserPerceivedCharacters)
         EXPECT_EQ(sent.left(newline + 1), marker(dropped));
         EXPECT_EQ(ReportBuilder::characterCount(rest), rest.size() / c.unit.size());
     }
+}
+
+TEST(ReportBuilderTest, CountsCharactersAsTheUnicodeRulesDo)
+{
+    struct Case
+    {
+        QString text;
+        qsizetype characters;
+    };
+    const Case cases[] = {
+        { QString(), 0 },
+        { QStringLiteral("plain"), 5 },
+        { QStringLiteral("a\r\nb"), 3 },
+        { QStringLiteral("\r\r\n\n"), 3 },
+        { QStringLiteral("caf\u00e9"), 4 },
+        { QStringLiteral("cafe\u0301"), 4 },
+        { QStringLiteral("\U0001F1E9\U0001F1EA\U0001F44D\U0001F3FD"), 2 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReportBuilder::characterCount(c.text), c.characters) << qPrintable(c.text);
+
+    // A cut never parts a carriage return from its line feed.
+    QString diagnostics;
+    while (diagnostics.size() < 360000)
+        diagnostics += QStringLiteral("line\r\n");
+    const QString sent = diagnosticsOf(bodyWith(QStringLiteral("It flickers."), diagnostics));
+    const QString rest = sent.mid(sent.indexOf(QLatin1Char('\n')) + 1);
+    EXPECT_TRUE(rest.startsWith(QStringLiteral("line\r\n")) || rest.startsWith(QStringLiteral("ine\r\n"))
+        || rest.startsWith(QStringLiteral("ne\r\n")) || rest.startsWith(QStringLiteral("e\r\n"))
+        || rest.startsWith(QStringLiteral("\r\n")))
+        << QJsonDocument(QJsonArray { rest.left(8), sent.left(60) }).toJson().constData();
+    EXPECT_FALSE(rest.startsWith(QLatin1Char('\n')));
 }
 
 TEST(ReportBuilderTest, ThePlainTextReport)

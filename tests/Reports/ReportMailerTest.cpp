@@ -1,6 +1,7 @@
 #include "Reports/ReportMailer.h"
 
 #include "common/PrivateBus.h"
+#include "common/RunUntil.h"
 
 #include <QCoroTask>
 #include <QUrlQuery>
@@ -54,6 +55,9 @@ TEST_F(ReportMailerTest, MailsTheFileAndShowsItInTheFileManager)
     const ReportMailer mailer(bus.connection(), runner());
     mailer.compose(QStringLiteral("help@example.com"), QStringLiteral("Lumivane problem report"), file);
     QCoro::waitFor(mailer.reveal(file));
+    ASSERT_TRUE(runUntil([&] {
+        return bus.methodCalls(fileManager, fileManagerPath, QStringLiteral("ShowItems")).size() == 2;
+    }));
     EXPECT_EQ(started,
         (std::vector<Started> { { QStringLiteral("xdg-email"),
             { QStringLiteral("--subject"), QStringLiteral("Lumivane problem report"),
@@ -71,8 +75,8 @@ TEST_F(ReportMailerTest, WithoutAMailProgramOrFileManagerAMailLinkAndTheFolder)
 {
     const ReportMailer mailer(bus.connection(), runner(false));
     mailer.compose(QStringLiteral("help@example.com"), QStringLiteral("Lumivane problem report"), file);
-    QCoro::waitFor(mailer.reveal(file));
-    ASSERT_GE(started.size(), 3u);
+    // The mail program, the link, and the folder once the bus said there is no file manager.
+    ASSERT_TRUE(runUntil([this] { return started.size() == 3; }));
     EXPECT_EQ(started[0].program, QStringLiteral("xdg-email"));
     EXPECT_EQ(started[1].program, QStringLiteral("xdg-open"));
     const QUrl link(started[1].arguments.value(0));

@@ -295,6 +295,7 @@ TEST(ReportModelTest, CopyingPutsTheWholeReportOrTheNumberOnTheClipboard)
     model->copyReportID();
     EXPECT_EQ(f.clipboard, QStringLiteral("R-5"));
     EXPECT_TRUE(model->copied());
+    EXPECT_TRUE(Testing::runUntil([&] { return !model->copied(); }));
 }
 
 TEST(ReportModelTest, TheCopiedLabelLastsFromTheFirstPress)

@@ -28,7 +28,12 @@ protected:
         product.reportEndpoint = QUrl(QStringLiteral("https://reports.example/report"));
         product.supportEmail = QStringLiteral("help@example.com");
     }
-    ~ReportWindowHostTest() override { qunsetenv("LUMIVANE_SUPPORT_DIR"); }
+    ~ReportWindowHostTest() override
+    {
+        // Windows that a newer one replaced go at the next turn of the event loop; let it come.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qunsetenv("LUMIVANE_SUPPORT_DIR");
+    }
 
     std::unique_ptr<ReportWindowHost> makeHost()
     {

@@ -13,6 +13,11 @@ Item {
     readonly property var leading: split(true)
     readonly property var trailing: split(false)
 
+    // The labels share one width while that leaves room for all of them; a footer of long labels takes
+    // each at its own width rather than run off the sheet.
+    readonly property int buttonCount: leading.length + trailing.length
+    readonly property bool roomy: buttonCount * (group.width + 24) + buttonCount * 8 <= width
+
     width: parent ? parent.width : implicitWidth
     implicitHeight: Math.max(before.implicitHeight, after.implicitHeight)
 
@@ -97,7 +102,7 @@ Item {
             text: modelData.label
             kind: modelData.kind
             enabled: modelData.enabled
-            equalWidth: root.group
+            equalWidth: root.roomy ? root.group : null
             leftPadding: busy ? 12 + 11 + 6 : 12
             onClicked: root.report.trigger(modelData.action)
 

@@ -39,6 +39,9 @@ Rectangle {
                 height: 18
                 source: root.mark
                 sourceSize: Qt.size(72, 54)
+                smooth: true
+                cache: false
+                asynchronous: false
                 visible: root.mark.toString() !== ""
             }
             Text {
@@ -118,7 +121,7 @@ Rectangle {
 
                 Rectangle {
                     width: parent.width
-                    height: 150
+                    height: 176
                     color: root.colors.well
                     border.width: 1
                     border.color: Qt.rgba(root.colors.ink.r, root.colors.ink.g, root.colors.ink.b, 0.55)
@@ -177,8 +180,9 @@ Rectangle {
                 VanesCheckbox {
                     objectName: "consent"
                     text: "Send this report to " + root.report.appName + " over the internet"
+                    // Without an endpoint there is nothing to consent to: the note says why instead.
+                    visible: root.report.canPost
                     checked: root.report.sendingAllowed
-                    enabled: root.report.canPost
                     onToggled: root.report.sendingAllowed = checked
                 }
                 Note {
