@@ -16,6 +16,14 @@ ReportHttpClient::ReportHttpClient(
     , m_timeout(timeout)
 { }
 
+QString ReportHttpClient::withoutAddress(QString error, const QUrl& endpoint)
+{
+    error.replace(endpoint.toString(), QStringLiteral("the report address"));
+    if (!endpoint.host().isEmpty())
+        error.replace(endpoint.host(), QStringLiteral("the report server"));
+    return error;
+}
+
 QCoro::Task<ReportReply> ReportHttpClient::post(ReportRequest request)
 {
     QNetworkRequest http(request.endpoint);
@@ -40,12 +48,7 @@ QCoro::Task<ReportReply> ReportHttpClient::post(ReportRequest request)
         result.status = status.toInt();
         result.body = reply->readAll();
     } else if (reply->error() != QNetworkReply::NoError) {
-        // The endpoint is the product's secret: its address never reaches a text or the log.
-        QString error = reply->errorString();
-        error.replace(request.endpoint.toString(), QStringLiteral("the report address"));
-        if (!request.endpoint.host().isEmpty())
-            error.replace(request.endpoint.host(), QStringLiteral("the report server"));
-        result.transportError = error;
+        result.transportError = withoutAddress(reply->errorString(), request.endpoint);
     } else {
         result.body = reply->readAll();
     }

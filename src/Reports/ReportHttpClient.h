@@ -28,6 +28,10 @@ public:
     // failure; any HTTP response, 4xx and 5xx included, is a response.
     QCoro::Task<ReportReply> post(ReportRequest request);
 
+    // A transport error's text with the endpoint's address and host taken out: the endpoint is the
+    // product's secret, and the text is shown and recorded.
+    static QString withoutAddress(QString error, const QUrl& endpoint);
+
 private:
     QNetworkAccessManager m_manager;
     const QString m_extraCertificates;

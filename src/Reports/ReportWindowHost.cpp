@@ -132,6 +132,8 @@ void ReportWindowHost::show(std::optional<ReportPhase> preview)
     // The window's view reads the report until the window is gone, also after a newer one replaced it.
     connect(window, &QObject::destroyed, [keep = report] {});
     window->setTitle(QStringLiteral("Report a Problem"));
+    // A fixed sheet: it neither grows nor goes to the taskbar's minimised windows.
+    window->setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     window->setMinimumSize(size);
     window->setMaximumSize(size);
     window->resize(size);

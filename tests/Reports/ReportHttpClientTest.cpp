@@ -113,3 +113,23 @@ TEST(ReportHttpClientTest, WithoutTheAuthorityTheTestServerIsRefused)
     EXPECT_TRUE(reply.transportError.has_value());
     EXPECT_TRUE(server.requests().empty());
 }
+
+TEST(ReportHttpClientTest, ATransportErrorNeverNamesTheEndpoint)
+{
+    const QUrl endpoint(QStringLiteral("https://reports.example.net/report"));
+    struct Case
+    {
+        QString error;
+        QString shown;
+    };
+    const Case cases[] = {
+        { QStringLiteral("Host reports.example.net not found"),
+            QStringLiteral("Host the report server not found") },
+        { QStringLiteral(
+              "Error transferring https://reports.example.net/report - server replied: Bad Gateway"),
+            QStringLiteral("Error transferring the report address - server replied: Bad Gateway") },
+        { QStringLiteral("Connection refused"), QStringLiteral("Connection refused") },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReportHttpClient::withoutAddress(c.error, endpoint), c.shown);
+}

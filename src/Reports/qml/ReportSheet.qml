@@ -164,7 +164,10 @@ Rectangle {
                             background: null
                             Accessible.name: "What happened"
                             onTextChanged: if (text !== root.report.text) root.report.text = text
-                            Component.onCompleted: forceActiveFocus()
+                            Component.onCompleted: {
+                                cursorPosition = length
+                                forceActiveFocus()
+                            }
                         }
                     }
                 }
