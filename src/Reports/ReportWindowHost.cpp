@@ -4,32 +4,17 @@
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/LumivanePaths.h"
-#include "Panel/MenuBarMark.h"
 #include "ReportDraft.h"
 #include "ReportInstallID.h"
+#include "ReportMark.h"
 #include "ReportModel.h"
 #include "ReportSnapshot.h"
 
-#include <QBuffer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScreen>
 
 namespace Lumivane {
-
-namespace {
-
-// The coloured mark of the masthead, as an image address the view can load.
-QUrl markImage()
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    MenuBarMark::bandedImage(QSizeF(24, 18), 3).save(&buffer, "PNG");
-    return QUrl(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
-}
-
-} // namespace
 
 ReportWindowHost::ReportWindowHost(QQmlEngine& engine, KeepPlace keepPlace, ProductConfiguration product,
     ReportServices services, FlightRecorder& recorder, QObject* parent)
@@ -47,9 +32,12 @@ ReportWindowHost::ReportWindowHost(QQmlEngine& engine, KeepPlace keepPlace, Prod
 
 ReportWindowHost::~ReportWindowHost()
 {
-    // Now, not later: the event loop may not run again.
     m_report.reset();
-    delete m_window.data();
+    // Now, not later: the event loop may not run again. Hidden first, so that it lets go of what it drew.
+    if (QQuickWindow* window = m_window) {
+        window->close();
+        delete window;
+    }
 }
 
 bool ReportWindowHost::holdsUnsentWork() const
@@ -120,8 +108,7 @@ void ReportWindowHost::show(std::optional<ReportPhase> preview)
     }
     QQmlEngine::setObjectOwnership(report.get(), QQmlEngine::CppOwnership);
     QObject* made = component.createWithInitialProperties(
-        { { QStringLiteral("report"), QVariant::fromValue<QObject*>(report.get()) },
-            { QStringLiteral("mark"), markImage() } });
+        { { QStringLiteral("report"), QVariant::fromValue<QObject*>(report.get()) } });
     auto* window = qobject_cast<QQuickWindow*>(made);
     if (!window) {
         qWarning("Report window not made: %s", qPrintable(component.errorString()));
@@ -146,6 +133,8 @@ void ReportWindowHost::show(std::optional<ReportPhase> preview)
         if (window)
             window->close();
     });
+    if (auto* slot = window->findChild<QQuickItem*>(QStringLiteral("markSlot")))
+        new ReportMark(slot);
     m_window = window;
     m_report = std::move(report);
     if (m_keepPlace)

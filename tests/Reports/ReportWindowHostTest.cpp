@@ -3,6 +3,7 @@
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/ProcessClock.h"
 #include "Reports/ReportDraft.h"
+#include "Reports/ReportMark.h"
 #include "Reports/ReportModel.h"
 #include "common/QtWarnings.h"
 #include "common/RunUntil.h"
@@ -68,9 +69,13 @@ TEST_F(ReportWindowHostTest, EveryPhaseDrawsWithoutAWarning)
         auto host = makeHost();
         host->show(phase);
         ASSERT_NE(host->window(), nullptr);
+        // Drawn once, so that what the view draws is made and let go in order.
+        bool drawn = false;
+        QObject::connect(host->window(), &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
+        EXPECT_TRUE(runUntil([&drawn] { return drawn; }));
         EXPECT_EQ(host->window()->title(), QStringLiteral("Report a Problem"));
         EXPECT_EQ(host->window()->size(), QSize(580, 500));
-        QCoreApplication::processEvents();
+        EXPECT_NE(host->window()->findChild<ReportMark*>(), nullptr);
         EXPECT_TRUE(QtWarnings::list().isEmpty()) << qPrintable(QtWarnings::list().join(QLatin1Char('\n')));
     }
     EXPECT_EQ(kept, 6);

@@ -8,7 +8,6 @@ Rectangle {
     id: root
 
     required property QtObject report
-    property url mark: ""
     property bool dark: Deck.dark
     readonly property var colors: Deck.paletteFor(dark)
     // The support address as the texts name it.
@@ -33,16 +32,12 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 9
 
-            Image {
+            // The mark, painted here by the window's owner.
+            Item {
+                objectName: "markSlot"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24
                 height: 18
-                source: root.mark
-                sourceSize: Qt.size(72, 54)
-                smooth: true
-                cache: false
-                asynchronous: false
-                visible: root.mark.toString() !== ""
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter

@@ -6,7 +6,6 @@ Window {
     id: root
 
     required property QtObject report
-    property url mark: ""
 
     width: 580
     height: 500
@@ -15,6 +14,5 @@ Window {
     ReportSheet {
         anchors.fill: parent
         report: root.report
-        mark: root.mark
     }
 }
