@@ -40,8 +40,8 @@ public:
     explicit Characters(const QString& text)
         : m_text(text)
     {
-        const bool simple
-            = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; });
+        const ushort* const units = text.utf16();
+        const bool simple = std::all_of(units, units + text.size(), [](ushort c) { return c < 0x300; });
         if (!simple)
             m_finder.emplace(QTextBoundaryFinder::Grapheme, text);
     }
@@ -50,9 +50,10 @@ public:
     {
         qsizetype count = 0;
         if (!m_finder) {
+            const ushort* const units = m_text.utf16();
             count = m_text.size();
             for (qsizetype i = 1; i < m_text.size(); ++i) {
-                if (m_text[i] == QLatin1Char('\n') && m_text[i - 1] == QLatin1Char('\r'))
+                if (units[i] == u'\n' && units[i - 1] == u'\r')
                     --count;
             }
             return count;
@@ -68,9 +69,10 @@ public:
         const qsizetype size = m_text.size();
         qsizetype position = 0;
         if (!m_finder) {
+            const ushort* const units = m_text.utf16();
             for (qsizetype i = 0; i < n && position < size; ++i) {
-                const bool pair = m_text[position] == QLatin1Char('\r') && position + 1 < size
-                    && m_text[position + 1] == QLatin1Char('\n');
+                const bool pair
+                    = units[position] == u'\r' && position + 1 < size && units[position + 1] == u'\n';
                 position += pair ? 2 : 1;
             }
             return position;
