@@ -14,6 +14,7 @@
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/LumivanePaths.h"
 #include "LumivaneCore/Notifications.h"
+#include "LumivaneCore/ProductConfiguration.h"
 #include "LumivaneCore/WindowPlaces.h"
 #include "Panel/MenuPanelWindow.h"
 #include "Panel/OnScreenDisplayWindow.h"
@@ -26,6 +27,10 @@
 #include "Platform/Screens.h"
 #include "Presets/PresetsPane.h"
 #include "QuitSignals.h"
+#include "Reports/DesktopReportFile.h"
+#include "Reports/ReportHttpClient.h"
+#include "Reports/ReportMailer.h"
+#include "Reports/ReportWindowHost.h"
 #include "ScreenChangeWatcher.h"
 #include "ScreenKey.h"
 #include "Settings/DesktopShortcuts.h"
@@ -70,6 +75,27 @@ void adoptLegacyIdentities()
             FlightRecorder::shared().record(event, fields);
         },
         defaults, configFolder);
+}
+
+// The review switches that open the report window on one of its outcomes.
+void showReportSwitches(ReportWindowHost& reports, const LaunchOptions& options)
+{
+    if (options.report)
+        reports.show();
+    if (options.reportSent)
+        reports.show(ReportPhase::sent(QStringLiteral("R-7K3QXM")));
+    if (options.reportEmailed) {
+        reports.show(ReportPhase::emailed(
+            QDir::home().filePath(QStringLiteral("Desktop/Lumivane report 2026-10-01 0712.txt"))));
+    }
+    if (options.reportFailed) {
+        reports.show(ReportPhase::failed(
+            QStringLiteral(
+                "The report could not reach Orrewick: the internet connection appears to be offline. ")
+            + Branding::productName()
+            + QStringLiteral(
+                " could not write a file to your Desktop either, so the report was not saved.")));
+    }
 }
 
 } // namespace
@@ -220,6 +246,31 @@ int main(int argc, char* argv[])
         = [] { QDesktopServices::openUrl(QUrl::fromLocalFile(LumivanePaths::support())); };
     hooks.showMenuForReview = [&tray] { tray.openPanel(); };
 
+    const ProductConfiguration product = ProductConfiguration::load();
+    ReportHttpClient reportClient(product.extraCertificates);
+    const ReportMailer mailer(QDBusConnection::sessionBus(), ReportMailer::detached());
+    ReportWindowHost reports(
+        engine, [&keeper](QWindow* window) { keeper.keep(window, QString(WindowPlaces::Name::report)); },
+        product,
+        ReportServices {
+            .post = [&reportClient](ReportRequest request) { return reportClient.post(std::move(request)); },
+            .saveFile =
+                [](const QString& report, const QString& appName) {
+                    return DesktopReportFile::write(
+                        DesktopReportFile::folder(), appName, report, QDateTime::currentDateTime());
+                },
+            .compose = [&mailer](const QString& to, const QString& subject,
+                           const QString& file) { mailer.compose(to, subject, file); },
+            .copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
+            .reveal = [&mailer](const QString& file) { mailer.reveal(file); },
+            .openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+            .clock = &platform->clock(),
+        },
+        recorder);
+    reports.setModel(&delegate.model());
+    reports.setReviewText(options.reportText);
+    hooks.reportProblem = [&reports] { reports.show(); };
+
     AppModel& model = delegate.model();
     hooks.afterFirstRefresh = [&model]() -> QCoro::Task<> {
         model.startRoomLight();
@@ -295,6 +346,7 @@ int main(int argc, char* argv[])
             delegate.screenChangeWatcher()->watch(*kernelEvents);
     }
     delegate.openURLs(startURLs(arguments));
+    showReportSwitches(reports, options);
 
     if (TrayIcon::isAvailable()) {
         tray.show();

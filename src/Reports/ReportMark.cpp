@@ -1,0 +1,24 @@
+#include "ReportMark.h"
+
+#include "Panel/MenuBarMark.h"
+
+#include <QPainter>
+
+namespace Lumivane {
+
+ReportMark::ReportMark(QQuickItem* slot)
+    : QQuickPaintedItem(slot)
+{
+    setAntialiasing(true);
+    setSize(slot->size());
+    connect(slot, &QQuickItem::widthChanged, this, [this, slot] { setWidth(slot->width()); });
+    connect(slot, &QQuickItem::heightChanged, this, [this, slot] { setHeight(slot->height()); });
+}
+
+void ReportMark::paint(QPainter* painter)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    MenuBarMark::paint(*painter, boundingRect(), MenuBarMark::Form::banded);
+}
+
+} // namespace Lumivane

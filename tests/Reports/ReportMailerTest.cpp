@@ -1,0 +1,92 @@
+#include "Reports/ReportMailer.h"
+
+#include "common/PrivateBus.h"
+#include "common/RunUntil.h"
+
+#include <QCoroTask>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace Lumivane;
+using namespace Lumivane::Testing;
+
+namespace {
+
+const QString fileManager = QStringLiteral("org.freedesktop.FileManager1");
+const QString fileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
+const QString file = QStringLiteral("/home/u/Desktop/Lumivane-report-2026-10-01-0712.txt");
+
+struct Started
+{
+    QString program;
+    QStringList arguments;
+    bool operator==(const Started&) const = default;
+};
+
+class ReportMailerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const QString missing = PrivateBus::missingTools(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        ASSERT_TRUE(bus.start()) << bus.error().toStdString();
+    }
+
+    ReportMailer::Runner runner(bool mailProgram = true)
+    {
+        return [this, mailProgram](const QString& program, const QStringList& arguments) {
+            started.push_back({ program, arguments });
+            return mailProgram || program != QLatin1String("xdg-email");
+        };
+    }
+
+    PrivateBus bus;
+    std::vector<Started> started;
+};
+
+} // namespace
+
+TEST_F(ReportMailerTest, MailsTheFileAndShowsItInTheFileManager)
+{
+    ASSERT_TRUE(bus.startMock(fileManager, fileManagerPath, fileManager)) << bus.error().toStdString();
+    ASSERT_TRUE(bus.addMethod(
+        fileManager, fileManagerPath, fileManager, QStringLiteral("ShowItems"), QStringLiteral("ass"), {}));
+    const ReportMailer mailer(bus.connection(), runner());
+    mailer.compose(QStringLiteral("help@example.com"), QStringLiteral("Lumivane problem report"), file);
+    QCoro::waitFor(mailer.reveal(file));
+    ASSERT_TRUE(runUntil([&] {
+        return bus.methodCalls(fileManager, fileManagerPath, QStringLiteral("ShowItems")).size() == 2;
+    }));
+    EXPECT_EQ(started,
+        (std::vector<Started> { { QStringLiteral("xdg-email"),
+            { QStringLiteral("--subject"), QStringLiteral("Lumivane problem report"),
+                QStringLiteral("--body"),
+                QStringLiteral("What happened, and the app's log, are in the attached file."),
+                QStringLiteral("--attach"), file, QStringLiteral("help@example.com") } } }));
+    const std::vector<QVariantList> calls
+        = bus.methodCalls(fileManager, fileManagerPath, QStringLiteral("ShowItems"));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].value(0).toStringList(),
+        QStringList { QStringLiteral("file:///home/u/Desktop/Lumivane-report-2026-10-01-0712.txt") });
+}
+
+TEST_F(ReportMailerTest, WithoutAMailProgramOrFileManagerAMailLinkAndTheFolder)
+{
+    const ReportMailer mailer(bus.connection(), runner(false));
+    mailer.compose(QStringLiteral("help@example.com"), QStringLiteral("Lumivane problem report"), file);
+    // The mail program, the link, and the folder once the bus said there is no file manager.
+    ASSERT_TRUE(runUntil([this] { return started.size() == 3; }));
+    EXPECT_EQ(started[0].program, QStringLiteral("xdg-email"));
+    EXPECT_EQ(started[1].program, QStringLiteral("xdg-open"));
+    const QUrl link(started[1].arguments.value(0));
+    EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(link.path(), QStringLiteral("help@example.com"));
+    const QUrlQuery query(link);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+        QStringLiteral("Lumivane problem report"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+        QStringLiteral("Attached: Lumivane-report-2026-10-01-0712.txt, from my Desktop."));
+    EXPECT_EQ(
+        started.back(), (Started { QStringLiteral("xdg-open"), { QStringLiteral("/home/u/Desktop") } }));
+}
