@@ -189,16 +189,19 @@ int main(int argc, char* argv[])
     // The updater: the simulated platform plays a scripted one; the real engine is not built in yet.
     QSettings preferences(preferencesFile(), QSettings::IniFormat);
     UpdateController updates({
-        .maker = simulated ? SimulatedUpdateEngine::maker(SimulatedUpdateEngine::Script::sample())
-                           : UpdateEngine::Maker([](UpdateUserDriver&, UpdateEngineDelegate&) { return nullptr; }),
+        .maker = simulated
+            ? SimulatedUpdateEngine::maker(SimulatedUpdateEngine::Script::sample())
+            : UpdateEngine::Maker([](UpdateUserDriver&, UpdateEngineDelegate&) { return nullptr; }),
         .environment = UpdateController::Environment::current(),
         .preferences = &preferences,
-        .record = [&recorder](const QString& event, const FlightRecorder::Fields& fields) { recorder.record(event, fields); },
+        .record = [&recorder](const QString& event,
+                      const FlightRecorder::Fields& fields) { recorder.record(event, fields); },
         .rememberSettings = [&settings] {
             SettingsUpdateResume::remember(settings.window() && settings.window()->isVisible());
         },
     });
-    UpdateWindow updateWindow(engine, updates.driver().session(),
+    UpdateWindow updateWindow(
+        engine, updates.driver().session(),
         [&keeper](QWindow* window) { keeper.keep(window, QString(WindowPlaces::Name::update)); },
         [&updates] { updates.driver().windowShouldClose(); });
     updates.driver().setWindow(updateWindow.hooks());
@@ -299,7 +302,8 @@ int main(int argc, char* argv[])
         QTimer::singleShot(UpdateController::testInstallDelay, &updates, [&updates] { updates.install(); });
     else
         updates.readFeedQuietlyAfterLaunch();
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &updates, [&updates] { updates.applicationWillQuit(); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &updates,
+        [&updates] { updates.applicationWillQuit(); });
     // The settings' appearance and taskbar presence apply as soon as they change.
     QObject::connect(
         &delegate.model(), &AppModel::settingsChanged, &appearance, [&delegate, &appearance, &dock] {

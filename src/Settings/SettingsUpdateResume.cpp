@@ -9,8 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QTimer>
 #include <QTimeZone>
+#include <QTimer>
 
 namespace Lumivane {
 
@@ -65,12 +65,13 @@ void SettingsUpdateResume::remember(bool settingsVisible, const QString& path, c
         return;
     }
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(receipt).toJson(QJsonDocument::Compact)) < 0
-        || !out.commit())
+    if (!out.open(QIODevice::WriteOnly)
+        || out.write(QJsonDocument(receipt).toJson(QJsonDocument::Compact)) < 0 || !out.commit())
         qWarning("Could not remember Settings for update: %s", qPrintable(out.errorString()));
 }
 
-std::optional<SettingsUpdateResume::Receipt> SettingsUpdateResume::consume(const QString& path, const QDateTime& now)
+std::optional<SettingsUpdateResume::Receipt> SettingsUpdateResume::consume(
+    const QString& path, const QDateTime& now)
 {
     const auto judge = [&]() -> std::optional<Receipt> {
         QFile in(path);

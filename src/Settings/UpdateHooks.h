@@ -25,7 +25,7 @@ struct UpdateHooks
     // Installs the offered update, or opens the update window to do so.
     std::function<void()> install;
     // Why this copy cannot update itself, in a sentence; none when it can or nothing says why.
-    std::function<std::optional<QString>()> whyNotServed;
+    std::function<std::optional<QString>()> whyNotServed {};
 
     // The application's hooks, set once at launch; empty until then, and then the window shows no
     // update controls.

@@ -42,12 +42,14 @@ SimulatedUpdateEngine::SimulatedUpdateEngine(
 
 UpdateEngine::Maker SimulatedUpdateEngine::maker(Script script)
 {
-    return [script](UpdateUserDriver& driver, UpdateEngineDelegate& delegate) -> std::unique_ptr<UpdateEngine> {
-        return std::make_unique<SimulatedUpdateEngine>(driver, delegate, script);
-    };
+    return
+        [script](UpdateUserDriver& driver, UpdateEngineDelegate& delegate) -> std::unique_ptr<UpdateEngine> {
+            return std::make_unique<SimulatedUpdateEngine>(driver, delegate, script);
+        };
 }
 
-template<typename F> void SimulatedUpdateEngine::next(F step)
+template<typename F>
+void SimulatedUpdateEngine::next(F step)
 {
     const int cycle = m_cycle;
     auto guarded = [self = QPointer(this), cycle, step = std::move(step)] {
@@ -107,7 +109,8 @@ void SimulatedUpdateEngine::checkForUpdates()
         const std::optional<UpdateItem> found = m_delegate.bestValidUpdate(m_script.items);
         if (!found) {
             m_delegate.didNotFindUpdate();
-            return m_driver.updateNotFound(noUpdate(), [this] { endCycle(CheckKind::userInitiated, noUpdate()); });
+            return m_driver.updateNotFound(
+                noUpdate(), [this] { endCycle(CheckKind::userInitiated, noUpdate()); });
         }
         const UpdateItem item = *found;
         m_delegate.didFindValidUpdate(item);
@@ -123,7 +126,8 @@ void SimulatedUpdateEngine::checkForUpdates()
         });
         if (item.description.isEmpty()) {
             if (m_script.notes.isEmpty())
-                m_driver.releaseNotesFailed({ .code = UpdateError::downloadFailed, .description = QStringLiteral("The notes did not download.") });
+                m_driver.releaseNotesFailed({ .code = UpdateError::downloadFailed,
+                    .description = QStringLiteral("The notes did not download.") });
             else
                 m_driver.releaseNotesDownloaded(m_script.notes);
         }

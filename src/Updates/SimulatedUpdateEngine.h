@@ -47,8 +47,8 @@ public:
         static Script sample();
     };
 
-    SimulatedUpdateEngine(UpdateUserDriver& driver, UpdateEngineDelegate& delegate, Script script,
-        QObject* parent = nullptr);
+    SimulatedUpdateEngine(
+        UpdateUserDriver& driver, UpdateEngineDelegate& delegate, Script script, QObject* parent = nullptr);
 
     // A maker for the controller.
     static Maker maker(Script script);
@@ -75,7 +75,8 @@ public:
     int installs() const { return m_installs; }
 
 private:
-    template<typename F> void next(F step);
+    template<typename F>
+    void next(F step);
     void endCycle(CheckKind kind, std::optional<UpdateError> error);
     void download(const UpdateItem& item, CheckKind kind);
     void readyToInstall(const UpdateItem& item, CheckKind kind);

@@ -41,9 +41,9 @@ public:
     struct Services
     {
         // The application's state now; the running application's by default.
-        std::function<Facts()> facts;
+        std::function<Facts()> facts {};
         // Runs an action after a delay on the main thread; a single-shot timer by default.
-        Later later;
+        Later later {};
         // Follow the application's focus and its windows closing.
         bool followApplication = true;
     };
@@ -59,7 +59,8 @@ public:
     void setRecord(Record record) { m_record = std::move(record); }
 
     // Hands over an install; one waiting before is dropped (its `superseded` runs) without running.
-    void installWhenIdle(const QString& version, std::function<void()> action, std::function<void()> superseded = {});
+    void installWhenIdle(
+        const QString& version, std::function<void()> action, std::function<void()> superseded = {});
     // Drops the waiting install and stops watching.
     void finish();
 

@@ -25,7 +25,8 @@ UpdateController::Environment UpdateController::Environment::current()
     Environment environment;
     if (qEnvironmentVariableIsSet("LUMIVANE_UPDATE_TEST_FEED"))
         environment.testFeed = qEnvironmentVariable("LUMIVANE_UPDATE_TEST_FEED");
-    environment.testInstallVariable = qEnvironmentVariable("LUMIVANE_UPDATE_TEST_INSTALL") == QLatin1String("1");
+    environment.testInstallVariable
+        = qEnvironmentVariable("LUMIVANE_UPDATE_TEST_INSTALL") == QLatin1String("1");
     const QUrl feed = ProductConfiguration::load().updateFeed;
     if (!feed.isEmpty())
         environment.feedURL = feed.toString();
@@ -64,7 +65,8 @@ void UpdateController::record(const QString& event, const QMap<QString, QString>
         m_services.record(event, fields);
 }
 
-template<typename Edit> void UpdateController::edit(Edit change)
+template<typename Edit>
+void UpdateController::edit(Edit change)
 {
     UpdateStatus next = m_status;
     change(next);
@@ -75,7 +77,8 @@ template<typename Edit> void UpdateController::edit(Edit change)
         m_onChange(m_status);
 }
 
-template<typename F> void UpdateController::soon(F work)
+template<typename F>
+void UpdateController::soon(F work)
 {
     // Callbacks that must return at once do their work after they have returned.
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
@@ -159,8 +162,8 @@ void UpdateController::start()
     m_autoInstall->setRecord(m_services.record);
     const QPointer<UpdateController> self(this);
     m_driver->setInstallsAutomatically([self] {
-        return self && self->m_engine && self->m_engine->automaticChecks() && self->m_engine->automaticDownloads()
-            && self->installSwitch();
+        return self && self->m_engine && self->m_engine->automaticChecks()
+            && self->m_engine->automaticDownloads() && self->installSwitch();
     });
     m_driver->setRetry([self] {
         if (self)
@@ -175,7 +178,9 @@ void UpdateController::start()
     if (held && canUpdate)
         edit([&](UpdateStatus& status) { status.availability = UpdateAvailability::available(*held); });
     record(QStringLiteral("updater-started"),
-        { { QStringLiteral("feed"), environment.testFeed ? *environment.testFeed : environment.feedURL.value_or(QStringLiteral("none")) },
+        { { QStringLiteral("feed"),
+              environment.testFeed ? *environment.testFeed
+                                   : environment.feedURL.value_or(QStringLiteral("none")) },
             { QStringLiteral("automaticChecks"), flag(m_engine->automaticChecks()) } });
 }
 
@@ -185,7 +190,8 @@ void UpdateController::checkQuietly()
         return;
     edit([](UpdateStatus& status) { status.checking = true; });
     record(QStringLiteral("update-check-started"),
-        { { QStringLiteral("currentVersion"), Branding::version() }, { QStringLiteral("quiet"), QStringLiteral("true") } });
+        { { QStringLiteral("currentVersion"), Branding::version() },
+            { QStringLiteral("quiet"), QStringLiteral("true") } });
     m_engine->probe();
 }
 
@@ -208,18 +214,21 @@ void UpdateController::install()
         const std::function<void()> action = m_autoInstall->pending();
         const QString version = m_autoInstall->version();
         m_autoInstall->finish();
-        m_autoInstall->record(QStringLiteral("update-auto-install-pressed"), { { QStringLiteral("version"), version } });
+        m_autoInstall->record(
+            QStringLiteral("update-auto-install-pressed"), { { QStringLiteral("version"), version } });
         action();
         return;
     }
     if (m_heldInstall) {
         const std::function<void()> action = std::exchange(m_heldInstall, nullptr);
-        record(QStringLiteral("update-install-held"), { { QStringLiteral("currentVersion"), Branding::version() } });
+        record(QStringLiteral("update-install-held"),
+            { { QStringLiteral("currentVersion"), Branding::version() } });
         action();
         return;
     }
     if (m_engine) {
-        record(QStringLiteral("update-install-opened"), { { QStringLiteral("currentVersion"), Branding::version() } });
+        record(QStringLiteral("update-install-opened"),
+            { { QStringLiteral("currentVersion"), Branding::version() } });
         m_engine->checkForUpdates();
     }
 }
@@ -236,16 +245,33 @@ UpdateHooks UpdateController::hooks()
     const auto engine = [self]() -> UpdateEngine* { return self ? self->m_engine.get() : nullptr; };
     return UpdateHooks {
         .automaticChecks = [engine] { return engine() && engine()->automaticChecks(); },
-        .setAutomaticChecks = [engine](bool on) { if (engine()) engine()->setAutomaticChecks(on); },
+        .setAutomaticChecks =
+            [engine](bool on) {
+                if (engine())
+                    engine()->setAutomaticChecks(on);
+            },
         .automaticDownloads = [engine] { return engine() && engine()->automaticDownloads(); },
-        .setAutomaticDownloads = [engine](bool on) { if (engine()) engine()->setAutomaticDownloads(on); },
+        .setAutomaticDownloads =
+            [engine](bool on) {
+                if (engine())
+                    engine()->setAutomaticDownloads(on);
+            },
         .automaticInstalls = [self] { return self && self->installSwitch(); },
-        .setAutomaticInstalls = [self](bool on) {
-            if (self && self->m_services.preferences)
-                UpdateAutomation::storeInstall(on, *self->m_services.preferences);
-        },
-        .checkNow = [self] { if (self) self->checkQuietly(); },
-        .install = [self] { if (self) self->install(); },
+        .setAutomaticInstalls =
+            [self](bool on) {
+                if (self && self->m_services.preferences)
+                    UpdateAutomation::storeInstall(on, *self->m_services.preferences);
+            },
+        .checkNow =
+            [self] {
+                if (self)
+                    self->checkQuietly();
+            },
+        .install =
+            [self] {
+                if (self)
+                    self->install();
+            },
         .whyNotServed = [self] { return self ? self->whyNotServed() : std::nullopt; },
     };
 }
@@ -325,7 +351,10 @@ void UpdateController::didNotFindUpdate()
         edit([](UpdateStatus& status) { status.checking = false; });
         edit([](UpdateStatus& status) { status.failed = false; });
         edit([&](UpdateStatus& status) { status.lastChecked = now; });
-        edit([](UpdateStatus& status) { status.availability = {}; status.availability.kind = UpdateAvailability::Kind::upToDate; });
+        edit([](UpdateStatus& status) {
+            status.availability = {};
+            status.availability.kind = UpdateAvailability::Kind::upToDate;
+        });
         // Nothing is waiting any more (installed, or withdrawn from the feed).
         setHeldVersion(std::nullopt);
         record(QStringLiteral("update-none"), { { QStringLiteral("currentVersion"), Branding::version() } });
@@ -377,9 +406,11 @@ void UpdateController::didFinishCycle(CheckKind, std::optional<UpdateError> erro
         if (error->code == UpdateError::feedUnreadable || error->code == UpdateError::feedMalformed) {
             edit([](UpdateStatus& status) { status.availability = {}; });
             edit([](UpdateStatus& status) { status.failed = true; });
-            record(QStringLiteral("update-check-failed"), { { QStringLiteral("errorCode"), QString::number(error->code) } });
+            record(QStringLiteral("update-check-failed"),
+                { { QStringLiteral("errorCode"), QString::number(error->code) } });
         } else if (error->code != UpdateError::noUpdate) {
-            record(QStringLiteral("update-cycle-ended"), { { QStringLiteral("errorCode"), QString::number(error->code) } });
+            record(QStringLiteral("update-cycle-ended"),
+                { { QStringLiteral("errorCode"), QString::number(error->code) } });
         }
     });
 }

@@ -46,19 +46,19 @@ public:
 
     struct Services
     {
-        UpdateEngine::Maker maker;
+        UpdateEngine::Maker maker {};
         Environment environment;
         // The application's preferences: the install switch and an install held at quit.
         QSettings* preferences = nullptr;
-        std::function<void(const QString& event, const QMap<QString, QString>& fields)> record;
+        std::function<void(const QString& event, const QMap<QString, QString>& fields)> record {};
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
         // Runs an action after a delay on the main thread; a single-shot timer by default.
-        std::function<void(std::chrono::milliseconds, std::function<void()>)> later;
+        std::function<void(std::chrono::milliseconds, std::function<void()>)> later {};
         // Notes the open Settings pane just before a relaunch.
-        std::function<void()> rememberSettings;
+        std::function<void()> rememberSettings {};
         // The update window; the tests' own or none.
-        UpdateDriver::Window window;
-        UpdateAutoInstall::Services autoInstall;
+        UpdateDriver::Window window {};
+        UpdateAutoInstall::Services autoInstall {};
     };
 
     static constexpr std::chrono::milliseconds launchReadDelay { 3000 };
@@ -109,12 +109,14 @@ public:
     static QString heldVersionKey();
 
 private:
-    template<typename Edit> void edit(Edit change);
+    template<typename Edit>
+    void edit(Edit change);
     void record(const QString& event, const QMap<QString, QString>& fields = {}) const;
     bool installSwitch() const;
     std::optional<QString> heldVersion() const;
     void setHeldVersion(const std::optional<QString>& version);
-    template<typename F> void soon(F work);
+    template<typename F>
+    void soon(F work);
 
     Services m_services;
     std::unique_ptr<UpdateAutoInstall> m_autoInstall;

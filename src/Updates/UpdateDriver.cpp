@@ -18,7 +18,8 @@ QString decimal(int code)
 }
 
 // Takes an action out of its field before it runs, so it runs at most once.
-template<typename F, typename... Args> void take(F& field, Args&&... args)
+template<typename F, typename... Args>
+void take(F& field, Args&&... args)
 {
     if (F action = std::exchange(field, nullptr))
         action(std::forward<Args>(args)...);
@@ -141,7 +142,8 @@ void UpdateDriver::updateFound(const UpdateItem& item, State state, std::functio
                 reply(Choice::install);
             });
         } else {
-            record(QStringLiteral("update-found-quietly"), { { QStringLiteral("offeredVersion"), item.displayVersion } });
+            record(QStringLiteral("update-found-quietly"),
+                { { QStringLiteral("offeredVersion"), item.displayVersion } });
             reply(Choice::dismiss);
         }
         return;
@@ -164,7 +166,9 @@ void UpdateDriver::updateFound(const UpdateItem& item, State state, std::functio
         m_session.setStage(UpdateSession::Stage::found);
     show();
     if (m_services.testInstall) {
-        record(QStringLiteral("update-test"), { { QStringLiteral("action"), QStringLiteral("pressing Install and Relaunch for the harness") } });
+        record(QStringLiteral("update-test"),
+            { { QStringLiteral("action"),
+                QStringLiteral("pressing Install and Relaunch for the harness") } });
         const QPointer<UpdateDriver> self(this);
         m_services.later(std::chrono::milliseconds(2000), [self] {
             if (self && self->m_session.stage() == UpdateSession::Stage::found)
@@ -261,7 +265,8 @@ void UpdateDriver::installing(bool applicationTerminated, std::function<void()>)
     m_session.setStage(UpdateSession::Stage::installing);
     record(QStringLiteral("update-installing"),
         { { QStringLiteral("version"), m_session.version() },
-            { QStringLiteral("terminated"), applicationTerminated ? QStringLiteral("true") : QStringLiteral("false") } });
+            { QStringLiteral("terminated"),
+                applicationTerminated ? QStringLiteral("true") : QStringLiteral("false") } });
 }
 
 void UpdateDriver::installedAndRelaunched(bool relaunched, std::function<void()> acknowledge)

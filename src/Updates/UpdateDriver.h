@@ -33,10 +33,10 @@ public:
     };
     struct Services
     {
-        Window window;
-        std::function<void(const QString& event, const QMap<QString, QString>& fields)> record;
+        Window window {};
+        std::function<void(const QString& event, const QMap<QString, QString>& fields)> record {};
         // Runs an action after a delay on the main thread; a single-shot timer by default.
-        std::function<void(std::chrono::milliseconds, std::function<void()>)> later;
+        std::function<void(std::chrono::milliseconds, std::function<void()>)> later {};
         // The test feed asks for the install to be pressed by itself.
         bool testInstall = false;
     };
@@ -48,7 +48,10 @@ public:
     bool installChosen() const { return m_installChosen; }
 
     // Set by the controller: whether a downloaded update may install by itself, and the Install action.
-    void setInstallsAutomatically(std::function<bool()> predicate) { m_installsAutomatically = std::move(predicate); }
+    void setInstallsAutomatically(std::function<bool()> predicate)
+    {
+        m_installsAutomatically = std::move(predicate);
+    }
     void setRetry(std::function<void()> retry) { m_retry = std::move(retry); }
     // The window for its window: made on first use.
     void setWindow(Window window) { m_services.window = std::move(window); }

@@ -5,8 +5,8 @@
 #include "Panel/MenuBarMark.h"
 
 #include <QBuffer>
-#include <QImage>
 #include <QDesktopServices>
+#include <QImage>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -46,7 +46,8 @@ UpdateSession::UpdateSession(QString running, QObject* parent)
     , m_running(std::move(running))
 { }
 
-template<typename T> void UpdateSession::set(T& field, T value)
+template<typename T>
+void UpdateSession::set(T& field, T value)
 {
     if (field == value)
         return;
@@ -72,14 +73,38 @@ void UpdateSession::fail(const QString& message)
     emit changed();
 }
 
-void UpdateSession::setVersion(const QString& version) { set(m_version, version); }
-void UpdateSession::setReleased(std::optional<QDateTime> released) { set(m_released, std::move(released)); }
-void UpdateSession::setNotes(const QList<ReleaseNotes::Section>& notes) { set(m_notes, notes); }
-void UpdateSession::setNotesURL(std::optional<QUrl> url) { set(m_notesURL, std::move(url)); }
-void UpdateSession::setNotesFailed(bool failed) { set(m_notesFailed, failed); }
-void UpdateSession::setReceived(quint64 bytes) { set(m_received, bytes); }
-void UpdateSession::setExpected(quint64 bytes) { set(m_expected, bytes); }
-void UpdateSession::setExtraction(double fraction) { set(m_extraction, fraction); }
+void UpdateSession::setVersion(const QString& version)
+{
+    set(m_version, version);
+}
+void UpdateSession::setReleased(std::optional<QDateTime> released)
+{
+    set(m_released, std::move(released));
+}
+void UpdateSession::setNotes(const QList<ReleaseNotes::Section>& notes)
+{
+    set(m_notes, notes);
+}
+void UpdateSession::setNotesURL(std::optional<QUrl> url)
+{
+    set(m_notesURL, std::move(url));
+}
+void UpdateSession::setNotesFailed(bool failed)
+{
+    set(m_notesFailed, failed);
+}
+void UpdateSession::setReceived(quint64 bytes)
+{
+    set(m_received, bytes);
+}
+void UpdateSession::setExpected(quint64 bytes)
+{
+    set(m_expected, bytes);
+}
+void UpdateSession::setExtraction(double fraction)
+{
+    set(m_extraction, fraction);
+}
 
 bool UpdateSession::showsProgress() const
 {
@@ -191,7 +216,7 @@ QString UpdateSession::itemText(const QString& markdown)
         kept += markdown.mid(at, match.capturedStart() - at);
         const QString scheme = QUrl(match.captured(2).trimmed()).scheme().toLower();
         kept += scheme == QLatin1String("http") || scheme == QLatin1String("https") ? match.captured(0)
-                                                                                      : match.captured(1);
+                                                                                    : match.captured(1);
         at = match.capturedEnd();
     }
     kept += markdown.mid(at);
@@ -207,9 +232,10 @@ QVariantList UpdateSession::noteSections() const
         QStringList items;
         for (const QString& item : section.items)
             items.append(itemText(item));
-        sections.append(QVariantMap { { QStringLiteral("heading"),
-                                          section.heading.isEmpty() ? QStringLiteral("What's New") : section.heading },
-            { QStringLiteral("items"), items } });
+        sections.append(
+            QVariantMap { { QStringLiteral("heading"),
+                              section.heading.isEmpty() ? QStringLiteral("What's New") : section.heading },
+                { QStringLiteral("items"), items } });
     }
     return sections;
 }

@@ -132,7 +132,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    template<typename T> void set(T& field, T value);
+    template<typename T>
+    void set(T& field, T value);
 
     Stage m_stage = Stage::checking;
     QString m_message;

@@ -10,8 +10,8 @@
 
 namespace Lumivane {
 
-UpdateWindow::UpdateWindow(QQmlEngine& engine, UpdateSession& session, std::function<void(QWindow*)> keepPlace,
-    std::function<void()> closeAsked, QObject* parent)
+UpdateWindow::UpdateWindow(QQmlEngine& engine, UpdateSession& session,
+    std::function<void(QWindow*)> keepPlace, std::function<void()> closeAsked, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
     , m_session(session)
@@ -84,8 +84,16 @@ bool UpdateWindow::visible() const
 UpdateDriver::Window UpdateWindow::hooks()
 {
     const QPointer<UpdateWindow> self(this);
-    return { .show = [self] { if (self) self->show(); },
-        .hide = [self] { if (self) self->hide(); },
+    return { .show =
+                 [self] {
+                     if (self)
+                         self->show();
+                 },
+        .hide =
+            [self] {
+                if (self)
+                    self->hide();
+            },
         .visible = [self] { return self && self->visible(); } };
 }
 

@@ -1,5 +1,6 @@
-#include "../common/TestFiles.h"
 #include "Settings/SettingsUpdateResume.h"
+
+#include "../common/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,7 +21,10 @@ double writtenAgo(double ago)
 
 QByteArray receipt(const QString& pane, double ago)
 {
-    return QStringLiteral("{\"pane\":\"%1\",\"writtenAt\":%2}").arg(pane).arg(writtenAgo(ago), 0, 'f', 3).toUtf8();
+    return QStringLiteral("{\"pane\":\"%1\",\"writtenAt\":%2}")
+        .arg(pane)
+        .arg(writtenAgo(ago), 0, 'f', 3)
+        .toUtf8();
 }
 
 // Pads a valid receipt with spaces to exactly `size` bytes.
@@ -59,10 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Receipts, SettingsUpdateResumeTest,
         ConsumeCase { "fresh", receipt("keys", 5), "keys" },
         ConsumeCase { "599SecondsOld", receipt("keys", 599), "keys" },
         ConsumeCase { "600SecondsOld", receipt("keys", 600), "" },
-        ConsumeCase { "future", receipt("keys", -5), "" },
-        ConsumeCase { "4095Bytes", sized(4095), "keys" },
-        ConsumeCase { "4096Bytes", sized(4096), "" },
-        ConsumeCase { "emptyPane", receipt("", 5), "" },
+        ConsumeCase { "future", receipt("keys", -5), "" }, ConsumeCase { "4095Bytes", sized(4095), "keys" },
+        ConsumeCase { "4096Bytes", sized(4096), "" }, ConsumeCase { "emptyPane", receipt("", 5), "" },
         ConsumeCase { "notAPaneIsStillHandedOn", receipt("elsewhere", 5), "elsewhere" },
         ConsumeCase { "badJson", QByteArray("{\"pane\":"), "" },
         ConsumeCase { "wrongTypes", QByteArray("{\"pane\":3,\"writtenAt\":\"x\"}"), "" }),

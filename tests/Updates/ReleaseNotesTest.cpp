@@ -1,5 +1,6 @@
-#include "Printers.h"
 #include "Updates/ReleaseNotes.h"
+
+#include "Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,8 @@ class ReleaseNotesFragmentTest : public testing::TestWithParam<FragmentCase>
 
 TEST_P(ReleaseNotesFragmentTest, ReducesToOneLine)
 {
-    EXPECT_EQ(ReleaseNotes::markdown(QString::fromUtf8(GetParam().fragment)), QString::fromUtf8(GetParam().line));
+    EXPECT_EQ(
+        ReleaseNotes::markdown(QString::fromUtf8(GetParam().fragment)), QString::fromUtf8(GetParam().line));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fragments, ReleaseNotesFragmentTest,

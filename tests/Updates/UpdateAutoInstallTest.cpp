@@ -1,5 +1,6 @@
-#include "Printers.h"
 #include "Updates/UpdateAutoInstall.h"
+
+#include "Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,18 @@ TEST_P(PersonIsUsingAppTest, ByTrackingFocusAndWindows)
 const WindowFacts usable { .visible = true, .canTakeFocus = true, .minimized = false };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PersonIsUsingAppTest,
-    testing::Values(UsingCase { "inactive", { .tracking = false, .active = false, .windows = { usable } }, false },
+    testing::Values(
+        UsingCase { "inactive", { .tracking = false, .active = false, .windows = { usable } }, false },
         UsingCase { "trackingWhileInactive", { .tracking = true, .active = false, .windows = {} }, true },
-        UsingCase { "activeWithUsableWindow", { .tracking = false, .active = true, .windows = { usable } }, true },
+        UsingCase {
+            "activeWithUsableWindow", { .tracking = false, .active = true, .windows = { usable } }, true },
         UsingCase { "activeNoWindows", { .tracking = false, .active = true, .windows = {} }, false },
-        UsingCase { "activeOnlyMinimized", { .tracking = false, .active = true, .windows = { { true, true, true } } }, false },
-        UsingCase { "activeOnlyHidden", { .tracking = false, .active = true, .windows = { { false, true, false } } }, false },
-        UsingCase { "activeOnlyUnfocusable", { .tracking = false, .active = true, .windows = { { true, false, false } } }, false }),
+        UsingCase { "activeOnlyMinimized",
+            { .tracking = false, .active = true, .windows = { { true, true, true } } }, false },
+        UsingCase { "activeOnlyHidden",
+            { .tracking = false, .active = true, .windows = { { false, true, false } } }, false },
+        UsingCase { "activeOnlyUnfocusable",
+            { .tracking = false, .active = true, .windows = { { true, false, false } } }, false }),
     [](const testing::TestParamInfo<UsingCase>& info) { return info.param.name; });
 
 // An installer over a fake application whose state the test sets, and whose delays the test runs.
@@ -43,12 +49,12 @@ struct Harness
     Facts facts;
     QList<std::function<void()>> scheduled;
     QStringList events;
-    UpdateAutoInstall installer { UpdateAutoInstall::Services {
-        .facts = [this] { return facts; },
-        .later = [this](std::chrono::milliseconds delay, std::function<void()> action) {
-            EXPECT_EQ(delay, UpdateAutoInstall::attemptDelay);
-            scheduled.append(std::move(action));
-        },
+    UpdateAutoInstall installer { UpdateAutoInstall::Services { .facts = [this] { return facts; },
+        .later =
+            [this](std::chrono::milliseconds delay, std::function<void()> action) {
+                EXPECT_EQ(delay, UpdateAutoInstall::attemptDelay);
+                scheduled.append(std::move(action));
+            },
         .followApplication = false } };
 
     Harness()
@@ -70,7 +76,8 @@ TEST(UpdateAutoInstall, InstallsAtOnceWhenTheApplicationIsInactive)
     int installs = 0;
     harness.installer.installWhenIdle(QStringLiteral("2.4"), [&] { ++installs; });
     EXPECT_EQ(installs, 1);
-    EXPECT_EQ(harness.events, QStringList({ "update-auto-install-waiting 2.4", "update-auto-installing 2.4" }));
+    EXPECT_EQ(
+        harness.events, QStringList({ "update-auto-install-waiting 2.4", "update-auto-installing 2.4" }));
     EXPECT_FALSE(harness.installer.watching());
     EXPECT_FALSE(harness.installer.hasPending());
 }
@@ -99,7 +106,8 @@ TEST(UpdateAutoInstall, ASecondHandOverReplacesTheFirstAndTellsItsOwner)
     harness.facts = { .tracking = true, .active = true, .windows = {} };
     QStringList ran;
     int superseded = 0;
-    harness.installer.installWhenIdle(QStringLiteral("2.4"), [&] { ran << "first"; }, [&] { ++superseded; });
+    harness.installer.installWhenIdle(
+        QStringLiteral("2.4"), [&] { ran << "first"; }, [&] { ++superseded; });
     harness.installer.installWhenIdle(QStringLiteral("2.5"), [&] { ran << "second"; });
     EXPECT_EQ(superseded, 1);
     EXPECT_EQ(harness.installer.version(), QStringLiteral("2.5"));

@@ -54,16 +54,24 @@ TEST_P(UpdateControllerGateTest, StartsOnlyWhereItMay)
 const QString feed = QStringLiteral("https://updates.example.org/feed.json");
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateControllerGateTest,
-    testing::Values(
-        GateCase { "noFeed", std::nullopt, std::nullopt, "com.orrewick.lumivane", true, std::nullopt, std::nullopt, false, false, "" },
-        GateCase { "served", std::nullopt, feed, "com.orrewick.lumivane", true, std::nullopt, std::nullopt, true, true, "updater-started" },
-        GateCase { "devBuild", std::nullopt, feed, "com.orrewick.lumivane.dev", true, std::nullopt, std::nullopt, false, false, "" },
-        GateCase { "devBuildWithTestFeed", QString("http://127.0.0.1:1/feed"), feed, "com.orrewick.lumivane.dev", true, std::nullopt, std::nullopt, true, true, "updater-started" },
-        GateCase { "emptyTestFeedCountsAsSet", QString(""), std::nullopt, "com.orrewick.lumivane", true, std::nullopt, std::nullopt, true, true, "updater-started" },
-        GateCase { "notServed", std::nullopt, feed, "com.orrewick.lumivane", true, std::nullopt, QString("Installed by the system."), true, false, "updater-started" },
-        GateCase { "testFeedIsServed", QString(""), feed, "com.orrewick.lumivane", true, std::nullopt, QString("Installed by the system."), true, true, "updater-started" },
-        GateCase { "startFails", std::nullopt, feed, "com.orrewick.lumivane", true, 2006, std::nullopt, false, false, "update-check-failed" },
-        GateCase { "noEngine", std::nullopt, feed, "com.orrewick.lumivane", false, std::nullopt, std::nullopt, false, false, "" }),
+    testing::Values(GateCase { "noFeed", std::nullopt, std::nullopt, "com.orrewick.lumivane", true,
+                        std::nullopt, std::nullopt, false, false, "" },
+        GateCase { "served", std::nullopt, feed, "com.orrewick.lumivane", true, std::nullopt, std::nullopt,
+            true, true, "updater-started" },
+        GateCase { "devBuild", std::nullopt, feed, "com.orrewick.lumivane.dev", true, std::nullopt,
+            std::nullopt, false, false, "" },
+        GateCase { "devBuildWithTestFeed", QString("http://127.0.0.1:1/feed"), feed,
+            "com.orrewick.lumivane.dev", true, std::nullopt, std::nullopt, true, true, "updater-started" },
+        GateCase { "emptyTestFeedCountsAsSet", QString(""), std::nullopt, "com.orrewick.lumivane", true,
+            std::nullopt, std::nullopt, true, true, "updater-started" },
+        GateCase { "notServed", std::nullopt, feed, "com.orrewick.lumivane", true, std::nullopt,
+            QString("Installed by the system."), true, false, "updater-started" },
+        GateCase { "testFeedIsServed", QString(""), feed, "com.orrewick.lumivane", true, std::nullopt,
+            QString("Installed by the system."), true, true, "updater-started" },
+        GateCase { "startFails", std::nullopt, feed, "com.orrewick.lumivane", true, 2006, std::nullopt, false,
+            false, "update-check-failed" },
+        GateCase { "noEngine", std::nullopt, feed, "com.orrewick.lumivane", false, std::nullopt, std::nullopt,
+            false, false, "" }),
     [](const testing::TestParamInfo<GateCase>& info) { return info.param.name; });
 
 TEST(UpdateController, WithoutAServedCopyQuietChecksDoNothingButInstallOpensTheCheck)
@@ -89,7 +97,8 @@ TEST(UpdateController, AStartThatFailedIsTriedAgainByInstall)
     rig.script.startError = UpdateRig::error(UpdateError::startFailed);
     rig.make();
     rig.controller->start();
-    EXPECT_EQ(rig.events.value(0), QStringLiteral("update-check-failed errorCode=2006 reason=the updater did not start"));
+    EXPECT_EQ(rig.events.value(0),
+        QStringLiteral("update-check-failed errorCode=2006 reason=the updater did not start"));
     rig.script.startError.reset();
     rig.controller->install();
     EXPECT_TRUE(rig.controller->started());
@@ -146,7 +155,8 @@ struct BestCase
     QString offered;
 };
 
-UpdateItem bounded(const QString& version, const QString& display, const QString& minimum, const QString& maximum)
+UpdateItem bounded(
+    const QString& version, const QString& display, const QString& minimum, const QString& maximum)
 {
     UpdateItem item = UpdateRig::item(version, display);
     item.minimumSystemVersion = minimum;
@@ -167,13 +177,19 @@ TEST_P(BestValidUpdateTest, NewestWithinBoundsFirstOfEquals)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BestValidUpdateTest,
     testing::Values(
-        BestCase { "newest", { UpdateRig::item("101", "1.1"), UpdateRig::item("103", "1.3"), UpdateRig::item("102", "1.2") }, "100", "1.3" },
-        BestCase { "firstOfEquals", { UpdateRig::item("103", "first"), UpdateRig::item("103", "second") }, "100", "first" },
-        BestCase { "allOlderOrEqual", { UpdateRig::item("99", "0.9"), UpdateRig::item("100", "1.0") }, "100", "" },
-        BestCase { "outsideBounds", { bounded("105", "1.5", "7.0", ""), bounded("104", "1.4", "", "6.0") }, "100", "" },
+        BestCase { "newest",
+            { UpdateRig::item("101", "1.1"), UpdateRig::item("103", "1.3"), UpdateRig::item("102", "1.2") },
+            "100", "1.3" },
+        BestCase { "firstOfEquals", { UpdateRig::item("103", "first"), UpdateRig::item("103", "second") },
+            "100", "first" },
+        BestCase {
+            "allOlderOrEqual", { UpdateRig::item("99", "0.9"), UpdateRig::item("100", "1.0") }, "100", "" },
+        BestCase { "outsideBounds", { bounded("105", "1.5", "7.0", ""), bounded("104", "1.4", "", "6.0") },
+            "100", "" },
         BestCase { "insideBounds", { bounded("105", "1.5", "6.1", "6.1") }, "100", "1.5" },
         BestCase { "noInstalledBuild", { UpdateRig::item("1", "0.1") }, "0", "0.1" },
-        BestCase { "numbersByValue", { UpdateRig::item("1.10", "ten"), UpdateRig::item("1.9", "nine") }, "1.2", "ten" },
+        BestCase { "numbersByValue", { UpdateRig::item("1.10", "ten"), UpdateRig::item("1.9", "nine") },
+            "1.2", "ten" },
         BestCase { "missingVersion", { UpdateRig::item("", "none") }, "0", "" },
         BestCase { "empty", {}, "100", "" }),
     [](const testing::TestParamInfo<BestCase>& info) { return info.param.name; });
@@ -254,10 +270,13 @@ TEST_P(UpdateControllerCycleEndTest, ByErrorCode)
 
 INSTANTIATE_TEST_SUITE_P(Codes, UpdateControllerCycleEndTest,
     testing::Values(EndCase { "none", std::nullopt, false, UpdateAvailability::Kind::available, "" },
-        EndCase { "feedUnreadable", 1000, true, UpdateAvailability::Kind::unknown, "update-check-failed errorCode=1000" },
+        EndCase { "feedUnreadable", 1000, true, UpdateAvailability::Kind::unknown,
+            "update-check-failed errorCode=1000" },
         EndCase { "noUpdate", 1001, false, UpdateAvailability::Kind::available, "" },
-        EndCase { "feedMalformed", 1002, true, UpdateAvailability::Kind::unknown, "update-check-failed errorCode=1002" },
-        EndCase { "other", 2003, false, UpdateAvailability::Kind::available, "update-cycle-ended errorCode=2003" }),
+        EndCase { "feedMalformed", 1002, true, UpdateAvailability::Kind::unknown,
+            "update-check-failed errorCode=1002" },
+        EndCase {
+            "other", 2003, false, UpdateAvailability::Kind::available, "update-cycle-ended errorCode=2003" }),
     [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
 TEST(UpdateController, InstallOnQuitNeedsAutomaticChecksAndDownloads)
@@ -379,10 +398,11 @@ struct CompareCase
 
 TEST(UpdateController, ComparesVersionsPartByPart)
 {
-    const QList<CompareCase> cases { { "1.10", "1.9", 1 }, { "1.0", "1", 0 }, { "2", "10", -1 }, { "1.0", "1.0.beta", 1 },
-        { "1.0a", "1.0b", -1 }, { "", "0", 0 } };
+    const QList<CompareCase> cases { { "1.10", "1.9", 1 }, { "1.0", "1", 0 }, { "2", "10", -1 },
+        { "1.0", "1.0.beta", 1 }, { "1.0a", "1.0b", -1 }, { "", "0", 0 } };
     for (const CompareCase& example : cases)
-        EXPECT_EQ(UpdateController::compareVersions(example.a, example.b), example.order) << example.a << " " << example.b;
+        EXPECT_EQ(UpdateController::compareVersions(example.a, example.b), example.order)
+            << example.a << " " << example.b;
 }
 
 } // namespace

@@ -43,7 +43,9 @@ TEST(UpdateDriver, APersonsCycleRunsFromCheckToInstall)
 
     rig.session().press(QStringLiteral("install"));
     rig.settle();
-    EXPECT_EQ(log.stages, QList<Stage>({ Stage::checking, Stage::found, Stage::downloading, Stage::extracting, Stage::installing }));
+    EXPECT_EQ(log.stages,
+        QList<Stage>(
+            { Stage::checking, Stage::found, Stage::downloading, Stage::extracting, Stage::installing }));
     EXPECT_EQ(rig.session().received(), quint64(rig.script.archiveBytes));
     EXPECT_EQ(rig.engine->installs(), 1);
     EXPECT_EQ(rig.remembered, 1);
@@ -153,7 +155,8 @@ TEST_P(UpdateDriverBackgroundTest, ADownloadedUpdateGoesToTheIdleInstallerElseIs
     rig.settle();
     EXPECT_EQ(rig.shows, 0);
     EXPECT_EQ(rig.controller->autoInstall().hasPending(), GetParam().toIdleInstaller);
-    EXPECT_EQ(rig.recorded(QStringLiteral("update-found-quietly offeredVersion=2.0")), !GetParam().toIdleInstaller);
+    EXPECT_EQ(
+        rig.recorded(QStringLiteral("update-found-quietly offeredVersion=2.0")), !GetParam().toIdleInstaller);
     EXPECT_EQ(rig.engine->endedCycles().size(), GetParam().toIdleInstaller ? 0 : 1);
     if (GetParam().toIdleInstaller) {
         rig.facts.tracking = false;
@@ -178,7 +181,8 @@ TEST(UpdateDriver, ASecondOfferDropsTheOlderReplyUnanswered)
     UpdateDriver& driver = rig.controller->driver();
     QStringList answers;
     const UpdateUserDriver::State asked { .userInitiated = true };
-    driver.updateFound(UpdateRig::item("200", "2.0"), asked, [&](UpdateUserDriver::Choice) { answers << "first"; });
+    driver.updateFound(
+        UpdateRig::item("200", "2.0"), asked, [&](UpdateUserDriver::Choice) { answers << "first"; });
     driver.updateFound(UpdateRig::item("201", "2.1"), asked, [&](UpdateUserDriver::Choice choice) {
         answers << (choice == UpdateUserDriver::Choice::dismiss ? "second dismissed" : "second installed");
     });
@@ -192,7 +196,8 @@ TEST(UpdateDriver, ACheckWhileOpenResetsTheSessionButKeepsTheVersion)
     UpdateRig rig;
     rig.make();
     UpdateDriver& driver = rig.controller->driver();
-    driver.updateFound(UpdateRig::item("200", "2.0"), { .userInitiated = true }, [](UpdateUserDriver::Choice) {});
+    driver.updateFound(
+        UpdateRig::item("200", "2.0"), { .userInitiated = true }, [](UpdateUserDriver::Choice) {});
     driver.downloadStarted([] {});
     driver.expectedContentLength(100);
     driver.dataReceived(30);
@@ -214,7 +219,8 @@ TEST(UpdateDriver, TheTestFeedPressesInstallByItself)
     rig.make();
     UpdateDriver& driver = rig.controller->driver();
     UpdateUserDriver::Choice answer = UpdateUserDriver::Choice::dismiss;
-    driver.updateFound(UpdateRig::item("200", "2.0"), { .userInitiated = true }, [&](UpdateUserDriver::Choice choice) { answer = choice; });
+    driver.updateFound(UpdateRig::item("200", "2.0"), { .userInitiated = true },
+        [&](UpdateUserDriver::Choice choice) { answer = choice; });
     EXPECT_TRUE(rig.recorded(QStringLiteral("update-test")));
     ASSERT_EQ(rig.delayed.size(), 1);
     EXPECT_EQ(rig.delayed[0].first, std::chrono::milliseconds(2000));
@@ -257,10 +263,8 @@ TEST_P(UpdateDriverCloseTest, TheCloseBoxActsByStageAndNeverCloses)
 INSTANTIATE_TEST_SUITE_P(Stages, UpdateDriverCloseTest,
     testing::Values(CloseCase { "checking", Stage::checking, "cancel" },
         CloseCase { "downloading", Stage::downloading, "cancel" },
-        CloseCase { "extracting", Stage::extracting, "cancel" },
-        CloseCase { "found", Stage::found, "later" },
-        CloseCase { "installing", Stage::installing, "" },
-        CloseCase { "upToDate", Stage::upToDate, "close" },
+        CloseCase { "extracting", Stage::extracting, "cancel" }, CloseCase { "found", Stage::found, "later" },
+        CloseCase { "installing", Stage::installing, "" }, CloseCase { "upToDate", Stage::upToDate, "close" },
         CloseCase { "failed", Stage::failed, "close" }),
     [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 

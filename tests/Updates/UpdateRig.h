@@ -61,7 +61,8 @@ struct UpdateRig
     void make()
     {
         controller = std::make_unique<UpdateController>(UpdateController::Services {
-            .maker = [this](UpdateUserDriver& driver, UpdateEngineDelegate& delegate) -> std::unique_ptr<UpdateEngine> {
+            .maker = [this](UpdateUserDriver& driver,
+                         UpdateEngineDelegate& delegate) -> std::unique_ptr<UpdateEngine> {
                 if (!makesEngine)
                     return nullptr;
                 auto made = std::make_unique<SimulatedUpdateEngine>(driver, delegate, script);
@@ -70,24 +71,27 @@ struct UpdateRig
             },
             .environment = environment,
             .preferences = &preferences,
-            .record = [this](const QString& event, const QMap<QString, QString>& fields) {
-                QStringList parts { event };
-                for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-                    parts << it.key() + QLatin1Char('=') + it.value();
-                events << parts.join(QLatin1Char(' '));
-            },
+            .record =
+                [this](const QString& event, const QMap<QString, QString>& fields) {
+                    QStringList parts { event };
+                    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+                        parts << it.key() + QLatin1Char('=') + it.value();
+                    events << parts.join(QLatin1Char(' '));
+                },
             .now = [this] { return now; },
-            .later = [this](std::chrono::milliseconds delay, std::function<void()> action) {
-                delayed.append({ delay, std::move(action) });
-            },
+            .later =
+                [this](std::chrono::milliseconds delay, std::function<void()> action) {
+                    delayed.append({ delay, std::move(action) });
+                },
             .rememberSettings = [this] { ++remembered; },
             .window = { .show = [this] { ++shows, windowVisible = true; },
                 .hide = [this] { ++hides, windowVisible = false; },
                 .visible = [this] { return windowVisible; } },
             .autoInstall = { .facts = [this] { return facts; },
-                .later = [this](std::chrono::milliseconds delay, std::function<void()> action) {
-                    delayed.append({ delay, std::move(action) });
-                },
+                .later =
+                    [this](std::chrono::milliseconds delay, std::function<void()> action) {
+                        delayed.append({ delay, std::move(action) });
+                    },
                 .followApplication = false },
         });
     }
@@ -108,7 +112,8 @@ struct UpdateRig
     UpdateSession& session() { return controller->driver().session(); }
     bool recorded(const QString& prefix) const
     {
-        return std::any_of(events.cbegin(), events.cend(), [&](const QString& event) { return event.startsWith(prefix); });
+        return std::any_of(
+            events.cbegin(), events.cend(), [&](const QString& event) { return event.startsWith(prefix); });
     }
 };
 

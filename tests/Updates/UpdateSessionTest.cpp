@@ -1,6 +1,7 @@
-#include "Printers.h"
-#include "LumivaneCore/Branding.h"
 #include "Updates/UpdateSession.h"
+
+#include "LumivaneCore/Branding.h"
+#include "Printers.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -50,14 +51,19 @@ TEST_P(UpdateSessionHeadTest, KickerTitleVersionLineAndButtonsFollowTheStage)
 const QString product = Branding::productName();
 
 INSTANTIATE_TEST_SUITE_P(Stages, UpdateSessionHeadTest,
-    testing::Values(
-        HeadCase { "checking", Stage::checking, "CHECKING", upper("Looking for a newer " + product), false, { "Cancel" } },
-        HeadCase { "found", Stage::found, "UPDATE AVAILABLE", upper(product) + " v2.4", true, { "Later", "Install and Relaunch" } },
-        HeadCase { "downloading", Stage::downloading, "UPDATING", upper(product) + " v2.4", true, { "Cancel" } },
-        HeadCase { "extracting", Stage::extracting, "UPDATING", upper(product) + " v2.4", true, { "Cancel" } },
+    testing::Values(HeadCase { "checking", Stage::checking, "CHECKING",
+                        upper("Looking for a newer " + product), false, { "Cancel" } },
+        HeadCase { "found", Stage::found, "UPDATE AVAILABLE", upper(product) + " v2.4", true,
+            { "Later", "Install and Relaunch" } },
+        HeadCase {
+            "downloading", Stage::downloading, "UPDATING", upper(product) + " v2.4", true, { "Cancel" } },
+        HeadCase {
+            "extracting", Stage::extracting, "UPDATING", upper(product) + " v2.4", true, { "Cancel" } },
         HeadCase { "installing", Stage::installing, "UPDATING", upper(product) + " v2.4", true, {} },
-        HeadCase { "upToDate", Stage::upToDate, "UP TO DATE", upper("You have the newest " + product), false, { "OK" } },
-        HeadCase { "failed", Stage::failed, "UPDATE STOPPED", "THE UPDATE DID NOT FINISH", false, { "Close", "Try Again" } }),
+        HeadCase { "upToDate", Stage::upToDate, "UP TO DATE", upper("You have the newest " + product), false,
+            { "OK" } },
+        HeadCase { "failed", Stage::failed, "UPDATE STOPPED", "THE UPDATE DID NOT FINISH", false,
+            { "Close", "Try Again" } }),
     [](const testing::TestParamInfo<HeadCase>& info) { return info.param.name; });
 
 struct ProgressCase
@@ -94,13 +100,18 @@ TEST_P(UpdateSessionProgressTest, TitleLineAndBar)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, UpdateSessionProgressTest,
-    testing::Values(
-        ProgressCase { "sizeUnknown", Stage::downloading, 3'500'000, 0, 0, "Downloading", "3.5 MB", std::nullopt },
-        ProgressCase { "sizeKnown", Stage::downloading, 3'500'000, 12'800'000, 0, "Downloading", "3.5 MB of 12.8 MB", 0.2734 },
-        ProgressCase { "moreThanExpected", Stage::downloading, 13'000'000, 12'800'000, 0, "Downloading", "13.0 MB of 12.8 MB", 1.0 },
-        ProgressCase { "unpacking", Stage::extracting, 0, 0, 0.5, "Unpacking", "Checking the signature and unpacking.", 0.5 },
-        ProgressCase { "installing", Stage::installing, 5, 10, 0.5, "Installing", product + " closes and opens again as v2.4 in a moment.", std::nullopt },
-        ProgressCase { "found", Stage::found, 5, 10, 0.5, "", product + " closes and opens again as v2.4 in a moment.", std::nullopt }),
+    testing::Values(ProgressCase { "sizeUnknown", Stage::downloading, 3'500'000, 0, 0, "Downloading",
+                        "3.5 MB", std::nullopt },
+        ProgressCase { "sizeKnown", Stage::downloading, 3'500'000, 12'800'000, 0, "Downloading",
+            "3.5 MB of 12.8 MB", 0.2734 },
+        ProgressCase { "moreThanExpected", Stage::downloading, 13'000'000, 12'800'000, 0, "Downloading",
+            "13.0 MB of 12.8 MB", 1.0 },
+        ProgressCase { "unpacking", Stage::extracting, 0, 0, 0.5, "Unpacking",
+            "Checking the signature and unpacking.", 0.5 },
+        ProgressCase { "installing", Stage::installing, 5, 10, 0.5, "Installing",
+            product + " closes and opens again as v2.4 in a moment.", std::nullopt },
+        ProgressCase { "found", Stage::found, 5, 10, 0.5, "",
+            product + " closes and opens again as v2.4 in a moment.", std::nullopt }),
     [](const testing::TestParamInfo<ProgressCase>& info) { return info.param.name; });
 
 TEST(UpdateSession, ReleaseDayIsNewYorkWhateverTheUserZone)
@@ -158,8 +169,10 @@ TEST_P(UpdateSessionNotesTest, NotesBlockAndLinks)
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateSessionNotesTest,
     testing::Values(NotesCase { "nothing", {}, false, false, "", false, false },
         NotesCase { "loading", {}, false, true, "Loading what's new…", true, false },
-        NotesCase { "failedWithPage", {}, true, true, "The notes for this version did not load here.", true, false },
-        NotesCase { "failedWithoutPage", {}, true, false, "The notes for this version did not load here.", false, false },
+        NotesCase {
+            "failedWithPage", {}, true, true, "The notes for this version did not load here.", true, false },
+        NotesCase { "failedWithoutPage", {}, true, false, "The notes for this version did not load here.",
+            false, false },
         NotesCase { "notesAndPage", { { "New", { "x" } } }, false, true, "", false, true },
         NotesCase { "notesWithoutPage", { { "New", { "x" } } }, false, false, "", false, false }),
     [](const testing::TestParamInfo<NotesCase>& info) { return info.param.name; });
@@ -168,7 +181,8 @@ TEST(UpdateSession, UntitledSectionIsWhatsNewAndOnlyWebLinksSurvive)
 {
     UpdateSession session(QStringLiteral("2.3"), nullptr);
     session.setStage(Stage::found);
-    session.setNotes({ { "", { "See [site](https://example.org) and [file](file:///etc/passwd) **now**" } } });
+    session.setNotes(
+        { { "", { "See [site](https://example.org) and [file](file:///etc/passwd) **now**" } } });
     const QVariantMap card = session.noteSections().value(0).toMap();
     EXPECT_EQ(card.value(QStringLiteral("heading")).toString(), QStringLiteral("What's New"));
     const QString item = card.value(QStringLiteral("items")).toStringList().value(0);

@@ -1,8 +1,9 @@
-#include "Printers.h"
+#include "Updates/UpdateWindow.h"
+
 #include "../common/QtWarnings.h"
+#include "Printers.h"
 #include "Updates/UpdateDriver.h"
 #include "Updates/UpdateSession.h"
-#include "Updates/UpdateWindow.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -62,11 +63,12 @@ TEST_P(UpdateWindowTest, DrawsEveryStage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, UpdateWindowTest,
-    testing::Values(WindowCase { "checking", Stage::checking, false }, WindowCase { "found", Stage::found, true },
-        WindowCase { "foundWithoutNotes", Stage::found, false },
-        WindowCase { "downloading", Stage::downloading, true }, WindowCase { "extracting", Stage::extracting, true },
-        WindowCase { "installing", Stage::installing, false }, WindowCase { "upToDate", Stage::upToDate, false },
-        WindowCase { "failed", Stage::failed, false }),
+    testing::Values(WindowCase { "checking", Stage::checking, false },
+        WindowCase { "found", Stage::found, true }, WindowCase { "foundWithoutNotes", Stage::found, false },
+        WindowCase { "downloading", Stage::downloading, true },
+        WindowCase { "extracting", Stage::extracting, true },
+        WindowCase { "installing", Stage::installing, false },
+        WindowCase { "upToDate", Stage::upToDate, false }, WindowCase { "failed", Stage::failed, false }),
     [](const testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
 } // namespace

@@ -251,8 +251,9 @@ int main(int argc, char** argv)
         hooks.automaticDownloads = [] { return true; };
         if (state == QLatin1String("not-served"))
             hooks.whyNotServed = []() -> std::optional<QString> {
-                return QStringLiteral("This copy was installed by the system's package manager, which keeps it "
-                                      "up to date.");
+                return QStringLiteral(
+                    "This copy was installed by the system's package manager, which keeps it "
+                    "up to date.");
             };
     }
     UpdateHooks::setCurrent(hooks);

@@ -12,6 +12,7 @@ Window {
     // The run shown (UpdateSession).
     required property QtObject session
     readonly property var colors: Deck.paletteFor(Deck.dark)
+    readonly property font titleFont: Deck.font(27, Font.Bold)
 
     width: 600
     height: page.implicitHeight
@@ -79,7 +80,11 @@ Window {
                     width: parent.width
                     text: root.session.title
                     textFormat: Text.PlainText
-                    font: Deck.capitals(Deck.font(27, Font.Bold), 0.8)
+                    // Tracked but not capitalised: the version keeps its "v".
+                    font.family: root.titleFont.family
+                    font.pointSize: root.titleFont.pointSize
+                    font.weight: Font.Bold
+                    font.letterSpacing: 0.8
                     color: root.colors.ink
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.Heading

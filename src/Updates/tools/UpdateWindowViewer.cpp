@@ -15,15 +15,16 @@ using namespace Lumivane;
 
 namespace {
 
-const char* const notesPage = "<html><body>"
-                              "<h2>New</h2><ul>"
-                              "<li>Presets remember each display's <b>input</b> and switch to it.</li>"
-                              "<li>The menu opens on the display under the pointer.</li>"
-                              "<li>Room light follows the sensor more gently at dusk, with fewer steps you can see.</li>"
-                              "</ul><h2>Fixed</h2><ul>"
-                              "<li>A sleeping monitor no longer stalls the menu for a few seconds.</li>"
-                              "<li>Contrast &amp; volume keep their levels after a restart.</li>"
-                              "</ul></body></html>";
+const char* const notesPage
+    = "<html><body>"
+      "<h2>New</h2><ul>"
+      "<li>Presets remember each display's <b>input</b> and switch to it.</li>"
+      "<li>The menu opens on the display under the pointer.</li>"
+      "<li>Room light follows the sensor more gently at dusk, with fewer steps you can see.</li>"
+      "</ul><h2>Fixed</h2><ul>"
+      "<li>A sleeping monitor no longer stalls the menu for a few seconds.</li>"
+      "<li>Contrast &amp; volume keep their levels after a restart.</li>"
+      "</ul></body></html>";
 
 } // namespace
 
@@ -32,14 +33,16 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationVersion(QStringLiteral(LUMIVANE_VERSION));
     QCommandLineParser parser;
     const QCommandLineOption stageOption(QStringLiteral("stage"),
-        QStringLiteral("checking, found, notes-failed, notes-loading, downloading, verifying, ready, installing, "
-                       "uptodate or error."),
+        QStringLiteral(
+            "checking, found, notes-failed, notes-loading, downloading, verifying, ready, installing, "
+            "uptodate or error."),
         QStringLiteral("stage"), QStringLiteral("found"));
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("The dark appearance."));
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"), QStringLiteral("Saves the window to a file and quits."), QStringLiteral("file"));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+        QStringLiteral("Saves the window to a file and quits."), QStringLiteral("file"));
     parser.addOptions({ stageOption, dark, screenshot });
     parser.addHelpOption();
     parser.process(app);
@@ -62,9 +65,10 @@ int main(int argc, char* argv[])
     const auto nothing = [](auto...) {};
     driver.userInitiatedCheck(nothing);
     if (stage == QLatin1String("error")) {
-        driver.updaterError({ .code = UpdateError::downloadFailed,
-                                .description = QStringLiteral("The download from lumivane.example stopped part way. "
-                                                              "Check this computer is online and press Try Again.") },
+        driver.updaterError(
+            { .code = UpdateError::downloadFailed,
+                .description = QStringLiteral("The download from lumivane.example stopped part way. "
+                                              "Check this computer is online and press Try Again.") },
             nothing);
     } else if (stage == QLatin1String("uptodate")) {
         driver.updateNotFound({ .code = UpdateError::noUpdate, .description = {} }, nothing);
