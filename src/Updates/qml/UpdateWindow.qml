@@ -207,9 +207,9 @@ Window {
                     Repeater {
                         model: root.session.noteSections
 
-                        Card {
+                        NotesCard {
                             required property var modelData
-                            title: modelData.heading
+                            heading: modelData.heading
 
                             Column {
                                 width: parent.width
