@@ -37,9 +37,13 @@
 #include "Settings/PaneModel.h"
 #include "Settings/SettingsPaneModels.h"
 #include "Settings/SettingsWindowHost.h"
+#include "Settings/SettingsUpdateResume.h"
 #include "Settings/UpdateHooks.h"
 #include "SingleInstance.h"
 #include "TrayIcon.h"
+#include "Updates/SimulatedUpdateEngine.h"
+#include "Updates/UpdateController.h"
+#include "Updates/UpdateWindow.h"
 #include "Welcome/WelcomeWindow.h"
 #include "WindowKeeper.h"
 
@@ -63,12 +67,17 @@ using namespace Lumivane;
 
 namespace {
 
+// The application's own preferences, named after its identifier as the old identities' are.
+QString preferencesFile()
+{
+    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    return QDir(configFolder).filePath(Branding::bundleIdentifier() + QStringLiteral(".conf"));
+}
+
 void adoptLegacyIdentities()
 {
-    // The application's own preferences, named after its identifier as the old identities' are.
     const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
-    QSettings defaults(QDir(configFolder).filePath(Branding::bundleIdentifier() + QStringLiteral(".conf")),
-        QSettings::IniFormat);
+    QSettings defaults(preferencesFile(), QSettings::IniFormat);
     LegacyIdentity::adopt(
         { QStringLiteral("app.lumivane.Lumivane"), QStringLiteral("app.vane.Vane") },
         [](const QString& event, const FlightRecorder::Fields& fields) {
@@ -205,8 +214,26 @@ int main(int argc, char* argv[])
             delegate.run({ AppCommand::Does::toggleDarkMode, {} });
         },
         .presets = PresetsPane::maker(delegate.model(), platform->clock()) }));
-    // Until the application has its own updater, the About pane shows why this copy cannot update.
-    UpdateHooks::setCurrent(UpdateHooks::standIn());
+    // The updater: the simulated platform plays a scripted one; the real engine is not built in yet.
+    QSettings preferences(preferencesFile(), QSettings::IniFormat);
+    UpdateController updates({
+        .maker = simulated
+            ? SimulatedUpdateEngine::maker(SimulatedUpdateEngine::Script::sample())
+            : UpdateEngine::Maker([](UpdateUserDriver&, UpdateEngineDelegate&) { return nullptr; }),
+        .environment = UpdateController::Environment::current(),
+        .preferences = &preferences,
+        .record = [&recorder](const QString& event,
+                      const FlightRecorder::Fields& fields) { recorder.record(event, fields); },
+        .rememberSettings = [&settings] {
+            SettingsUpdateResume::remember(settings.window() && settings.window()->isVisible());
+        },
+    });
+    UpdateWindow updateWindow(
+        engine, updates.driver().session(),
+        [&keeper](QWindow* window) { keeper.keep(window, QString(WindowPlaces::Name::update)); },
+        [&updates] { updates.driver().windowShouldClose(); });
+    updates.driver().setWindow(updateWindow.hooks());
+    UpdateHooks::setCurrent(updates.hooks());
 
     AppAppearance appearance(platform->darkModeSwitch(), QDBusConnection::sessionBus());
     TrayIcon tray([&delegate](MenuCommand command) { delegate.run(commandFor(command)); });
@@ -332,6 +359,18 @@ int main(int argc, char* argv[])
         delegate.terminate();
         return 0;
     }
+    SettingsUpdateResume::restore([&settings](const QString& pane) { settings.open(settingsPane(pane)); });
+    updates.setOnChange([&model](const UpdateStatus& status) { model.setUpdateStatus(status); });
+    updates.start();
+    model.setUpdateStatus(updates.status());
+    if (options.previewUpdateWindow)
+        updates.driver().preview(*options.previewUpdateWindow, options.previewNotes);
+    if (updates.testInstallsAtLaunch())
+        QTimer::singleShot(UpdateController::testInstallDelay, &updates, [&updates] { updates.install(); });
+    else
+        updates.readFeedQuietlyAfterLaunch();
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &updates,
+        [&updates] { updates.applicationWillQuit(); });
     // The settings' appearance and taskbar presence apply as soon as they change.
     QObject::connect(
         &delegate.model(), &AppModel::settingsChanged, &appearance, [&delegate, &appearance, &dock] {

@@ -162,6 +162,10 @@ bool AboutPane::cannotUpdate() const
 
 QString AboutPane::cannotUpdateNote() const
 {
+    if (m_services.hooks && m_services.hooks->whyNotServed) {
+        if (const std::optional<QString> reason = m_services.hooks->whyNotServed())
+            return *reason;
+    }
     return QStringLiteral("This copy cannot update itself: it was not installed where it can replace itself. "
                           "Install it under your home folder and open it again.");
 }

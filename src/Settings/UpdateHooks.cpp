@@ -27,7 +27,8 @@ UpdateHooks UpdateHooks::standIn()
     const auto off = [] { return false; };
     const auto ignore = [](bool) {};
     const auto nothing = [] {};
-    return { off, ignore, off, ignore, off, ignore, nothing, nothing };
+    const auto noReason = []() -> std::optional<QString> { return std::nullopt; };
+    return { off, ignore, off, ignore, off, ignore, nothing, nothing, noReason };
 }
 
 } // namespace Lumivane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -23,6 +24,8 @@ struct UpdateHooks
     std::function<void()> checkNow;
     // Installs the offered update, or opens the update window to do so.
     std::function<void()> install;
+    // Why this copy cannot update itself, in a sentence; none when it can or nothing says why.
+    std::function<std::optional<QString>()> whyNotServed {};
 
     // The application's hooks, set once at launch; empty until then, and then the window shows no
     // update controls.

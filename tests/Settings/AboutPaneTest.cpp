@@ -202,6 +202,16 @@ TEST_F(AboutPaneTest, TheStatusRowRedrawsWhenTheStatusChanges)
     EXPECT_EQ(about->statusSubtitle(), QStringLiteral("Checking…"));
 }
 
+TEST_F(AboutPaneTest, ACopyThatCannotUpdateSaysWhyWhenTheUpdaterKnows)
+{
+    const QString general = pane(updater.hooks())->cannotUpdateNote();
+    UpdateHooks hooks = updater.hooks();
+    hooks.whyNotServed = []() -> std::optional<QString> { return QStringLiteral("Installed under /usr."); };
+    EXPECT_EQ(pane(hooks)->cannotUpdateNote(), QStringLiteral("Installed under /usr."));
+    hooks.whyNotServed = []() -> std::optional<QString> { return std::nullopt; };
+    EXPECT_EQ(pane(hooks)->cannotUpdateNote(), general);
+}
+
 TEST_F(AboutPaneTest, TheSwitchesChainByDisablingAndCallTheirHooks)
 {
     const auto about = pane(updater.hooks());

@@ -55,5 +55,22 @@ TEST(LastCheckLineZoneTest, CountsDaysWhereNowIs)
         QStringLiteral("Last check: Today, 00:30"));
 }
 
+// The day the clocks go forward in New York, and a check dated after now.
+TEST(LastCheckLineZoneTest, ADaylightSavingDayAndTheFuture)
+{
+    const QTimeZone newYork(QByteArrayLiteral("America/New_York"));
+    ASSERT_TRUE(newYork.isValid());
+    const QDateTime now(QDate(2026, 3, 8), QTime(12, 0), newYork);
+    const QLocale us(QStringLiteral("en_US"));
+    EXPECT_EQ(lastCheckLine(QDateTime(QDate(2026, 3, 8), QTime(0, 1), newYork), now, us),
+        QStringLiteral("Last check: Today, 12:01 AM"));
+    EXPECT_EQ(lastCheckLine(QDateTime(QDate(2026, 3, 8), QTime(3, 30), newYork), now, us),
+        QStringLiteral("Last check: Today, 3:30 AM"));
+    EXPECT_EQ(lastCheckLine(QDateTime(QDate(2026, 3, 7), QTime(23, 59), newYork), now, us),
+        QStringLiteral("Last check: Yesterday, 11:59 PM"));
+    EXPECT_EQ(lastCheckLine(QDateTime(QDate(2026, 3, 10), QTime(9, 0), newYork), now, us),
+        QStringLiteral("Last check: Mar 10, 9:00 AM"));
+}
+
 } // namespace
 } // namespace Lumivane

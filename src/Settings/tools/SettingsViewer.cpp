@@ -160,8 +160,12 @@ int main(int argc, char** argv)
         QStringLiteral("kind"), QStringLiteral("valid"));
     const QCommandLineOption sunForm(QStringLiteral("sun-form"),
         QStringLiteral("The new schedule form is set to 45 minutes before sunset."));
+    const QCommandLineOption updateState(QStringLiteral("update-state"),
+        QStringLiteral("The About pane's update rows: never, checking, uptodate, available, failed or "
+                       "not-served."),
+        QStringLiteral("state"));
     parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight,
-        granted, recording, conflict, pinned, deleteQuestion, location, sunForm });
+        granted, recording, conflict, pinned, deleteQuestion, location, sunForm, updateState });
     parser.process(app);
 
     const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
@@ -229,7 +233,30 @@ int main(int argc, char** argv)
     }
     SoundViewModel sound;
     const SoundViewFeed soundFeed(model, sound);
-    UpdateHooks::setCurrent(UpdateHooks::standIn());
+    UpdateHooks hooks = UpdateHooks::standIn();
+    if (parser.isSet(updateState)) {
+        const QString state = parser.value(updateState);
+        UpdateStatus status;
+        status.canUpdate = state != QLatin1String("not-served");
+        status.checking = state == QLatin1String("checking");
+        status.failed = state == QLatin1String("failed");
+        if (state != QLatin1String("never"))
+            status.lastChecked = QDateTime::currentDateTime().addSecs(-3600);
+        if (state == QLatin1String("uptodate"))
+            status.availability.kind = UpdateAvailability::Kind::upToDate;
+        if (state == QLatin1String("available"))
+            status.availability = UpdateAvailability::available(QStringLiteral("2.4"));
+        model.setUpdateStatus(status);
+        hooks.automaticChecks = [] { return true; };
+        hooks.automaticDownloads = [] { return true; };
+        if (state == QLatin1String("not-served"))
+            hooks.whyNotServed = []() -> std::optional<QString> {
+                return QStringLiteral(
+                    "This copy was installed by the system's package manager, which keeps it "
+                    "up to date.");
+            };
+    }
+    UpdateHooks::setCurrent(hooks);
 
     Appearance::shared().setDark(parser.isSet(dark));
     QQmlEngine engine;
