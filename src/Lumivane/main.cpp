@@ -24,6 +24,7 @@
 #include "Platform/Linux/LinuxTimeEvents.h"
 #include "Platform/Linux/UeventMonitor.h"
 #include "Platform/Platform.h"
+#include "Platform/Processes.h"
 #include "Platform/Screens.h"
 #include "Presets/PresetsPane.h"
 #include "QuitSignals.h"
@@ -36,11 +37,12 @@
 #include "Settings/DesktopShortcuts.h"
 #include "Settings/PaneModel.h"
 #include "Settings/SettingsPaneModels.h"
-#include "Settings/SettingsWindowHost.h"
 #include "Settings/SettingsUpdateResume.h"
+#include "Settings/SettingsWindowHost.h"
 #include "Settings/UpdateHooks.h"
 #include "SingleInstance.h"
 #include "TrayIcon.h"
+#include "Updates/Engine/FeedUpdateEngine.h"
 #include "Updates/SimulatedUpdateEngine.h"
 #include "Updates/UpdateController.h"
 #include "Updates/UpdateWindow.h"
@@ -54,6 +56,7 @@
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QDir>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSettings>
@@ -200,6 +203,8 @@ int main(int argc, char* argv[])
         delegate.model(), platform->clock(), services.logLock);
     settings.setSound(&sound);
     settings.setScrollTo(options.settingsScroll);
+    // The Presets pane on show, if any: its editor keeps its draft only in memory.
+    QPointer<PresetsPane> shownPresets;
     // The panes that keep a model of their own get it here while they are shown.
     settings.setPaneModels(SettingsPaneModels::make({ .model = delegate.model(),
         .platform = *platform,
@@ -210,23 +215,51 @@ int main(int argc, char* argv[])
         .recorder = &recorder,
         .conflicts = DesktopShortcuts::sources(
             [](const KeyCombo& combo) { return HotKeyProbe::taken(platform->hotKeys(), combo); }),
-        .toggleDarkMode = [&delegate] {
-            delegate.run({ AppCommand::Does::toggleDarkMode, {} });
-        },
-        .presets = PresetsPane::maker(delegate.model(), platform->clock()) }));
-    // The updater: the simulated platform plays a scripted one; the real engine is not built in yet.
+        .toggleDarkMode =
+            [&delegate] {
+                delegate.run({ AppCommand::Does::toggleDarkMode, {} });
+            },
+        .presets =
+            [makePresets = PresetsPane::maker(delegate.model(), platform->clock()), &shownPresets](
+                SettingsView& view) {
+                PaneModel* pane = makePresets(view);
+                shownPresets = qobject_cast<PresetsPane*>(pane);
+                return pane;
+            } }));
+    // The report and update services' addresses and keys, as this copy was installed with them.
+    const ProductConfiguration product = ProductConfiguration::load();
+    // The updater: the simulated platform plays a scripted one; otherwise the signed feed's engine.
     QSettings preferences(preferencesFile(), QSettings::IniFormat);
     UpdateController updates({
         .maker = simulated
             ? SimulatedUpdateEngine::maker(SimulatedUpdateEngine::Script::sample())
-            : UpdateEngine::Maker([](UpdateUserDriver&, UpdateEngineDelegate&) { return nullptr; }),
+            : FeedUpdateEngine::maker({
+                .feed = product.updateFeed,
+                .publicKey = product.updatePublicKey,
+                .extraCertificates = product.extraCertificates,
+                .build = Branding::build(),
+                .programPath = QCoreApplication::applicationFilePath(),
+                .home = QDir::homePath(),
+                .settingsFile = preferencesFile(),
+                .cacheFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                   .filePath(QStringLiteral("updates")),
+                // The new copy starts once this process has gone, so it takes over the
+                // single-instance name.
+                .launch =
+                    [](const QString& program, const QStringList&) {
+                        return platform->processes().startAfterExit(
+                            program, QCoreApplication::applicationPid(), std::chrono::milliseconds(500));
+                    },
+                .quit = [] { platform->processes().quitApplication(); },
+            }),
         .environment = UpdateController::Environment::current(),
         .preferences = &preferences,
         .record = [&recorder](const QString& event,
                       const FlightRecorder::Fields& fields) { recorder.record(event, fields); },
-        .rememberSettings = [&settings] {
-            SettingsUpdateResume::remember(settings.window() && settings.window()->isVisible());
-        },
+        .rememberSettings =
+            [&settings] {
+                SettingsUpdateResume::remember(settings.window() && settings.window()->isVisible());
+            },
     });
     UpdateWindow updateWindow(
         engine, updates.driver().session(),
@@ -273,7 +306,6 @@ int main(int argc, char* argv[])
         = [] { QDesktopServices::openUrl(QUrl::fromLocalFile(LumivanePaths::support())); };
     hooks.showMenuForReview = [&tray] { tray.openPanel(); };
 
-    const ProductConfiguration product = ProductConfiguration::load();
     ReportHttpClient reportClient(product.extraCertificates);
     const ReportMailer mailer(QDBusConnection::sessionBus(), ReportMailer::detached());
     ReportWindowHost reports(
@@ -297,6 +329,11 @@ int main(int argc, char* argv[])
     reports.setModel(&delegate.model());
     reports.setReviewText(options.reportText);
     hooks.reportProblem = [&reports] { reports.show(); };
+    // An update does not install itself over a report being written or sent, or a preset being edited:
+    // neither keeps its work on disk.
+    updates.autoInstall().setIsBusy([&reports, &shownPresets] {
+        return reports.holdsUnsentWork() || (shownPresets && shownPresets->isEditing());
+    });
 
     AppModel& model = delegate.model();
     hooks.afterFirstRefresh = [&model]() -> QCoro::Task<> {

@@ -1,11 +1,11 @@
 #include "UpdateController.h"
 
+#include "Engine/VersionComparison.h"
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/ProductConfiguration.h"
 #include "LumivaneCore/UpdateAutomation.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -276,44 +276,18 @@ UpdateHooks UpdateController::hooks()
     };
 }
 
-int UpdateController::compareVersions(const QString& a, const QString& b)
-{
-    static const QRegularExpression separator(QStringLiteral("[^0-9A-Za-z]+"));
-    const QStringList left = a.split(separator, Qt::SkipEmptyParts);
-    const QStringList right = b.split(separator, Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
-        const QString x = i < left.size() ? left[i] : QStringLiteral("0");
-        const QString y = i < right.size() ? right[i] : QStringLiteral("0");
-        bool xNumber = false;
-        bool yNumber = false;
-        const qulonglong xValue = x.toULongLong(&xNumber);
-        const qulonglong yValue = y.toULongLong(&yNumber);
-        if (xNumber && yNumber) {
-            if (xValue != yValue)
-                return xValue < yValue ? -1 : 1;
-            continue;
-        }
-        // A number is newer than a word in the same place ("1.0" after "1.0.beta").
-        if (xNumber != yNumber)
-            return xNumber ? 1 : -1;
-        if (const int order = x.compare(y); order != 0)
-            return order < 0 ? -1 : 1;
-    }
-    return 0;
-}
-
 std::optional<UpdateItem> UpdateController::bestValidUpdate(
     const QList<UpdateItem>& items, const QString& installed, const QString& system)
 {
     std::optional<UpdateItem> best;
     for (const UpdateItem& item : items) {
-        const bool aboveMinimum
-            = item.minimumSystemVersion.isEmpty() || compareVersions(item.minimumSystemVersion, system) <= 0;
-        const bool belowMaximum
-            = item.maximumSystemVersion.isEmpty() || compareVersions(system, item.maximumSystemVersion) <= 0;
-        if (!aboveMinimum || !belowMaximum || compareVersions(item.version, installed) <= 0)
+        const bool aboveMinimum = item.minimumSystemVersion.isEmpty()
+            || VersionComparison::compare(item.minimumSystemVersion, system) <= 0;
+        const bool belowMaximum = item.maximumSystemVersion.isEmpty()
+            || VersionComparison::compare(system, item.maximumSystemVersion) <= 0;
+        if (!aboveMinimum || !belowMaximum || VersionComparison::compare(item.version, installed) <= 0)
             continue;
-        if (!best || compareVersions(item.version, best->version) > 0)
+        if (!best || VersionComparison::compare(item.version, best->version) > 0)
             best = item;
     }
     return best;

@@ -90,8 +90,6 @@ public:
     // The About pane's bridge to this controller.
     UpdateHooks hooks();
 
-    // The standard comparison of build numbers: dot-separated parts, numbers by value, words by text.
-    static int compareVersions(const QString& a, const QString& b);
     // The newest item within its system bounds and newer than `installed`; the first of equals.
     static std::optional<UpdateItem> bestValidUpdate(
         const QList<UpdateItem>& items, const QString& installed, const QString& system);

@@ -389,21 +389,5 @@ TEST(UpdateController, HooksReadAndSetTheSwitches)
     EXPECT_FALSE(hooks.automaticInstalls());
 }
 
-struct CompareCase
-{
-    const char* a;
-    const char* b;
-    int order;
-};
-
-TEST(UpdateController, ComparesVersionsPartByPart)
-{
-    const QList<CompareCase> cases { { "1.10", "1.9", 1 }, { "1.0", "1", 0 }, { "2", "10", -1 },
-        { "1.0", "1.0.beta", 1 }, { "1.0a", "1.0b", -1 }, { "", "0", 0 } };
-    for (const CompareCase& example : cases)
-        EXPECT_EQ(UpdateController::compareVersions(example.a, example.b), example.order)
-            << example.a << " " << example.b;
-}
-
 } // namespace
 } // namespace Lumivane
