@@ -115,6 +115,45 @@ shoot_settings_schedules() {
     done
 }
 
+# The walkthrough's four pages, and the permission page granted and after asking, in both schemes.
+shoot_welcome() {
+    local viewer="$build/src/Welcome/welcome_viewer" scheme flag page
+    for scheme in light dark; do
+        flag=
+        [ "$scheme" = dark ] && flag=--dark
+        for page in welcome permission tryIt done; do
+            "$viewer" --page "$page" $flag --screenshot "$out/welcome-$page-$scheme.png" || return 1
+        done
+        "$viewer" --page permission --granted $flag --screenshot "$out/welcome-granted-$scheme.png" || return 1
+        "$viewer" --page permission --asked $flag --screenshot "$out/welcome-asked-$scheme.png" || return 1
+    done
+}
+
+# The report window in each of its states, in both schemes.
+shoot_reports() {
+    local viewer="$build/src/Reports/report_viewer" scheme flag state
+    for scheme in light dark; do
+        flag=
+        [ "$scheme" = dark ] && flag=--dark
+        for state in writing sending sent saved emailed failed; do
+            "$viewer" --state "$state" --text "The second monitor ignores the brightness slider." --consent \
+                $flag --screenshot "$out/report-$state-$scheme.png" || return 1
+        done
+    done
+}
+
+# The update window at each stage, in both schemes.
+shoot_update_window() {
+    local viewer="$build/src/Updates/update_window_viewer" scheme flag stage
+    for scheme in light dark; do
+        flag=
+        [ "$scheme" = dark ] && flag=--dark
+        for stage in checking found notes-failed downloading verifying ready installing uptodate error; do
+            "$viewer" --stage "$stage" $flag --screenshot "$out/update-$stage-$scheme.png" || return 1
+        done
+    done
+}
+
 shoot_panel() {
     "$build/src/Panel/panel_viewer" --screenshot "$out/panel-light.png"
 }
@@ -169,6 +208,9 @@ surfaces=(
     settings_keys
     settings_presets
     settings_schedules
+    welcome
+    reports
+    update_window
     panel
     panel_dark
     panel_no_displays

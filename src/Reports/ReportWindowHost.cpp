@@ -4,9 +4,9 @@
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/LumivanePaths.h"
+#include "Panel/MarkSlotItem.h"
 #include "ReportDraft.h"
 #include "ReportInstallID.h"
-#include "ReportMark.h"
 #include "ReportModel.h"
 #include "ReportSnapshot.h"
 
@@ -134,7 +134,7 @@ void ReportWindowHost::show(std::optional<ReportPhase> preview)
             window->close();
     });
     if (auto* slot = window->findChild<QQuickItem*>(QStringLiteral("markSlot")))
-        new ReportMark(slot);
+        new MarkSlotItem(slot);
     m_window = window;
     m_report = std::move(report);
     if (m_keepPlace)

@@ -2,9 +2,7 @@
 
 #include "Deck/InlineMarkdown.h"
 #include "LumivaneCore/Branding.h"
-#include "Panel/MenuBarMark.h"
 
-#include <QBuffer>
 #include <QDesktopServices>
 #include <QImage>
 #include <QLocale>
@@ -126,15 +124,6 @@ std::optional<double> UpdateSession::fraction() const
 QString UpdateSession::productName() const
 {
     return Branding::productName();
-}
-
-QUrl UpdateSession::mark() const
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    MenuBarMark::bandedImage(QSizeF(22, 16), 3).save(&buffer, "PNG");
-    return QUrl(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
 }
 
 QString UpdateSession::kicker() const

@@ -22,7 +22,6 @@ class UpdateSession final : public QObject
     Q_PROPERTY(bool hasFailed READ hasFailed NOTIFY changed)
     Q_PROPERTY(bool showsProgress READ showsProgress NOTIFY changed)
     Q_PROPERTY(QString productName READ productName CONSTANT)
-    Q_PROPERTY(QUrl mark READ mark CONSTANT)
     Q_PROPERTY(QString kicker READ kicker NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString versionLine READ versionLine NOTIFY changed)
@@ -87,8 +86,6 @@ public:
     std::optional<double> fraction() const;
 
     QString productName() const;
-    // The product's mark in colour, as an image address.
-    QUrl mark() const;
     QString kicker() const;
     QString title() const;
     // Empty in the stages that show none.

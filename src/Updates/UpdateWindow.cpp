@@ -1,12 +1,14 @@
 #include "UpdateWindow.h"
 
 #include "LumivaneCore/Branding.h"
+#include "Panel/MarkSlotItem.h"
 #include "UpdateSession.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScreen>
+#include <QTimer>
 
 namespace Lumivane {
 
@@ -17,7 +19,12 @@ UpdateWindow::UpdateWindow(QQmlEngine& engine, UpdateSession& session,
     , m_session(session)
     , m_keepPlace(std::move(keepPlace))
     , m_closeAsked(std::move(closeAsked))
-{ }
+{
+    // Quitting closes every window and gives up when one refuses: the application's quit must not be
+    // taken for the close box.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
 
 UpdateWindow::~UpdateWindow()
 {
@@ -45,6 +52,8 @@ bool UpdateWindow::make()
         delete made;
         return false;
     }
+    if (auto* slot = window->findChild<QQuickItem*>(QStringLiteral("markSlot")))
+        new MarkSlotItem(slot);
     m_window = window;
     window->setTitle(Branding::productName() + QStringLiteral(" Update"));
     window->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -113,7 +122,13 @@ void UpdateWindow::fitOnScreen()
 
 bool UpdateWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Close && watched == m_window) {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        // Another window may still refuse, and then the application runs on.
+        m_quitting = true;
+        QTimer::singleShot(0, this, [this] { m_quitting = false; });
+        return false;
+    }
+    if (event->type() == QEvent::Close && watched == m_window && !m_quitting) {
         // The window stays made; what closing means depends on the stage.
         event->ignore();
         if (m_closeAsked)

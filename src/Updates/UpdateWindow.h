@@ -43,6 +43,8 @@ private:
     UpdateSession& m_session;
     std::function<void(QWindow*)> m_keepPlace;
     std::function<void()> m_closeAsked;
+    // The application is closing its windows to quit.
+    bool m_quitting = false;
     QPointer<QQuickWindow> m_window;
 };
 

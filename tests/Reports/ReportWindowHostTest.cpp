@@ -3,7 +3,7 @@
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/ProcessClock.h"
 #include "Reports/ReportDraft.h"
-#include "Reports/ReportMark.h"
+#include "Panel/MarkSlotItem.h"
 #include "Reports/ReportModel.h"
 #include "common/QtWarnings.h"
 #include "common/RunUntil.h"
@@ -75,7 +75,7 @@ TEST_F(ReportWindowHostTest, EveryPhaseDrawsWithoutAWarning)
         EXPECT_TRUE(runUntil([&drawn] { return drawn; }));
         EXPECT_EQ(host->window()->title(), QStringLiteral("Report a Problem"));
         EXPECT_EQ(host->window()->size(), QSize(580, 500));
-        EXPECT_NE(host->window()->findChild<ReportMark*>(), nullptr);
+        EXPECT_NE(host->window()->findChild<MarkSlotItem*>(), nullptr);
         EXPECT_TRUE(QtWarnings::list().isEmpty()) << qPrintable(QtWarnings::list().join(QLatin1Char('\n')));
     }
     EXPECT_EQ(kept, 6);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QTimeZone>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace Lumivane {
@@ -60,6 +61,30 @@ TEST_P(UpdateWindowTest, DrawsEveryStage)
     window.show();
     EXPECT_EQ(window.window(), made);
     EXPECT_TRUE(warnings.list().isEmpty()) << qPrintable(warnings.list().join(QLatin1Char('\n')));
+}
+
+// The window refuses its close box, but not the application's quit, which closes every window and gives
+// up when one refuses: after the window had been shown once the application could never quit.
+TEST(UpdateWindowQuitTest, TheApplicationQuitsWhetherTheWindowIsShownOrHidden)
+{
+    for (const bool shown : { true, false }) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        UpdateSession session(QStringLiteral("2.3"), nullptr);
+        session.setStage(Stage::installing);
+        int closes = 0;
+        UpdateWindow window(engine, session, {}, [&] { ++closes; });
+        window.show();
+        ASSERT_NE(window.window(), nullptr);
+        if (!shown)
+            window.hide();
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        // A quit that is refused leaves the loop running: end it another way and fail.
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_EQ(closes, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, UpdateWindowTest,

@@ -38,13 +38,12 @@ Window {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 
-                Image {
+                // The mark, painted here by the window's owner.
+                Item {
+                    objectName: "markSlot"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 22
                     height: 16
-                    source: root.session.mark
-                    fillMode: Image.PreserveAspectFit
-                    smooth: true
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter

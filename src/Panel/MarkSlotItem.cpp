@@ -1,12 +1,12 @@
-#include "ReportMark.h"
+#include "MarkSlotItem.h"
 
-#include "Panel/MenuBarMark.h"
+#include "MenuBarMark.h"
 
 #include <QPainter>
 
 namespace Lumivane {
 
-ReportMark::ReportMark(QQuickItem* slot)
+MarkSlotItem::MarkSlotItem(QQuickItem* slot)
     : QQuickPaintedItem(slot)
 {
     setAntialiasing(true);
@@ -15,7 +15,7 @@ ReportMark::ReportMark(QQuickItem* slot)
     connect(slot, &QQuickItem::heightChanged, this, [this, slot] { setHeight(slot->height()); });
 }
 
-void ReportMark::paint(QPainter* painter)
+void MarkSlotItem::paint(QPainter* painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     MenuBarMark::paint(*painter, boundingRect(), MenuBarMark::Form::banded);
