@@ -1,12 +1,7 @@
 #include "AppModel/AppModel.h"
+#include "AppModel/SimulatedAppModel.h"
 #include "Deck/Appearance.h"
 #include "Deck/SavedToast.h"
-#include "LumivaneCore/ActivityLog.h"
-#include "LumivaneCore/FlightRecorder.h"
-#include "LumivaneCore/LogLock.h"
-#include "LumivaneCore/Notifications.h"
-#include "LumivaneCore/OwnerAuthenticator.h"
-#include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
 #include "Platform/Simulated/SimulatedScene.h"
 #include "Presets/PresetEditor.h"
@@ -89,17 +84,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "preset_editor_viewer: %s\n", qPrintable(*problem));
         return 2;
     }
-    FlightRecorder recorder(platform.clock(), support.path());
-    ActivityLog activity(support.filePath(QStringLiteral("activity.jsonl")));
-    Notifications notifications;
-    SimulatedOwnerCheck check;
-    LogLock lock(
-        std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()), platform.clock(), recorder);
-    AppModel model(platform, platform.clock(),
-        AppModel::Services { .recorder = &recorder,
-            .activityLog = &activity,
-            .logLock = &lock,
-            .notifications = &notifications });
+    SimulatedAppModel simulated(platform, support.path(), support.filePath(QStringLiteral("activity.jsonl")));
+    AppModel& model = simulated.model;
     QCoro::waitFor(model.refresh(false, true));
 
     const QString office = keyOf(0x4C2D, 0x0F3A, 12291);

@@ -1,14 +1,9 @@
 #include "AppModel/AppModel.h"
+#include "AppModel/SimulatedAppModel.h"
 #include "Deck/Appearance.h"
 #include "LumivaneCore/ActivityEntry.h"
-#include "LumivaneCore/ActivityLog.h"
-#include "LumivaneCore/FlightRecorder.h"
-#include "LumivaneCore/LogLock.h"
-#include "LumivaneCore/Notifications.h"
-#include "LumivaneCore/OwnerAuthenticator.h"
 #include "Panel/SoundViewFeed.h"
 #include "Panel/SoundViewModel.h"
-#include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
 #include "Platform/Simulated/SimulatedScene.h"
 #include "Presets/PresetsPane.h"
@@ -189,18 +184,10 @@ int main(int argc, char** argv)
         return 2;
     }
     platform.simulatedInputAccess().setGranted(parser.isSet(granted));
-    FlightRecorder recorder(platform.clock(), support.path());
-    ActivityLog activity(logPath);
-    Notifications notifications;
-    SimulatedOwnerCheck check;
-    check.queue(parser.isSet(unlocked) ? OwnerCheck::Outcome::confirmed : OwnerCheck::Outcome::dismissed);
-    LogLock lock(
-        std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()), platform.clock(), recorder);
-    AppModel model(platform, platform.clock(),
-        AppModel::Services { .recorder = &recorder,
-            .activityLog = &activity,
-            .logLock = &lock,
-            .notifications = &notifications });
+    SimulatedAppModel simulated(platform, support.path(), logPath);
+    simulated.check.queue(
+        parser.isSet(unlocked) ? OwnerCheck::Outcome::confirmed : OwnerCheck::Outcome::dismissed);
+    AppModel& model = simulated.model;
     if (parser.isSet(saveProblem)) {
         QDir(support.path()).mkdir(QStringLiteral("settings.json"));
         model.saveSettings();
@@ -261,15 +248,15 @@ int main(int argc, char** argv)
     Appearance::shared().setDark(parser.isSet(dark));
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    SettingsWindowHost host(engine, {}, model, platform.clock(), &lock);
+    SettingsWindowHost host(engine, {}, model, platform.clock(), &simulated.lock);
     host.setSound(&sound);
     host.setPaneModels(SettingsPaneModels::make({ .model = model,
         .platform = platform,
-        .lock = lock,
+        .lock = simulated.lock,
         .clock = platform.clock(),
-        .activity = activity,
-        .notifications = &notifications,
-        .recorder = &recorder,
+        .activity = simulated.activity,
+        .notifications = &simulated.notifications,
+        .recorder = &simulated.recorder,
         // The desktop here uses every shortcut with Super and L.
         .conflicts
         = { .desktopUse = [](const KeyCombo& combo) -> std::optional<ShortcutConflict::DesktopUse> {

@@ -1,11 +1,6 @@
 #include "AppModel/AppModel.h"
+#include "AppModel/SimulatedAppModel.h"
 #include "Deck/Appearance.h"
-#include "LumivaneCore/ActivityLog.h"
-#include "LumivaneCore/FlightRecorder.h"
-#include "LumivaneCore/LogLock.h"
-#include "LumivaneCore/Notifications.h"
-#include "LumivaneCore/OwnerAuthenticator.h"
-#include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
 #include "Platform/Simulated/SimulatedScene.h"
 #include "Welcome/WelcomeView.h"
@@ -57,17 +52,8 @@ int main(int argc, char** argv)
     platform.simulatedInputAccess().setGranted(parser.isSet(granted));
     if (parser.isSet(blocked))
         platform.simulatedLoginItems().setState(LoginItemService::State::RequiresApproval);
-    FlightRecorder recorder(platform.clock(), support.path());
-    ActivityLog activity(support.filePath(QStringLiteral("activity.jsonl")));
-    Notifications notifications;
-    SimulatedOwnerCheck check;
-    LogLock lock(
-        std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()), platform.clock(), recorder);
-    AppModel model(platform, platform.clock(),
-        AppModel::Services { .recorder = &recorder,
-            .activityLog = &activity,
-            .logLock = &lock,
-            .notifications = &notifications });
+    SimulatedAppModel simulated(platform, support.path(), support.filePath(QStringLiteral("activity.jsonl")));
+    AppModel& model = simulated.model;
     QCoro::waitFor(model.refresh(false, true));
     Appearance::shared().setDark(parser.isSet(dark));
 
@@ -89,8 +75,8 @@ int main(int argc, char** argv)
         .model = model,
         .platform = platform,
         .clock = platform.clock(),
-        .recorder = recorder,
-        .notifications = notifications,
+        .recorder = simulated.recorder,
+        .notifications = simulated.notifications,
         .keepPlace = {},
         .openURL = [](const QUrl& url) { std::printf("opened %s\n", qPrintable(url.toString())); },
         .copyText = [](const QString& text) { std::printf("copied:\n%s\n", qPrintable(text)); },
