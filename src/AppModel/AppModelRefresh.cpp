@@ -158,9 +158,13 @@ QCoro::Task<> AppModel::refreshOnce(RefreshArguments arguments)
             auto made = std::make_unique<DisplayController>(
                 identity, display.displayID, linkOf(identity), facilities());
             std::unique_ptr<DisplayController>& slot = m_controllers[key];
-            // A write may still be waiting on the old controller; it is told when its object is gone.
-            if (slot)
-                slot.release()->deleteLater();
+            // A write may still be waiting on the old controller; it is told when its object is gone. It
+            // goes with the model at the latest, so that its session ends before the platform.
+            if (slot) {
+                DisplayController* const old = slot.release();
+                old->setParent(this);
+                old->deleteLater();
+            }
             slot = std::move(made);
         }
         DisplayController* c = controller(key);

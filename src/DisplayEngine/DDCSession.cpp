@@ -26,8 +26,8 @@ constexpr int fragmentSize = 38;
 constexpr std::uint8_t getVCPOpcode = 0x01;
 constexpr std::uint8_t capabilitiesOpcode = 0xF3;
 
-// Runs jobs one at a time on its own thread, in the order they were posted. On destruction it runs
-// the jobs already posted, then stops.
+// Runs jobs one at a time on its own thread, in the order they were posted. Stopping it runs the jobs
+// already posted, then ends the thread; nothing posted after that runs.
 class SerialExecutor
 {
 public:
@@ -35,26 +35,33 @@ public:
         : m_thread([this] { run(); })
     { }
 
-    ~SerialExecutor()
+    ~SerialExecutor() { stop(); }
+
+    SerialExecutor(const SerialExecutor&) = delete;
+    SerialExecutor& operator=(const SerialExecutor&) = delete;
+
+    // False when the executor has stopped: the job was dropped unrun.
+    bool post(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return false;
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+        return true;
+    }
+
+    void stop()
     {
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
         m_wake.notify_one();
-        m_thread.join();
-    }
-
-    SerialExecutor(const SerialExecutor&) = delete;
-    SerialExecutor& operator=(const SerialExecutor&) = delete;
-
-    void post(std::function<void()> job)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-        }
-        m_wake.notify_one();
+        if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+            m_thread.join();
     }
 
 private:
@@ -111,6 +118,13 @@ QByteArray request(std::initializer_list<std::uint8_t> payload)
     return DDC::frame(bytes, DDC::sourceAddress);
 }
 
+// What a closed session answers: nothing reached the monitor.
+constexpr std::int32_t closedStatus = -1;
+DDCReply closedReply()
+{
+    return DDCReply::transportFailed(closedStatus);
+}
+
 template<typename T>
 QCoro::Task<T> resultOf(QFuture<T> future)
 {
@@ -137,21 +151,41 @@ public:
     Private(std::shared_ptr<DisplayTransport> transport, Clock& clock, DDC config)
         : clock(clock)
         , transport(std::move(transport))
+        , id(this->transport->id())
         , bus(this->transport->busID())
         , config(config)
     { }
 
+    // A closed session answers with `closedResult` at once and touches neither its link nor the clock.
     template<typename T>
-    QFuture<T> queue(std::function<T()> transaction)
+    QFuture<T> queue(std::function<T()> transaction, T closedResult)
     {
         auto promise = std::make_shared<QPromise<T>>();
         QFuture<T> future = promise->future();
         promise->start();
-        executor.post([promise, transaction = std::move(transaction)] {
+        const bool posted = executor.post([promise, transaction = std::move(transaction)] {
             promise->addResult(transaction());
             promise->finish();
         });
+        if (!posted) {
+            promise->addResult(std::move(closedResult));
+            promise->finish();
+        }
         return future;
+    }
+
+    void close()
+    {
+        executor.stop();
+        std::lock_guard lock(mutex);
+        closed = true;
+        transport.reset();
+    }
+
+    bool isClosed() const
+    {
+        std::lock_guard lock(mutex);
+        return closed;
     }
 
     Turn begin() const
@@ -308,7 +342,9 @@ public:
 
     Clock& clock;
     mutable std::mutex mutex;
+    // Null once closed.
     std::shared_ptr<DisplayTransport> transport;
+    QString id;
     QString bus;
     DDC config;
     // Boot time of the last request written on the bus; boot time keeps running while the machine
@@ -317,6 +353,7 @@ public:
     std::optional<bool> readsAreAnswered;
     // Counts link replacements.
     std::uint64_t generation = 0;
+    bool closed = false;
     // Last, so that it is drained and stopped before anything its jobs use goes away.
     SerialExecutor executor;
 };
@@ -327,12 +364,20 @@ DDCSession::DDCSession(std::shared_ptr<DisplayTransport> transport, Clock& clock
     Q_ASSERT(d->transport);
 }
 
-DDCSession::~DDCSession() = default;
+DDCSession::~DDCSession()
+{
+    d->close();
+}
+
+void DDCSession::close()
+{
+    d->close();
+}
 
 QString DDCSession::displayID() const
 {
     std::lock_guard lock(d->mutex);
-    return d->transport->id();
+    return d->id;
 }
 
 std::optional<bool> DDCSession::readsAreAnswered() const
@@ -352,6 +397,9 @@ void DDCSession::replaceTransport(std::shared_ptr<DisplayTransport> transport)
     Q_ASSERT(transport);
     const QString bus = transport->busID();
     std::lock_guard lock(d->mutex);
+    if (d->closed)
+        return;
+    d->id = transport->id();
     d->transport = std::move(transport);
     d->readsAreAnswered.reset();
     // The gap between requests is the bus's: a new link to the same adapter keeps it.
@@ -369,7 +417,7 @@ QCoro::Task<DDCReply> DDCSession::get(VCP code)
 QCoro::Task<DDCReply> DDCSession::get(std::uint8_t rawCode)
 {
     Private* const p = d.get();
-    return resultOf(p->queue<DDCReply>([p, rawCode] { return p->runGet(rawCode); }));
+    return resultOf(p->queue<DDCReply>([p, rawCode] { return p->runGet(rawCode); }, closedReply()));
 }
 
 QCoro::Task<bool> DDCSession::set(VCP code, std::uint16_t value)
@@ -381,14 +429,14 @@ QCoro::Task<bool> DDCSession::set(std::uint8_t rawCode, std::uint16_t value, std
 {
     Private* const p = d.get();
     return resultOf(
-        p->queue<bool>([p, rawCode, value, source] { return p->runSet(rawCode, value, source) == 0; }));
+        p->queue<bool>([p, rawCode, value, source] { return p->runSet(rawCode, value, source) == 0; }, false));
 }
 
 QCoro::Task<std::optional<QString>> DDCSession::capabilities(int maxFragments)
 {
     Private* const p = d.get();
     return resultOf(
-        p->queue<std::optional<QString>>([p, maxFragments] { return p->runCapabilities(maxFragments); }));
+        p->queue<std::optional<QString>>([p, maxFragments] { return p->runCapabilities(maxFragments); }, {}));
 }
 
 QCoro::Task<std::optional<bool>> DDCSession::setAndVerify(VCP code, std::uint16_t value)
@@ -399,7 +447,9 @@ QCoro::Task<std::optional<bool>> DDCSession::setAndVerify(VCP code, std::uint16_
     Private* const raw = p.get();
     const std::uint8_t rawCode = rawValue(code);
     const std::int32_t status = co_await raw->queue<std::int32_t>(
-        [raw, rawCode, value] { return raw->runSet(rawCode, value, DDC::sourceAddress); });
+        [raw, rawCode, value] { return raw->runSet(rawCode, value, DDC::sourceAddress); }, closedStatus);
+    if (p->isClosed())
+        co_return std::nullopt;
     if (status != 0)
         co_return false;
     const std::optional<bool> answered = p->answered();
@@ -408,7 +458,10 @@ QCoro::Task<std::optional<bool>> DDCSession::setAndVerify(VCP code, std::uint16_
 
     // Give the monitor time to settle without holding up other transactions.
     co_await p->clock.sleep(p->currentConfig().replyDelay);
-    const DDCReply reply = co_await raw->queue<DDCReply>([raw, rawCode] { return raw->runGet(rawCode); });
+    if (p->isClosed())
+        co_return std::nullopt;
+    const DDCReply reply
+        = co_await raw->queue<DDCReply>([raw, rawCode] { return raw->runGet(rawCode); }, closedReply());
     if (!reply.isValue())
         co_return std::nullopt;
     co_return std::abs(int(reply.current()) - int(value)) <= 2;

@@ -27,12 +27,16 @@ class DDCSession
 public:
     // The transport must not be null.
     DDCSession(std::shared_ptr<DisplayTransport> transport, Clock& clock, DDC config = DDC());
-    // Waits for the transactions already queued; a setAndVerify still running keeps what it needs and
-    // finishes on its own.
+    // Closes the session.
     ~DDCSession();
 
     DDCSession(const DDCSession&) = delete;
     DDCSession& operator=(const DDCSession&) = delete;
+
+    // Runs the transactions already queued, ends the session's thread and lets go of the link; what is
+    // asked later fails at once. Its owner closes it before the clock goes, even while tasks still hold
+    // the session.
+    void close();
 
     QString displayID() const;
     // Unknown until a read got a valid reply (true) or a null message or no usable reply (false).
@@ -52,7 +56,7 @@ public:
     QCoro::Task<std::optional<QString>> capabilities(int maxFragments);
     // Writes, then reads back: true when the monitor reports the value within 2, false when it reports
     // another or the write failed, nothing when it cannot tell. Other transactions may run between the
-    // write and the read; the task finishes even when the session is dropped meanwhile.
+    // write and the read; the task finishes, with nothing, when the session is closed meanwhile.
     QCoro::Task<std::optional<bool>> setAndVerify(VCP code, std::uint16_t value);
 
 private:

@@ -54,7 +54,13 @@ DisplayController::DisplayController(DisplayIdentity identity, std::uint32_t cgI
         connect(std::move(transport));
 }
 
-DisplayController::~DisplayController() = default;
+DisplayController::~DisplayController()
+{
+    // Tasks may still hold the session; its thread must not outlive the clock and link this controller
+    // was given.
+    if (m_session)
+        m_session->close();
+}
 
 void DisplayController::connect(std::shared_ptr<DisplayTransport> transport)
 {
@@ -111,6 +117,8 @@ void DisplayController::reconnect(std::shared_ptr<DisplayTransport> transport)
     if (!transport) {
         m_route.reset();
         m_probe.reset();
+        if (m_session)
+            m_session->close();
         m_session.reset();
         return;
     }

@@ -325,15 +325,39 @@ TEST_F(DDCSessionTest, PacingBelongsToTheBus)
     }
 }
 
-TEST_F(DDCSessionTest, SetAndVerifyOutlivesItsSession)
+TEST_F(DDCSessionTest, SetAndVerifyEndsWithItsSession)
 {
     script({ vcpReply(0x10, 51, 100) });
     auto verify = session->setAndVerify(VCP::brightness, 50);
-    // Dropped while the set is queued: the read-back still runs, on the link the set went to.
+    // Dropped while the set is queued: the set still goes out, but nothing more is asked of the link.
     session.reset();
-    EXPECT_EQ(QCoro::waitFor(verify), true);
+    EXPECT_EQ(QCoro::waitFor(verify), std::nullopt);
+    EXPECT_EQ(scripted->written().size(), 2);
+    EXPECT_EQ(link->timeline(), QStringLiteral("L0 w0 w10 U10"));
+}
+
+// The owner ends the session while tasks still hold it; its thread, link and clock must be free to go then.
+TEST_F(DDCSessionTest, AClosedSessionLetsGoOfItsLinkAndTouchesNothingMore)
+{
+    script({ brightness50, brightness50 });
+    auto verify = session->setAndVerify(VCP::brightness, 50);
+    auto read = session->get(VCP::brightness);
+    session->close();
+    // What was queued ran; the thread has ended and the link is the test's alone.
     EXPECT_EQ(scripted->written().size(), 4);
-    EXPECT_EQ(link->timeline(), QStringLiteral("L0 w0 w10 U10 L100 w100 w110 r200 U200"));
+    EXPECT_EQ(link.use_count(), 1);
+    const QString before = link->timeline();
+    clock.reset();
+
+    EXPECT_EQ(QCoro::waitFor(read), DDCReply::value(50, 100));
+    EXPECT_EQ(QCoro::waitFor(verify), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(session->get(VCP::brightness)).kind(), DDCReply::Kind::transportFailed);
+    EXPECT_FALSE(QCoro::waitFor(session->set(VCP::brightness, 10)));
+    EXPECT_EQ(QCoro::waitFor(session->capabilities(4)), std::nullopt);
+    session->replaceTransport(std::make_shared<ScriptedTransport>(QStringLiteral("/sys/card0-DP-2"), QList<QByteArray>()));
+    EXPECT_EQ(QCoro::waitFor(session->get(VCP::brightness)).kind(), DDCReply::Kind::transportFailed);
+    EXPECT_EQ(link->timeline(), before);
+    EXPECT_EQ(session->displayID(), QStringLiteral("/sys/card0-DP-1"));
 }
 
 TEST_F(DDCSessionTest, CapabilitiesString)

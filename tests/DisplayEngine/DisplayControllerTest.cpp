@@ -160,6 +160,21 @@ TEST_F(DisplayControllerTest, WritesLevelsOnTheScaleTheMonitorReads)
     EXPECT_EQ(traffic(), (std::vector { set(0x12, 30), set(0x62, 51) }));
 }
 
+// A refresh still reading holds the session; the session's thread and link must still end with their
+// controller, before the clock and the platform that the controller was given.
+TEST_F(DisplayControllerTest, ASessionEndsWithItsControllerWhileAReadIsUnderWay)
+{
+    const std::shared_ptr<DisplayTransport> transport = link();
+    auto controller = make(dell, display, transport);
+    auto refresh = controller->refreshCapability();
+    EXPECT_GT(transport.use_count(), 1);
+    controller.reset();
+    EXPECT_EQ(transport.use_count(), 1);
+    const std::size_t requests = monitor->log().size();
+    QCoro::waitFor(std::move(refresh));
+    EXPECT_EQ(monitor->log().size(), requests);
+}
+
 TEST_F(DisplayControllerTest, AMaximumOfZeroIsNoAnswer)
 {
     auto controller = monitorController();
