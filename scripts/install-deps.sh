@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config git clang-format
+    build-essential cmake ninja-build ccache lld pkg-config git clang-format
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libxcb1-dev libxcb-randr0-dev libxcb-xtest0-dev x11proto-dev libdrm-dev xvfb

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 for preset in dev release; do
     cmake --preset "$preset"
-    cmake --build --preset "$preset"
+    # What the tests run; the tools and benchmarks build with a plain `cmake --build --preset`.
+    cmake --build --preset "$preset" --target lumivane_test_programs
     ctest --preset "$preset" "$@"
 done
