@@ -428,8 +428,8 @@ QCoro::Task<bool> DDCSession::set(VCP code, std::uint16_t value)
 QCoro::Task<bool> DDCSession::set(std::uint8_t rawCode, std::uint16_t value, std::uint8_t source)
 {
     Private* const p = d.get();
-    return resultOf(
-        p->queue<bool>([p, rawCode, value, source] { return p->runSet(rawCode, value, source) == 0; }, false));
+    return resultOf(p->queue<bool>(
+        [p, rawCode, value, source] { return p->runSet(rawCode, value, source) == 0; }, false));
 }
 
 QCoro::Task<std::optional<QString>> DDCSession::capabilities(int maxFragments)

@@ -354,7 +354,8 @@ TEST_F(DDCSessionTest, AClosedSessionLetsGoOfItsLinkAndTouchesNothingMore)
     EXPECT_EQ(QCoro::waitFor(session->get(VCP::brightness)).kind(), DDCReply::Kind::transportFailed);
     EXPECT_FALSE(QCoro::waitFor(session->set(VCP::brightness, 10)));
     EXPECT_EQ(QCoro::waitFor(session->capabilities(4)), std::nullopt);
-    session->replaceTransport(std::make_shared<ScriptedTransport>(QStringLiteral("/sys/card0-DP-2"), QList<QByteArray>()));
+    session->replaceTransport(
+        std::make_shared<ScriptedTransport>(QStringLiteral("/sys/card0-DP-2"), QList<QByteArray>()));
     EXPECT_EQ(QCoro::waitFor(session->get(VCP::brightness)).kind(), DDCReply::Kind::transportFailed);
     EXPECT_EQ(link->timeline(), before);
     EXPECT_EQ(session->displayID(), QStringLiteral("/sys/card0-DP-1"));

@@ -1,8 +1,11 @@
+#include "AppTestSupport.h"
+#include "Platform/Simulated/SimulatedScene.h"
 #include "common/PrivateBus.h"
 #include "common/PrivateXServer.h"
 
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QJsonArray>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
@@ -373,9 +376,25 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
         desktop.xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") });
     };
+    // Every refresh records each display it measured at its end; the panel starts one each time it opens.
+    // A reading still on its way when a slider is dragged can bring its old level back (on screen, for a
+    // moment at least), so the drag waits until the panel's refresh has ended.
+    const QJsonObject scene = SimulatedScene::defaultScene();
+    const qsizetype displays = scene.value(QStringLiteral("monitors")).toArray().size()
+        + (scene.contains(QStringLiteral("builtIn")) ? 1 : 0);
+    const auto measured = [&] {
+        return Testing::eventNames(Testing::diagnostics(support.path())).count(QStringLiteral("probed"));
+    };
+    ASSERT_TRUE(Desktop::waitFor([&] { return measured() >= displays; })) << "the launch measured no display";
+    const qsizetype launchMeasured = measured();
+
     click(icon.center());
     ASSERT_TRUE(Desktop::waitFor([&] { return panelWindow().isValid(); })) << "the panel did not open";
+    ASSERT_TRUE(Desktop::waitFor([&] { return measured() >= launchMeasured + displays; }))
+        << "the panel's refresh did not end";
+    // Where the panel stands once its rows are in: it may have grown with them.
     const QRect panel = panelWindow();
+    ASSERT_TRUE(panel.isValid()) << "the panel closed";
     // 320 wide, and wider only where the dark-mode row's key caps need it.
     EXPECT_GE(panel.width(), 320);
     EXPECT_LE(panel.width(), 360);
@@ -387,16 +406,9 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
     };
     park();
     const auto sliders = [&] { return slidersIn(desktop.grab(panel), scheme, trackAreaStart, trackAreaEnd); };
-    ASSERT_TRUE(Desktop::waitFor([&] { return !sliders().isEmpty(); })) << "no slider on the panel";
-    // The panel reads the monitors each time it opens; a level dragged while those readings are on
-    // their way can be overwritten by them. Let the reading end first: the picture stays still.
-    QImage before = desktop.grab(panel);
-    Desktop::waitFor([&] {
-        QThread::msleep(1500);
-        const QImage now = desktop.grab(panel);
-        return std::exchange(before, now) == now;
-    });
-    const DrawnSlider first = sliders().first();
+    QList<DrawnSlider> drawn;
+    ASSERT_TRUE(Desktop::waitFor([&] { return !(drawn = sliders()).isEmpty(); })) << "no slider on the panel";
+    const DrawnSlider first = drawn.first();
     ASSERT_GT(first.trackWidth, 100);
 
     // Drag the first display's brightness to 80: the thumb stays where the pointer left it.

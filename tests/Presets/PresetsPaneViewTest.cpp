@@ -4,6 +4,7 @@
 #include "Presets/PresetsPane.h"
 #include "Settings/SettingsModelFixture.h"
 #include "common/QtWarnings.h"
+#include "common/RunUntil.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -103,7 +104,8 @@ TEST_F(PresetsPaneViewTest, ThePaneDrawsInLightAndDarkWithoutWarnings)
         PresetsPane pane(model, toast, platform.virtualClock());
         QQuickItem* shown = showPane(pane);
         ASSERT_NE(shown, nullptr);
-        Testing::drainEvents();
+        // The pane's height comes from its layout, which is polished when the window next draws.
+        Testing::runUntil([&] { return shown->height() > 150; });
         EXPECT_GT(shown->height(), 150);
         EXPECT_EQ(visibleNamed(shown, QStringLiteral("rowButtons")), 2);
         EXPECT_EQ(visibleNamed(shown, QStringLiteral("deleteQuestion")), 0);

@@ -195,6 +195,14 @@ public:
 class KeyRoutingFixture : public ::testing::Test
 {
 protected:
+    // The tap holds `device` and decides its keys; a key that goes down as the grab takes hold makes it
+    // let go again.
+    bool holding(const SimulatedKeyboard& device)
+    {
+        return device.isHeld() && routing.mediaKeys()
+            && routing.mediaKeys()->heldDevices().contains(device.path());
+    }
+
     KeyRoutingFixture()
     {
         access.setGranted(true);
@@ -284,7 +292,7 @@ TEST_F(KeyRoutingFixture, RebuildsATapThatDied)
     SimulatedKeyboard& media = devices.addMediaKeys();
     routing.startMediaKeys();
     ASSERT_TRUE(routing.mediaKeys()->isRunning());
-    ASSERT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
+    ASSERT_TRUE(Testing::runUntil([&] { return holding(media); }));
 
     // A live tap is only refreshed.
     routing.startMediaKeys();
@@ -330,7 +338,7 @@ TEST_F(KeyRoutingFixture, ATakenKeyReachesTheModel)
 {
     SimulatedKeyboard& media = devices.addMediaKeys();
     routing.startMediaKeys();
-    ASSERT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
+    ASSERT_TRUE(Testing::runUntil([&] { return holding(media); }));
     media.press(MediaKey::brightnessUp, DecodedKeyEvent::Phase::down);
     media.press(MediaKey::brightnessUp, DecodedKeyEvent::Phase::up);
     // Once the press is decided the pointer moves on; the key still goes where it was decided.

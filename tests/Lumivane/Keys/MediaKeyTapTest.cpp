@@ -196,10 +196,17 @@ protected:
         return done();
     }
 
+    // The tap holds `device` and decides its keys: the grab alone is not enough, since a key that goes
+    // down as the grab takes hold makes the tap let go again and leave that key to the desktop.
+    static bool holds(const MediaKeyTap& tap, const SimulatedKeyboard& device)
+    {
+        return device.isHeld() && tap.heldDevices().contains(device.path());
+    }
+
     // Starts the tap and waits until it holds `device`.
     static bool startHolding(MediaKeyTap& tap, const SimulatedKeyboard& device)
     {
-        return tap.start() && waitFor([&] { return device.isHeld(); });
+        return tap.start() && waitFor([&] { return holds(tap, device); });
     }
 
     SimulatedKeyDevices devices;
@@ -343,7 +350,7 @@ TEST_F(MediaKeyTapFixture, AWriteFailureReleasesTheKeyboardAtOnce)
     devices.failSinkWrites(false);
     tap->stop();
     ASSERT_TRUE(tap->start());
-    EXPECT_TRUE(waitFor([&] { return media.isHeld(); }));
+    EXPECT_TRUE(waitFor([&] { return holds(*tap, media); }));
     EXPECT_EQ(devices.sinksCreated(), 2);
 }
 
@@ -353,7 +360,7 @@ TEST_F(MediaKeyTapFixture, ASecondStartChangesNothing)
     auto tap = makeTap();
     ASSERT_TRUE(tap->start());
     ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(waitFor([&] { return holds(*tap, media); }));
     // The reader notes a device as held just after its grab.
     EXPECT_TRUE(waitFor([&] { return tap->heldDevices() == QStringList { media.path() }; }));
     EXPECT_EQ(devices.sinksCreated(), 1);
@@ -382,7 +389,7 @@ TEST_F(MediaKeyTapFixture, HoldsNewKeyboardsAndLetsGoOfUnpluggedOnes)
     auto tap = makeTap();
     ASSERT_TRUE(tap->start());
     SimulatedKeyboard& media = devices.addMediaKeys();
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(waitFor([&] { return holds(*tap, media); }));
     devices.unplug(media);
     EXPECT_TRUE(waitFor([&] { return tap->heldDevices().isEmpty(); }));
     EXPECT_TRUE(tap->isRunning());
@@ -429,7 +436,7 @@ TEST_F(MediaKeyTapFixture, WaitsForHeldKeysBeforeHoldingADevice)
     std::this_thread::sleep_for(150ms);
     EXPECT_FALSE(media.isHeld());
     media.sendKey(KEY_PLAYPAUSE, 0);
-    EXPECT_TRUE(waitFor([&] { return media.isHeld(); }));
+    EXPECT_TRUE(waitFor([&] { return holds(*tap, media); }));
 }
 
 TEST_F(MediaKeyTapFixture, AfterLostEventsLetsGoOfKeysNoLongerHeld)
@@ -506,7 +513,7 @@ TEST_F(MediaKeyTapFixture, ADeviceOfNoUseBeforeIsHeldWhenItBecomesTheOneToHold)
     EXPECT_EQ(keyboard.openHandles(), 0);
 
     devices.unplug(media);
-    EXPECT_TRUE(waitFor([&] { return keyboard.isHeld(); }));
+    EXPECT_TRUE(waitFor([&] { return holds(*tap, keyboard); }));
     EXPECT_TRUE(tap->isRunning());
 }
 
@@ -520,7 +527,7 @@ TEST_F(MediaKeyTapFixture, AKeyPressedAsTheGrabTakesHoldIsLeftToTheDesktop)
     const auto pressSeen = [&] { return !media.directEvents().empty(); };
     ASSERT_TRUE(waitFor([&] { return pressSeen() && !media.isHeld(); }));
     media.sendKey(KEY_PLAYPAUSE, 0);
-    ASSERT_TRUE(waitFor([&] { return media.isHeld(); }));
+    ASSERT_TRUE(waitFor([&] { return holds(*tap, media); }));
     const std::vector<InputEvent> direct = media.directEvents();
     EXPECT_NE(std::find(direct.begin(), direct.end(), InputEvent { EV_KEY, KEY_PLAYPAUSE, 0 }), direct.end());
     EXPECT_TRUE(devices.passed().empty());
@@ -553,7 +560,7 @@ TEST_F(MediaKeyTapFixture, HeldKeyboardsShowTheDesktopsLockLights)
 
     // A keyboard held later starts with the lights as they are.
     SimulatedKeyboard& second = devices.addKeyboard(QStringLiteral("Second keyboard"), keyboardWithLights);
-    ASSERT_TRUE(waitFor([&] { return second.isHeld(); }));
+    ASSERT_TRUE(waitFor([&] { return holds(*tap, second); }));
     EXPECT_TRUE(waitFor([&] { return second.lights() == lit({ LED_NUML }); }));
 }
 
@@ -597,7 +604,7 @@ TEST_F(MediaKeyTapFixture, AStopFromTheTerminalLetsGoOfTheKeyboardsFirst)
     EXPECT_EQ(keyboard.directEvents().size(), 6u);
 
     devices.resume();
-    EXPECT_TRUE(waitFor([&] { return keyboard.isHeld(); }));
+    EXPECT_TRUE(waitFor([&] { return holds(*tap, keyboard); }));
     EXPECT_TRUE(tap->isRunning());
 }
 
