@@ -158,8 +158,8 @@ int main(int argc, char* argv[])
 
     adoptLegacyIdentities();
 
-    // Kept for the whole process and never torn down: a bus worker may still be finishing a transaction
-    // with the platform's devices and clock while main returns.
+    // Kept for the whole process and never torn down: the shared gamma state refers to its tables until
+    // the very end. The displays' bus threads end with the model, before main returns.
     static Platform* const platform = Platform::create().release();
     // Before anything can touch a display's gamma, and before the launch recovers a crashed run's.
     GammaState::bindShared(platform->gammaTables());
