@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace Lumivane::UpdateFeed {
 
@@ -17,6 +18,20 @@ std::optional<QString> optionalText(const QJsonObject& object, const char* key)
     if (!value.isString())
         return std::nullopt;
     return value.toString();
+}
+
+// A version is shown and recorded as it stands: digits, letters, dots, dashes and plus, nothing that
+// could read as markup.
+std::optional<QString> optionalVersion(const QJsonObject& object, const char* key)
+{
+    std::optional<QString> text = optionalText(object, key);
+    if (!text)
+        return std::nullopt;
+    const bool plain = std::all_of(text->cbegin(), text->cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.'
+            || c == u'-' || c == u'+';
+    });
+    return plain ? text : std::nullopt;
 }
 
 std::optional<QUrl> optionalAddress(const QJsonObject& object, const char* key)
@@ -62,8 +77,8 @@ std::optional<UpdateItem> item(const QJsonValue& value)
         return std::nullopt;
     const QJsonObject object = value.toObject();
     UpdateItem result;
-    const auto version = optionalText(object, "version");
-    const auto displayVersion = optionalText(object, "displayVersion");
+    const auto version = optionalVersion(object, "version");
+    const auto displayVersion = optionalVersion(object, "displayVersion");
     const auto date = optionalText(object, "pubDate");
     const auto minimum = optionalText(object, "minimumSystemVersion");
     const auto maximum = optionalText(object, "maximumSystemVersion");
