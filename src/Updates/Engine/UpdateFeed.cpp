@@ -59,8 +59,9 @@ std::optional<UpdateItem::Enclosure> enclosure(const QJsonValue& value)
     if (!url || url->isEmpty() || !length.isDouble() || !digest || !signature)
         return std::nullopt;
     const double bytes = length.toDouble();
-    // Whole numbers only, and no larger than a double holds exactly.
-    if (bytes < 1 || bytes > 9007199254740992.0 || bytes != static_cast<double>(static_cast<qint64>(bytes)))
+    // Whole numbers only, and no larger than any release of ours.
+    if (bytes < 1 || bytes > double(UpdateFeed::maxArchiveBytes)
+        || bytes != static_cast<double>(static_cast<qint64>(bytes)))
         return std::nullopt;
     const QByteArray sha256 = QByteArray::fromHex(digest->toLatin1());
     const auto decoded
