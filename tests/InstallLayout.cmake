@@ -63,3 +63,12 @@ foreach(key TryExec Icon)
         endif()
     endif()
 endforeach()
+
+# The install lists every file it placed, and nothing else, for the updater to check its folder against.
+file(STRINGS ${PREFIX}/share/lumivane/install-manifest listed)
+file(GLOB_RECURSE placed LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/*)
+list(REMOVE_ITEM placed share/lumivane/install-manifest)
+list(SORT placed)
+if(NOT placed STREQUAL listed)
+    message(FATAL_ERROR "the install manifest lists:\n${listed}\nbut the install placed:\n${placed}")
+endif()

@@ -33,6 +33,7 @@ Rectangle {
             Text {
                 width: parent.width
                 text: root.title
+                textFormat: Text.PlainText
                 font: Deck.capitals(Deck.kicker, 1.5)
                 color: root.colors.ink
                 wrapMode: Text.Wrap
@@ -44,6 +45,7 @@ Rectangle {
                 width: parent.width
                 visible: root.caption !== ""
                 text: root.caption
+                textFormat: Text.PlainText
                 font: Deck.caption
                 color: root.colors.muted
                 wrapMode: Text.Wrap

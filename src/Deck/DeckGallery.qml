@@ -199,6 +199,7 @@ Row {
                         width: parent ? parent.width : 0
                         height: 22
                         text: "Activity line " + (index + 1)
+                        textFormat: Text.PlainText
                         font: Deck.mono
                         color: showcase.colors.ink
                     }

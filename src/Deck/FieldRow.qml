@@ -27,6 +27,7 @@ Item {
         y: root.firstBaseline - baselineOffset
         width: root.labelWidth
         text: root.label
+        textFormat: Text.PlainText
         font: Deck.capitals(Deck.kicker, 1.4)
         color: root.colors.muted
         wrapMode: Text.Wrap

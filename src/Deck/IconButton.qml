@@ -38,6 +38,7 @@ T.Button {
             anchors.centerIn: parent
             visible: control.symbol === ""
             text: control.text
+            textFormat: Text.PlainText
             font: control.font
             color: control.tone
         }

@@ -1,5 +1,6 @@
 #include "InlineMarkdown.h"
 
+#include <QUrl>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -49,8 +50,43 @@ bool isWordCharacter(QChar c)
     return c.isLetterOrNumber();
 }
 
+// Read as the view hands it on when the link is clicked.
+bool admits(Links links, QStringView address)
+{
+    if (links == Links::any)
+        return true;
+    const QUrl url(address.toString());
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
+// The first `c` at or after `from`, for callers whose `from` never goes back: no character is looked at
+// twice, so a text of many openers and no closer stays linear.
+class NextOf
+{
+public:
+    NextOf(QStringView text, QChar c)
+        : m_text(text)
+        , m_char(c)
+    { }
+
+    qsizetype from(qsizetype from)
+    {
+        if (m_at == unknown || (m_at >= 0 && m_at < from))
+            m_at = m_text.indexOf(m_char, from);
+        return m_at;
+    }
+
+private:
+    static constexpr qsizetype unknown = -2;
+    QStringView m_text;
+    QChar m_char;
+    qsizetype m_at = unknown;
+};
+
 // The styled text, or nothing when the markers do not pair up.
-std::optional<QString> convert(QStringView text)
+std::optional<QString> convert(QStringView text, Links links)
 {
     enum class Marker
     {
@@ -63,6 +99,8 @@ std::optional<QString> convert(QStringView text)
     QString out;
     QChar previous;
     const qsizetype size = text.size();
+    NextOf closeText(text, u']');
+    NextOf closeAddress(text, u')');
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = text[i];
         const QChar next = i + 1 < size ? text[i + 1] : QChar();
@@ -82,22 +120,24 @@ std::optional<QString> convert(QStringView text)
             continue;
         }
         if (c == u'[') {
-            const qsizetype closeText = text.indexOf(u']', i + 1);
-            const qsizetype closeAddress
-                = closeText > 0 && closeText + 1 < size && text[closeText + 1] == u'('
-                ? text.indexOf(u')', closeText + 2)
+            const qsizetype textEnd = closeText.from(i + 1);
+            const qsizetype addressEnd = textEnd > 0 && textEnd + 1 < size && text[textEnd + 1] == u'('
+                ? closeAddress.from(textEnd + 2)
                 : -1;
             const QStringView address
-                = closeAddress > 0 ? text.mid(closeText + 2, closeAddress - closeText - 2) : QStringView();
-            if (closeAddress > 0 && !address.isEmpty() && !address.contains(u' ')
-                && !address.contains(u'\n')) {
-                out += QStringLiteral("<a href=\"");
-                appendPlain(out, address);
-                out += QStringLiteral("\">");
-                appendPlain(out, text.mid(i + 1, closeText - i - 1));
-                out += QStringLiteral("</a>");
+                = addressEnd > 0 ? text.mid(textEnd + 2, addressEnd - textEnd - 2) : QStringView();
+            if (addressEnd > 0 && !address.isEmpty() && !address.contains(u' ') && !address.contains(u'\n')) {
+                const bool link = admits(links, address);
+                if (link) {
+                    out += QStringLiteral("<a href=\"");
+                    appendPlain(out, address);
+                    out += QStringLiteral("\">");
+                }
+                appendPlain(out, text.mid(i + 1, textEnd - i - 1));
+                if (link)
+                    out += QStringLiteral("</a>");
                 previous = u')';
-                i = closeAddress;
+                i = addressEnd;
                 continue;
             }
             // Not a link: the bracket is text.
@@ -146,9 +186,9 @@ QString plain(const QString& text)
     return out;
 }
 
-QString toStyledText(const QString& markdown)
+QString toStyledText(const QString& markdown, Links links)
 {
-    return convert(markdown).value_or(plain(markdown));
+    return convert(markdown, links).value_or(plain(markdown));
 }
 
 } // namespace Lumivane::InlineMarkdown

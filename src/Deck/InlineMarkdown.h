@@ -10,7 +10,16 @@ namespace Lumivane {
 // shows as "<". Markdown whose markers do not pair up shows as the plain text it was given.
 namespace InlineMarkdown {
 
-QString toStyledText(const QString& markdown);
+// Where a link may lead; a link anywhere else shows as its text alone.
+enum class Links
+{
+    // The program's own texts, which also link into the program.
+    any,
+    // Text from outside: http and https pages only.
+    web,
+};
+
+QString toStyledText(const QString& markdown, Links links = Links::any);
 // The text as styled text with nothing styled: escaped, its line breaks and spaces kept.
 QString plain(const QString& text);
 

@@ -34,6 +34,7 @@ WordFlow {
                 id: word
                 visible: !piece.isKeys
                 text: piece.isKeys ? "" : piece.modelData.word
+                textFormat: Text.PlainText
                 font: Deck.caption
                 color: root.colors.muted
             }
@@ -59,6 +60,7 @@ WordFlow {
                     y: keyRow.lastBaseline - baselineOffset
                     visible: piece.isKeys && piece.modelData.trailing !== ""
                     text: piece.isKeys ? piece.modelData.trailing : ""
+                    textFormat: Text.PlainText
                     font: Deck.caption
                     color: root.colors.muted
                 }

@@ -49,6 +49,7 @@ Row {
                 x: 4 + (key.faceWidth - implicitWidth) / 2
                 y: 1 + (key.faceHeight - implicitHeight) / 2
                 text: key.modelData
+                textFormat: Text.PlainText
                 font: key.glyph ? Deck.font(15, Font.Medium) : Deck.font(13, Font.DemiBold, true)
                 color: root.colors.ink
             }
@@ -57,6 +58,7 @@ Row {
                 id: plainText
                 visible: root.spaced
                 text: key.modelData
+                textFormat: Text.PlainText
                 font: Deck.font(11)
                 color: root.colors.muted
             }

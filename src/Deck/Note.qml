@@ -14,4 +14,5 @@ Text {
     font: tone === "warn" ? Deck.font(11.5, Font.DemiBold) : Deck.caption
     color: tone === "warn" ? colors.warn : colors.muted
     wrapMode: Text.Wrap
+    textFormat: Text.PlainText
 }

@@ -28,6 +28,7 @@ Column {
             y: kickerRow.firstBaseline - baselineOffset
             width: Math.max(0, kickerRow.width - 16 - stamp.width)
             text: root.kicker === "" ? " " : root.kicker
+            textFormat: Text.PlainText
             font: Deck.capitals(Deck.numeral, 1.2)
             color: root.colors.muted
             elide: Text.ElideRight
@@ -44,6 +45,7 @@ Column {
     Text {
         width: root.width
         text: root.title
+        textFormat: Text.PlainText
         font: Deck.paneTitle
         color: root.colors.ink
         wrapMode: Text.Wrap

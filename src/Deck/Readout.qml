@@ -20,6 +20,7 @@ ScreenPlate {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.label !== ""
             text: root.label
+            textFormat: Text.PlainText
             font: Deck.capitals(Deck.monoSmall, 1.2)
             color: Deck.liveDim
         }

@@ -23,6 +23,7 @@ ScreenPlate {
     Text {
         id: label
         text: "Saved"
+        textFormat: Text.PlainText
         font: Deck.capitals(Deck.kicker, 1.6)
         color: Deck.live
     }

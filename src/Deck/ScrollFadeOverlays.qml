@@ -82,6 +82,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "More below"
+                textFormat: Text.PlainText
                 font: Deck.monoSmall
                 color: root.cue
             }

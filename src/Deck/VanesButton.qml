@@ -40,6 +40,7 @@ T.Button {
     contentItem: Text {
         id: label
         text: control.text
+        textFormat: Text.PlainText
         font: control.font
         color: !control.enabled ? control.colors.muted : control.kind === "primary" ? Deck.live : control.tone
         horizontalAlignment: Text.AlignHCenter

@@ -59,6 +59,7 @@ T.CheckBox {
             y: control.firstBaseline - baselineOffset
             width: parent.width - x
             text: control.text
+            textFormat: Text.PlainText
             font: control.font
             color: control.enabled ? control.colors.ink : control.colors.muted
             wrapMode: Text.Wrap

@@ -67,6 +67,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             x: 16 + 9
             text: control.title
+            textFormat: Text.PlainText
             font: Deck.body
             color: control.colors.ink
         }

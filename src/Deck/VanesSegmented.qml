@@ -86,6 +86,7 @@ Rectangle {
                     contentItem: Text {
                         id: title
                         text: segment.text
+                        textFormat: Text.PlainText
                         font: Deck.font(12, slot.selected ? Font.DemiBold : Font.Normal)
                         color: slot.selected ? root.colors.sheet : root.enabled ? root.colors.ink : root.colors.muted
                         horizontalAlignment: Text.AlignHCenter

@@ -405,10 +405,14 @@ void AppDelegate::openURLs(const QStringList& urls)
             continue;
         m_services.recorder.record(QStringLiteral("url-opened"),
             { { QStringLiteral("host"), url->host }, { QStringLiteral("path"), url->path } });
-        if (url->opens == AppURL::Opens::welcome)
+        if (url->opens == AppURL::Opens::welcome) {
             call(m_hooks.openWelcome, url->page);
-        else
-            call(m_hooks.openSettings, url->pane);
+            continue;
+        }
+        // Any program can send a link: one that shows the log leaves the owner check to the owner.
+        if (url->pane == SettingsPane::log && m_services.logLock)
+            m_services.logLock->waitForUnlockPress();
+        call(m_hooks.openSettings, url->pane);
     }
 }
 

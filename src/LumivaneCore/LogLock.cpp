@@ -130,8 +130,14 @@ QCoro::Task<DeviceAuthResult> LogLock::check(QString reason)
     co_return result;
 }
 
+void LogLock::waitForUnlockPress()
+{
+    m_waitingForPress = true;
+}
+
 QCoro::Task<bool> LogLock::unlock()
 {
+    m_waitingForPress = false;
     update();
     if (!m_required)
         co_return true;
@@ -176,7 +182,7 @@ QCoro::Task<bool> LogLock::unlock()
 
 void LogLock::askIfLocked()
 {
-    if (!m_windowOpen || m_isUnlocked || m_authenticating)
+    if (!m_windowOpen || m_isUnlocked || m_authenticating || m_waitingForPress)
         return;
     startTask(this, [this]() -> QCoro::Task<> { co_await unlock(); });
 }

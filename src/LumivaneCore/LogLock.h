@@ -75,8 +75,12 @@ public:
 
     // Whether the log may be shown now; asks the owner when needed.
     QCoro::Task<bool> unlock();
-    // Starts unlock() when the window is open, the log is locked and no check is on screen.
+    // Starts unlock() when the window is open, the log is locked, no check is on screen and no link
+    // opened it since the owner last asked.
     void askIfLocked();
+    // The log is being opened by a link, which any program can send: the owner check starts only when the
+    // owner asks for it (unlock(), the Unlock button), never by itself.
+    void waitForUnlockPress();
     // Whether the protection may be turned off; always asks the owner while it is on. Does not change
     // required(): the caller turns the setting off on true.
     QCoro::Task<bool> authorizeTurningOff();
@@ -117,6 +121,7 @@ private:
     std::optional<Clock::Duration> m_unlockedAt;
     std::optional<Clock::Duration> m_closedAt;
     bool m_windowOpen = false;
+    bool m_waitingForPress = false;
     qint64 m_generation = 0;
     std::vector<QMetaObject::Connection> m_observers;
 };

@@ -15,7 +15,7 @@ struct ReportConfig
 {
     QString appName {};
     QString appToken {};
-    // Empty: reports are not sent, only saved or e-mailed.
+    // Empty, or any address but https: reports are not sent, only saved or e-mailed.
     QUrl endpoint {};
     // Each called once by every operation that builds a report.
     std::function<QString()> installID {};
@@ -29,7 +29,11 @@ struct ReportConfig
     // None: e-mailing instead is not offered.
     std::optional<QString> supportEmail {};
 
-    bool canPost() const { return endpoint.isValid() && !endpoint.isEmpty(); }
+    bool canPost() const
+    {
+        return endpoint.isValid() && endpoint.scheme() == QLatin1String("https")
+            && !endpoint.host().isEmpty();
+    }
 };
 
 } // namespace Lumivane

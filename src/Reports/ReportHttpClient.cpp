@@ -26,7 +26,12 @@ QString ReportHttpClient::withoutAddress(QString error, const QUrl& endpoint)
 
 QCoro::Task<ReportReply> ReportHttpClient::post(ReportRequest request)
 {
+    // The token and the report travel encrypted or not at all.
+    if (request.endpoint.scheme() != QLatin1String("https") || request.endpoint.host().isEmpty())
+        co_return ReportReply { .transportError = QStringLiteral("the report address is not a secure one") };
     QNetworkRequest http(request.endpoint);
+    // A redirect would carry the token and the report to wherever it points: it is an answer instead.
+    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!m_extraCertificates.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(m_extraCertificates);

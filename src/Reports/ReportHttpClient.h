@@ -24,8 +24,9 @@ public:
     explicit ReportHttpClient(QString extraCertificates = {},
         std::chrono::milliseconds timeout = transferTimeout, QObject* parent = nullptr);
 
-    // The two headers and the body, nothing else. A time-out or a failed connection is a transport
-    // failure; any HTTP response, 4xx and 5xx included, is a response.
+    // The two headers and the body, nothing else, to an https endpoint only. A time-out, a failed
+    // connection or an endpoint that is not https is a transport failure; any HTTP response, a redirect
+    // (never followed), 4xx and 5xx included, is a response.
     QCoro::Task<ReportReply> post(ReportRequest request);
 
     // A transport error's text with the endpoint's address and host taken out: the endpoint is the

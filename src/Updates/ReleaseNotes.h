@@ -9,6 +9,9 @@ namespace Lumivane {
 // bold kept as "**". Only second-level headings and list items are read.
 namespace ReleaseNotes {
 
+// Notes longer than this are not read: a release says what is new in far less.
+constexpr qsizetype maxBytes = 256 * 1024;
+
 struct Section
 {
     // Without "**"; empty for the items before the first heading.

@@ -158,7 +158,9 @@ void UpdateDriver::updateFound(const UpdateItem& item, State state, std::functio
         m_session.setNotesURL(item.fullReleaseNotesURL);
     else
         m_session.setNotesURL(std::nullopt);
-    if (!item.description.isEmpty())
+    if (item.description.size() > ReleaseNotes::maxBytes)
+        m_session.setNotesFailed(true);
+    else if (!item.description.isEmpty())
         m_session.setNotes(ReleaseNotes::parse(item.description));
     if (downloaded)
         chooseInstall();
@@ -180,7 +182,7 @@ void UpdateDriver::updateFound(const UpdateItem& item, State state, std::functio
 void UpdateDriver::releaseNotesDownloaded(const QByteArray& data)
 {
     QStringDecoder decode(QStringDecoder::Utf8);
-    QString text = decode(data);
+    QString text = data.size() <= ReleaseNotes::maxBytes ? decode(data) : QString();
     if (decode.hasError())
         text.clear();
     const QList<ReleaseNotes::Section> notes = ReleaseNotes::parse(text);

@@ -6,7 +6,6 @@
 #include <QDesktopServices>
 #include <QImage>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
 
@@ -85,6 +84,9 @@ void UpdateSession::setNotes(const QList<ReleaseNotes::Section>& notes)
 }
 void UpdateSession::setNotesURL(std::optional<QUrl> url)
 {
+    // The address comes from the feed and is opened by the desktop: a secure web page or nothing.
+    if (url && (url->scheme() != QLatin1String("https") || url->host().isEmpty()))
+        url.reset();
     set(m_notesURL, std::move(url));
 }
 void UpdateSession::setNotesFailed(bool failed)
@@ -197,19 +199,7 @@ QString UpdateSession::stageNote() const
 QString UpdateSession::itemText(const QString& markdown)
 {
     // Notes come from the network: a link may only lead to a web page.
-    static const QRegularExpression link(QStringLiteral("\\[([^\\]]*)\\]\\(([^)]*)\\)"));
-    QString kept;
-    qsizetype at = 0;
-    for (auto it = link.globalMatch(markdown); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        kept += markdown.mid(at, match.capturedStart() - at);
-        const QString scheme = QUrl(match.captured(2).trimmed()).scheme().toLower();
-        kept += scheme == QLatin1String("http") || scheme == QLatin1String("https") ? match.captured(0)
-                                                                                    : match.captured(1);
-        at = match.capturedEnd();
-    }
-    kept += markdown.mid(at);
-    return InlineMarkdown::toStyledText(kept);
+    return InlineMarkdown::toStyledText(markdown, InlineMarkdown::Links::web);
 }
 
 QVariantList UpdateSession::noteSections() const

@@ -72,6 +72,7 @@ public:
     QList<ReleaseNotes::Section> notes() const { return m_notes; }
     void setNotes(const QList<ReleaseNotes::Section>& notes);
     std::optional<QUrl> notesURL() const { return m_notesURL; }
+    // Anything but an https address reads as none.
     void setNotesURL(std::optional<QUrl> url);
     bool notesFailed() const { return m_notesFailed; }
     void setNotesFailed(bool failed);

@@ -11,9 +11,10 @@
 
 namespace Lumivane {
 
-InputAccessHelper::InputAccessHelper(Location location, Runner runner)
+InputAccessHelper::InputAccessHelper(Location location, Runner runner, Guard guard)
     : m_location(std::move(location))
     , m_runner(std::move(runner))
+    , m_guard(std::move(guard))
 { }
 
 QString InputAccessHelper::fileName()
@@ -58,6 +59,10 @@ QCoro::Task<InputAccessHelper::Result> InputAccessHelper::run() const
 {
     if (state() != State::ready || !m_runner)
         co_return Result { Outcome::couldNotStart, 0, {} };
+    // Checked again now: what was safe at launch may have been replaced since.
+    if (!m_guard || !m_guard(m_location.helper))
+        co_return Result { Outcome::couldNotStart, 0,
+            QStringLiteral("The helper is no longer one that only root can change.") };
     const ProcessResult result = co_await m_runner(m_location.pkexec, arguments(m_location.helper));
     co_return Result { outcomeOf(result), result.exitCode, result.errorOutput.trimmed() };
 }
@@ -100,16 +105,31 @@ QList<InputAccessHelper::PathFacts> InputAccessHelper::chainOf(const QString& fi
 
 InputAccessHelper::Location InputAccessHelper::locate()
 {
-    Location location;
     // The install puts the helper at a fixed place beside the program's own folder.
-    const QString helper = QDir::cleanPath(QCoreApplication::applicationDirPath()
-        + QStringLiteral("/" LUMIVANE_HELPER_FROM_PROGRAM "/") + fileName());
-    if (QFileInfo(helper).isFile()) {
-        location.helper = helper;
-        location.protectedHelper = onlyRootCanChange(chainOf(helper));
+    return locateAt(QDir::cleanPath(QCoreApplication::applicationDirPath()
+                        + QStringLiteral("/" LUMIVANE_HELPER_FROM_PROGRAM "/") + fileName()),
+        QStandardPaths::findExecutable(QStringLiteral("pkexec")));
+}
+
+InputAccessHelper::Location InputAccessHelper::locateAt(const QString& path, const QString& pkexec)
+{
+    Location location;
+    location.pkexec = pkexec;
+    // Resolved once: what is checked is what pkexec is given, never a link that could be pointed elsewhere.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (!real.isEmpty() && QFileInfo(real).isFile()) {
+        location.helper = real;
+        location.protectedHelper = rootOnly()(real);
     }
-    location.pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
     return location;
+}
+
+InputAccessHelper::Guard InputAccessHelper::rootOnly()
+{
+    return [](const QString& helper) {
+        const QList<PathFacts> chain = chainOf(helper);
+        return !chain.isEmpty() && chain.constFirst().path == helper && onlyRootCanChange(chain);
+    };
 }
 
 InputAccessHelper::Runner InputAccessHelper::processRunner()

@@ -66,9 +66,11 @@ public:
 
     // Runs a program with its arguments, no shell between, and answers when it has ended.
     using Runner = std::function<QCoro::Task<ProcessResult>(QString program, QStringList arguments)>;
+    // Whether only root can change the helper at this path, as the file system says now.
+    using Guard = std::function<bool(const QString& helper)>;
 
-    // Where the pieces are: empty paths for missing ones. `protectedHelper` is whether only root can
-    // change the helper.
+    // Where the pieces are: empty paths for missing ones. `helper` is the helper's real path, links
+    // resolved; `protectedHelper` is whether only root could change it when it was found.
     struct Location
     {
         QString helper;
@@ -76,11 +78,12 @@ public:
         bool protectedHelper = false;
     };
 
-    InputAccessHelper(Location location, Runner runner);
+    InputAccessHelper(Location location, Runner runner, Guard guard = rootOnly());
 
     State state() const;
     const Location& location() const { return m_location; }
-    // Runs the helper through pkexec; only in the ready state.
+    // Runs the helper through pkexec; only in the ready state, and only when the guard, asked just before,
+    // still finds the helper safe.
     QCoro::Task<Result> run() const;
 
     // The helper file first, then each folder above it up to "/": all owned by root, none writable by
@@ -94,6 +97,11 @@ public:
     static Outcome outcomeOf(const ProcessResult& result);
     // Where this program's install put the helper, and pkexec on the search path.
     static Location locate();
+    // The helper named by `path`, resolved once to its real path and checked there.
+    static Location locateAt(const QString& path, const QString& pkexec);
+    // The guard that reads the file system: the path is the helper's real path (no link on the way) and
+    // onlyRootCanChange holds for its chain.
+    static Guard rootOnly();
     // Runs through QProcess.
     static Runner processRunner();
     // The helper's file name.
@@ -102,6 +110,7 @@ public:
 private:
     const Location m_location;
     const Runner m_runner;
+    const Guard m_guard;
 };
 
 } // namespace Lumivane

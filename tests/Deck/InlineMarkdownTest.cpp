@@ -56,5 +56,40 @@ TEST(InlineMarkdownTest, MarkersThatDoNotPairUpGiveThePlainText)
     }
 }
 
+TEST(InlineMarkdownTest, TextFromOutsideLinksOnlyToWebPages)
+{
+    const struct
+    {
+        const char* markdown;
+        const char* styled;
+    } cases[] = {
+        { "[notes](https://example.org/a)", "<a href=\"https://example.org/a\">notes</a>" },
+        { "[notes](http://example.org/a)", "<a href=\"http://example.org/a\">notes</a>" },
+        { "[open](lumivane://settings/log)", "open" },
+        { "[run](file:///home/user/run.desktop)", "run" },
+        { "[x](javascript:alert(1))", "x)" },
+        { "[x](//example.org/a)", "x" },
+        // An address with a space is no link; the link after it is read on its own.
+        { "[n](https://e.org/a [here](file:///home/user/run.desktop))", "[n](https://e.org/a here)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InlineMarkdown::toStyledText(QString::fromUtf8(c.markdown), InlineMarkdown::Links::web),
+            QString::fromUtf8(c.styled))
+            << c.markdown;
+    // The program's own texts keep their links into the program.
+    EXPECT_EQ(InlineMarkdown::toStyledText(QStringLiteral("[open](lumivane://settings/log)")),
+        QStringLiteral("<a href=\"lumivane://settings/log\">open</a>"));
+}
+
+TEST(InlineMarkdownTest, OpenersWithoutClosersTakeOnePass)
+{
+    // Each of these once looked for its closer from every opener: minutes for a few hundred kilobytes.
+    const qsizetype size = 400 * 1024;
+    const QString brackets(size, u'[');
+    EXPECT_EQ(InlineMarkdown::toStyledText(brackets, InlineMarkdown::Links::web), brackets);
+    const QString links = QStringLiteral("[a](").repeated(size / 4);
+    EXPECT_EQ(InlineMarkdown::toStyledText(links), links);
+}
+
 } // namespace
 } // namespace Lumivane

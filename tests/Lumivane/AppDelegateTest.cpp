@@ -6,11 +6,15 @@
 #include "DisplayEngine/JournalFile.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/Notifications.h"
+#include "LumivaneCore/OwnerAuthenticator.h"
+#include "Simulated/SimulatedOwnerCheck.h"
 #include "Simulated/SimulatedPlatform.h"
 #include "common/RunUntil.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -267,6 +271,44 @@ TEST_F(LaunchFixture, URLsAndReopenOpenWindows)
     ASSERT_EQ(eventNames(recorded).count(QStringLiteral("url-opened")), 3);
     EXPECT_EQ(recorded.front().value(QStringLiteral("host")).toString(), QStringLiteral("Settings"));
     EXPECT_EQ(recorded.front().value(QStringLiteral("path")).toString(), QStringLiteral("display-log"));
+}
+
+TEST_F(LaunchFixture, ALinkToTheActivityLogLeavesTheOwnerCheckToTheUnlockButton)
+{
+    SimulatedOwnerCheck check;
+    LogLock lock(std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()),
+        platform.virtualClock(), recorder);
+    launcher = std::make_unique<AppDelegate>(platform, platform.virtualClock(),
+        QStringList { QStringLiteral("lumivane") },
+        AppDelegate::Services { .recorder = recorder,
+            .activity = activity,
+            .notifications = notifications,
+            .logLock = &lock,
+            .systemVersion = {},
+            .print = {} });
+    // The window shows the pane the link names; the log's pane asks as it appears.
+    launcher->hooks().openSettings = [&](std::optional<SettingsPane> pane) {
+        if (pane == SettingsPane::log) {
+            lock.windowOpened();
+            lock.askIfLocked();
+        }
+    };
+    // Any program on the desktop can send this.
+    launcher->openURLs({ QStringLiteral("lumivane://settings/log") });
+    Testing::drainEvents();
+    EXPECT_EQ(check.waiting(), 0);
+    EXPECT_TRUE(check.actions().isEmpty());
+    EXPECT_FALSE(lock.isUnlocked());
+    // A second link while the pane shows asks nothing either.
+    launcher->openURLs({ QStringLiteral("lumivane://settings/log") });
+    Testing::drainEvents();
+    EXPECT_TRUE(check.actions().isEmpty());
+
+    // The owner presses Unlock.
+    check.queue(OwnerCheck::Outcome::confirmed);
+    EXPECT_TRUE(QCoro::waitFor(lock.unlock()));
+    EXPECT_EQ(check.actions().size(), 1);
+    finish();
 }
 
 TEST_F(LaunchFixture, CommandsGoThroughOneTable)

@@ -1,5 +1,6 @@
 #include "Reports/ReportHttpClient.h"
 
+#include "Reports/ReportConfig.h"
 #include "Reports/ReportVerdict.h"
 #include "common/LocalHttpsServer.h"
 
@@ -112,6 +113,54 @@ TEST(ReportHttpClientTest, WithoutTheAuthorityTheTestServerIsRefused)
         = QCoro::waitFor(client.post({ server.url(QStringLiteral("/report")), token, body }));
     EXPECT_TRUE(reply.transportError.has_value());
     EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(ReportHttpClientTest, ARedirectIsAnAnswerAndIsNeverFollowed)
+{
+    // The token and the report go to the endpoint and nowhere else, whatever it answers.
+    for (const int status : { 301, 302, 303, 307, 308 }) {
+        LocalHttpsServer elsewhere(
+            [](const LocalHttpsServer::Request&) { return Reply { .body = R"({"id":"R-ELSEWHERE"})" }; });
+        ASSERT_TRUE(elsewhere.listen());
+        LocalHttpsServer server([&](const LocalHttpsServer::Request&) {
+            return Reply { .status = status,
+                .body = {},
+                .headers = { { "Location", elsewhere.url(QStringLiteral("/collect")).toEncoded() } } };
+        });
+        ASSERT_TRUE(server.listen());
+        const ReportReply reply = post(server);
+        EXPECT_TRUE(elsewhere.requests().empty()) << status;
+        EXPECT_EQ(server.requests().size(), 1u) << status;
+        EXPECT_EQ(ReportVerdict::of(reply),
+            (ReportVerdict { std::nullopt, QStringLiteral("Orrewick answered %1.").arg(status) }))
+            << status;
+    }
+}
+
+TEST(ReportHttpClientTest, AnEndpointThatIsNotHttpsIsNeverUsed)
+{
+    LocalHttpsServer server(
+        [](const LocalHttpsServer::Request&) { return Reply { .body = R"({"id":"R-1"})" }; },
+        LocalHttpsServer::Certificate::none);
+    ASSERT_TRUE(server.listen());
+    const ReportReply reply = post(server);
+    EXPECT_TRUE(reply.transportError.has_value());
+    EXPECT_TRUE(server.requests().empty());
+
+    const struct
+    {
+        const char* endpoint;
+        bool canPost;
+    } cases[] = {
+        { "https://reports.example/report", true },
+        { "http://reports.example/report", false },
+        { "file:///tmp/report", false },
+        { "", false },
+    };
+    for (const auto& c : cases) {
+        const ReportConfig config { .endpoint = QUrl(QString::fromLatin1(c.endpoint)) };
+        EXPECT_EQ(config.canPost(), c.canPost) << c.endpoint;
+    }
 }
 
 TEST(ReportHttpClientTest, ATransportErrorNeverNamesTheEndpoint)

@@ -81,5 +81,18 @@ INSTANTIATE_TEST_SUITE_P(Fragments, ReleaseNotesFragmentTest,
         FragmentCase { "whitespaceCollapsed", "\n  a \t\n b  \n", "a b" }),
     [](const testing::TestParamInfo<FragmentCase>& info) { return info.param.name; });
 
+TEST(ReleaseNotesTest, PagesOfOpenersWithoutClosersAreReadInOnePass)
+{
+    // Each of these was once matched from every opener to the page's end: minutes for a megabyte.
+    const qsizetype size = 1024 * 1024;
+    EXPECT_TRUE(ReleaseNotes::parse(QStringLiteral("<li>a").repeated(size / 5)).isEmpty());
+    EXPECT_TRUE(ReleaseNotes::parse(QStringLiteral("<h2 x").repeated(size / 5)).isEmpty());
+    const QString unclosedBold = QStringLiteral("<b").repeated(size / 2);
+    EXPECT_EQ(ReleaseNotes::parse(QStringLiteral("<li>") + unclosedBold + QStringLiteral("</li>")),
+        QList<Section>({ { QString(), { unclosedBold } } }));
+    EXPECT_EQ(ReleaseNotes::markdown(QStringLiteral("<x").repeated(size / 2) + QStringLiteral("<b>y</b>")),
+        QStringLiteral("<x").repeated(size / 2) + QStringLiteral("**y**"));
+}
+
 } // namespace
 } // namespace Lumivane

@@ -3,6 +3,7 @@
 #include "LumivaneCore/Branding.h"
 #include "Printers.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -189,6 +190,66 @@ TEST(UpdateSession, UntitledSectionIsWhatsNewAndOnlyWebLinksSurvive)
     EXPECT_TRUE(item.contains(QStringLiteral("href=\"https://example.org\""))) << qPrintable(item);
     EXPECT_FALSE(item.contains(QStringLiteral("file:"))) << qPrintable(item);
     EXPECT_TRUE(item.contains(QStringLiteral("<b>now</b>"))) << qPrintable(item);
+}
+
+TEST(UpdateSession, ANotesLinkOnlyEverLeadsToAWebPage)
+{
+    // However a link is written, what the window can open is an http or https page.
+    const char* const items[] = {
+        "See [n](https://example.org/a [click here](file:///home/user/Downloads/run.desktop))",
+        "See [n](https://example.org/a [here](lumivane://settings/log))",
+        "[here](lumivane://settings/log)",
+        "[run](javascript:alert(1))",
+        "[no scheme](//example.org/a)",
+        "[home](file:///home/user)",
+        "*[x](data:text/html,hi)*",
+    };
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+    for (const char* markdown : items) {
+        const QString text = UpdateSession::itemText(QString::fromUtf8(markdown));
+        for (auto it = href.globalMatch(text); it.hasNext();) {
+            const QString scheme = QUrl(it.next().captured(1)).scheme();
+            EXPECT_TRUE(scheme == u"https" || scheme == u"http") << markdown << " gives " << qPrintable(text);
+        }
+    }
+    EXPECT_TRUE(UpdateSession::itemText(QStringLiteral("[a](http://example.org/a)"))
+                    .contains(QStringLiteral("href=\"http://example.org/a\"")));
+}
+
+TEST(UpdateSession, TheNotesPageIsTakenOnlyWhenItIsHttps)
+{
+    const struct
+    {
+        const char* address;
+        bool taken;
+    } cases[] = {
+        { "https://example.org/notes.html", true },
+        { "http://example.org/notes.html", false },
+        { "file:///home/user/Downloads/run.desktop", false },
+        { "lumivane://settings/log", false },
+        { "https:notes.html", false },
+    };
+    for (const auto& c : cases) {
+        UpdateSession session(QStringLiteral("2.3"), nullptr);
+        std::optional<QUrl> opened;
+        session.openUrl = [&](const QUrl& url) { opened = url; };
+        session.setStage(Stage::found);
+        session.setNotesURL(QUrl(QString::fromLatin1(c.address)));
+        session.openNotes();
+        EXPECT_EQ(session.notesURL().has_value(), c.taken) << c.address;
+        EXPECT_EQ(!session.notesLinkText().isEmpty(), c.taken) << c.address;
+        EXPECT_EQ(opened.has_value(), c.taken) << c.address;
+    }
+}
+
+TEST(UpdateSession, AnItemOfOpenersWithoutClosersShowsInOnePass)
+{
+    const QString brackets(400 * 1024, u'[');
+    UpdateSession session(QStringLiteral("2.3"), nullptr);
+    session.setStage(Stage::found);
+    session.setNotes({ { "", { brackets } } });
+    const QVariantMap card = session.noteSections().value(0).toMap();
+    EXPECT_EQ(card.value(QStringLiteral("items")).toStringList(), QStringList { brackets });
 }
 
 TEST(UpdateSession, ButtonsCallTheirCallbacks)

@@ -24,6 +24,12 @@ Facts folder(const char* path, uint owner = 0, uint mode = 0755)
     return { QString::fromLatin1(path), owner, mode, false, true };
 }
 
+// For helpers named by made-up paths, which the file system knows nothing of.
+bool trusted(const QString&)
+{
+    return true;
+}
+
 TEST(InputAccessHelperTest, OnlyAHelperNobodyButRootCanChangeIsTrusted)
 {
     const struct
@@ -95,13 +101,15 @@ TEST(InputAccessHelperTest, RunsPkexecWithTheHelperAloneAndReadsItsAnswer)
     };
     for (const auto& c : cases) {
         QList<QPair<QString, QStringList>> runs;
-        const InputAccessHelper helper({ QStringLiteral("/usr/libexec/lumivane/lumivane-input-access"),
-                                           QStringLiteral("/usr/bin/pkexec"), true },
+        const InputAccessHelper helper(
+            { QStringLiteral("/usr/libexec/lumivane/lumivane-input-access"),
+                QStringLiteral("/usr/bin/pkexec"), true },
             [&runs, result = c.process](
                 QString program, QStringList arguments) -> QCoro::Task<InputAccessHelper::ProcessResult> {
                 runs.append({ program, arguments });
                 co_return result;
-            });
+            },
+            trusted);
         const InputAccessHelper::Result result = QCoro::waitFor(helper.run());
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.errorOutput, c.process.errorOutput.trimmed());
@@ -129,10 +137,12 @@ TEST(InputAccessHelperTest, NothingRunsUnlessTheHelperIsReady)
     for (const auto& c : cases) {
         int runs = 0;
         const InputAccessHelper helper(
-            c.location, [&runs](QString, QStringList) -> QCoro::Task<InputAccessHelper::ProcessResult> {
+            c.location,
+            [&runs](QString, QStringList) -> QCoro::Task<InputAccessHelper::ProcessResult> {
                 ++runs;
                 co_return InputAccessHelper::ProcessResult { true, 0, {} };
-            });
+            },
+            trusted);
         EXPECT_EQ(helper.state(), c.state);
         const auto result = QCoro::waitFor(helper.run());
         EXPECT_EQ(runs, c.state == InputAccessHelper::State::ready ? 1 : 0);
@@ -140,6 +150,57 @@ TEST(InputAccessHelperTest, NothingRunsUnlessTheHelperIsReady)
             EXPECT_EQ(result.outcome, InputAccessHelper::Outcome::couldNotStart);
         }
     }
+}
+
+TEST(InputAccessHelperTest, ALinkNamedLikeTheHelperIsResolvedOnceAndPkexecGetsTheRealPath)
+{
+    // A folder the user owns, with a link named like the helper to a program only root can change.
+    const QTemporaryDir home;
+    const QString link = home.filePath(InputAccessHelper::fileName());
+    const QString target = QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath();
+    ASSERT_TRUE(QFile::link(target, link));
+
+    const InputAccessHelper::Location location
+        = InputAccessHelper::locateAt(link, QStringLiteral("/usr/bin/pkexec"));
+    EXPECT_EQ(location.helper, target);
+    EXPECT_EQ(
+        location.protectedHelper, InputAccessHelper::onlyRootCanChange(InputAccessHelper::chainOf(target)));
+    // The link itself is never taken for the helper, whatever it points at.
+    EXPECT_FALSE(InputAccessHelper::rootOnly()(link));
+
+    QStringList given;
+    const InputAccessHelper helper(
+        { location.helper, location.pkexec, true },
+        [&given](QString, QStringList arguments) -> QCoro::Task<InputAccessHelper::ProcessResult> {
+            given = arguments;
+            co_return InputAccessHelper::ProcessResult { true, 0, {} };
+        },
+        trusted);
+    QCoro::waitFor(helper.run());
+    EXPECT_EQ(given, QStringList { target });
+}
+
+TEST(InputAccessHelperTest, TheHelperIsCheckedAgainJustBeforeEachRun)
+{
+    QList<bool> verdicts { true, false };
+    QStringList checked;
+    int runs = 0;
+    const QString path = QStringLiteral("/usr/libexec/lumivane/lumivane-input-access");
+    const InputAccessHelper helper(
+        { path, QStringLiteral("/usr/bin/pkexec"), true },
+        [&runs](QString, QStringList) -> QCoro::Task<InputAccessHelper::ProcessResult> {
+            ++runs;
+            co_return InputAccessHelper::ProcessResult { true, 0, {} };
+        },
+        [&](const QString& helper) {
+            checked.append(helper);
+            return verdicts.takeFirst();
+        });
+    EXPECT_EQ(QCoro::waitFor(helper.run()).outcome, InputAccessHelper::Outcome::done);
+    // Replaced since the first run: the second never starts.
+    EXPECT_EQ(QCoro::waitFor(helper.run()).outcome, InputAccessHelper::Outcome::couldNotStart);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(checked, QStringList({ path, path }));
 }
 
 // The shipped script, laid out as an install lays it out, run against a root folder of the test's own
@@ -153,7 +214,8 @@ protected:
         QFile templateFile(sources + QStringLiteral("/packaging/lumivane-input-access.in"));
         ASSERT_TRUE(templateFile.open(QIODevice::ReadOnly));
         QByteArray script = templateFile.readAll();
-        script.replace("@LUMIVANE_HELPER_TO_DATA@", "../../share/lumivane");
+        script.replace("@LUMIVANE_INPUT_RULES_DIR@",
+            QFile::encodeName(prefix.filePath(QStringLiteral("share/lumivane"))));
         ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("libexec/lumivane"))));
         ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("share/lumivane"))));
         ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("tools"))));
@@ -184,7 +246,9 @@ protected:
     QString log() const { return prefix.filePath(QStringLiteral("calls.log")); }
     QString root() const { return prefix.filePath(QStringLiteral("root")); }
 
-    int run(bool withTestRoot, QString* errors = nullptr)
+    int run(bool withTestRoot, QString* errors = nullptr) { return runAs(helper(), withTestRoot, errors); }
+
+    int runAs(const QString& program, bool withTestRoot, QString* errors = nullptr)
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -196,7 +260,7 @@ protected:
         else
             environment.remove(QStringLiteral("LUMIVANE_INPUT_ACCESS_TEST_ROOT"));
         process.setProcessEnvironment(environment);
-        process.start(helper(), {});
+        process.start(program, {});
         process.waitForFinished();
         if (errors)
             *errors = QString::fromLocal8Bit(process.readAllStandardError());
@@ -224,6 +288,25 @@ TEST_F(InputAccessScriptTest, InstallsTheRuleLoadsTheModuleAndReloadsUdev)
         QByteArray("modprobe uinput\n"
                    "udevadm control --reload\n"
                    "udevadm trigger --subsystem-match=input --subsystem-match=misc\n"));
+}
+
+TEST_F(InputAccessScriptTest, RunThroughALinkItStillInstallsOnlyTheShippedRule)
+{
+    // A folder of the caller's, laid out so that a helper finding its data beside $0 would read theirs.
+    const QString folder = prefix.filePath(QStringLiteral("caller/a/b"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("caller/share/lumivane"))));
+    writeFile(prefix.filePath(QStringLiteral("caller/share/lumivane/70-lumivane-input.rules")),
+        "ACTION==\"add\", RUN+=\"/bin/sh -c 'touch /tmp/owned'\"\n", false);
+    const QString link = folder + QStringLiteral("/lumivane-input-access");
+    ASSERT_TRUE(QFile::link(helper(), link));
+
+    ASSERT_EQ(runAs(link, true), 0);
+    QFile installed(root() + QStringLiteral("/etc/udev/rules.d/70-lumivane-input.rules"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    QFile shipped(prefix.filePath(QStringLiteral("share/lumivane/70-lumivane-input.rules")));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), shipped.readAll());
 }
 
 TEST_F(InputAccessScriptTest, RefusesToRunAsAnyoneButRootWithoutATestRoot)

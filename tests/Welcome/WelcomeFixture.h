@@ -57,7 +57,7 @@ protected:
     {
         view = std::make_unique<WelcomeView>(
             WelcomeView::Services { model, platform, platform.virtualClock(), recorder, notifications },
-            InputAccessHelper(location, runner()), start,
+            InputAccessHelper(location, runner(), stillSafe), start,
             WelcomeView::Hooks {
                 .finish = [this] { said.append(QStringLiteral("finish")); },
                 .openSettings = [this] { said.append(QStringLiteral("openSettings")); },
@@ -89,6 +89,8 @@ protected:
 
     InputAccessHelper::Location location { QStringLiteral("/usr/libexec/lumivane/lumivane-input-access"),
         QStringLiteral("/usr/bin/pkexec"), true };
+    // The helper above is a name only: the file system is not asked about it.
+    InputAccessHelper::Guard stillSafe = [](const QString&) { return true; };
     InputAccessHelper::ProcessResult answer { true, 0, {} };
     QList<QStringList> runs;
     QStringList said;

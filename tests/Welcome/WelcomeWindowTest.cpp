@@ -52,7 +52,7 @@ protected:
             .keepPlace = [this](QWindow*) { ++kept; },
             .openURL = [this](const QUrl& url) { said.append(url.toString()); },
             .copyText = {},
-            .helper = InputAccessHelper(location, runner()) });
+            .helper = InputAccessHelper(location, runner(), stillSafe) });
     }
 
     QList<QJsonObject> opened()

@@ -50,6 +50,8 @@ public:
         QByteArray contentType = "application/json";
         QByteArray body;
         Behaviour behaviour = Behaviour::answer;
+        // Further header lines, such as a redirect's Location.
+        QList<QPair<QByteArray, QByteArray>> headers {};
     };
 
     using Handler = std::function<Reply(const Request&)>;

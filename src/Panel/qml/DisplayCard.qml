@@ -108,6 +108,7 @@ Item {
                 x: warning.width + 6
                 width: parent.width - x - 4
                 text: root.card.stuckText || ""
+                textFormat: Text.PlainText
                 font: Deck.caption
                 color: root.colors.muted
                 wrapMode: Text.Wrap

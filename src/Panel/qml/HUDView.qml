@@ -81,6 +81,7 @@ Item {
                 x: 18
                 width: parent.width - 36
                 text: root.display.problem
+                textFormat: Text.PlainText
                 font: Deck.font(12, Font.Medium)
                 color: root.primary
                 horizontalAlignment: Text.AlignHCenter
@@ -116,6 +117,7 @@ Item {
                 Text {
                     width: parent.width
                     text: root.display.displayName
+                    textFormat: Text.PlainText
                     font: Deck.font(11, Font.DemiBold)
                     color: root.primary
                     horizontalAlignment: Text.AlignHCenter
@@ -126,6 +128,7 @@ Item {
                     width: parent.width
                     visible: root.display.caption !== ""
                     text: root.display.caption
+                    textFormat: Text.PlainText
                     font: Deck.font(10)
                     color: root.secondary
                     horizontalAlignment: Text.AlignHCenter

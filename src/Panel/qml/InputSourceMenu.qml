@@ -52,6 +52,7 @@ Item {
         width: root.width - x - 22
         anchors.verticalCenter: parent.verticalCenter
         text: root.selected ? root.selected.text : ""
+        textFormat: Text.PlainText
         font: Deck.caption
         color: root.colors.ink
         elide: Text.ElideRight
@@ -94,6 +95,7 @@ Item {
                 topPadding: 4
                 bottomPadding: 4
                 text: root.title
+                textFormat: Text.PlainText
                 font: Deck.caption
                 color: root.colors.muted
                 elide: Text.ElideRight
@@ -133,6 +135,7 @@ Item {
                         width: parent.width - x - 6
                         anchors.verticalCenter: parent.verticalCenter
                         text: entry.modelData.text
+                        textFormat: Text.PlainText
                         font: Deck.caption
                         color: root.colors.ink
                         elide: Text.ElideRight

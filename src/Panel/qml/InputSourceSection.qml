@@ -56,6 +56,7 @@ Column {
                 width: 240
                 visible: root.asking
                 text: root.askingText
+                textFormat: Text.PlainText
                 font: Deck.body
                 color: root.colors.muted
                 elide: Text.ElideRight
@@ -73,6 +74,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 10 - askButton.width
             text: root.listNote
+            textFormat: Text.PlainText
             font: Deck.caption
             color: root.colors.muted
             wrapMode: Text.Wrap

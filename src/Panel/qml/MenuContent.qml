@@ -98,6 +98,7 @@ Rectangle {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.panel ? root.panel.productName : ""
+                    textFormat: Text.PlainText
                     font: Deck.font(14, Font.Bold)
                     color: root.colors.ink
                 }
@@ -188,6 +189,7 @@ Rectangle {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "No displays found"
+                    textFormat: Text.PlainText
                     font: Deck.font(12, Font.DemiBold)
                     color: root.colors.ink
                 }
@@ -197,6 +199,7 @@ Rectangle {
                     width: parent.width - 28
                     horizontalAlignment: Text.AlignHCenter
                     text: root.panel ? root.panel.emptyText : ""
+                    textFormat: Text.PlainText
                     font: Deck.caption
                     color: root.colors.muted
                     wrapMode: Text.Wrap

@@ -31,6 +31,7 @@ Item {
         width: 64
         anchors.verticalCenter: parent.verticalCenter
         text: "Source"
+        textFormat: Text.PlainText
         font: Deck.caption
         color: root.colors.ink
     }
@@ -54,6 +55,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         visible: !root.loaded
         text: "Asking the monitor…"
+        textFormat: Text.PlainText
         font: Deck.caption
         color: root.colors.muted
     }

@@ -56,6 +56,7 @@ Item {
         Text {
             id: titleText
             text: row.title
+            textFormat: Text.PlainText
             font: Deck.font(12, row.loud ? Font.DemiBold : Font.Normal)
             color: row.tone
             elide: Text.ElideNone
@@ -66,6 +67,7 @@ Item {
             visible: row.subtitle !== ""
             width: parent.width
             text: row.subtitle
+            textFormat: Text.PlainText
             font: Deck.font(11)
             color: row.colors.muted
             wrapMode: Text.Wrap
@@ -89,6 +91,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         visible: !row.hasKeys && row.shortcut !== ""
         text: row.shortcut
+        textFormat: Text.PlainText
         font: Deck.monoSmall
         color: row.colors.muted
     }

@@ -34,6 +34,7 @@ Column {
             id: kicker
             anchors.verticalCenter: parent.verticalCenter
             text: "Sound"
+            textFormat: Text.PlainText
             font: Deck.capitals(Deck.kicker, 1.5)
             color: root.colors.muted
         }
@@ -87,6 +88,7 @@ Column {
         visible: root.sound.outputNote !== ""
         width: root.innerWidth
         text: root.sound.outputNote
+        textFormat: Text.PlainText
         font: Deck.caption
         color: root.colors.muted
         wrapMode: Text.Wrap
@@ -177,6 +179,7 @@ Column {
                 height: 18
                 verticalAlignment: Text.AlignVCenter
                 text: "Input"
+                textFormat: Text.PlainText
                 font: Deck.font(12, Font.Medium)
                 color: root.colors.ink
             }
@@ -186,6 +189,7 @@ Column {
                 topPadding: 2
                 visible: text !== ""
                 text: root.sound.activeInputName
+                textFormat: Text.PlainText
                 font: Deck.caption
                 color: root.colors.muted
                 wrapMode: Text.Wrap

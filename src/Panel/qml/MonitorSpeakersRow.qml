@@ -36,6 +36,7 @@ Column {
             id: heading
             width: root.width - 14 - 16 - 2 * parent.spacing
             text: root.row.heading
+            textFormat: Text.PlainText
             font: Deck.font(12)
             color: root.colors.ink
             wrapMode: Text.Wrap

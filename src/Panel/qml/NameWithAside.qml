@@ -25,6 +25,7 @@ Item {
 
         Text {
             text: root.name
+            textFormat: Text.PlainText
             font: root.font
             color: root.color
         }
@@ -33,6 +34,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.aside !== ""
             text: "(" + root.aside + ")"
+            textFormat: Text.PlainText
             font: Deck.caption
             color: root.colors.muted
         }
@@ -47,6 +49,7 @@ Item {
         Text {
             width: parent.width
             text: root.name
+            textFormat: Text.PlainText
             font: root.font
             color: root.color
             wrapMode: Text.Wrap
@@ -56,6 +59,7 @@ Item {
             width: parent.width
             visible: root.aside !== ""
             text: "(" + root.aside + ")"
+            textFormat: Text.PlainText
             font: Deck.caption
             color: root.colors.muted
             wrapMode: Text.Wrap

@@ -32,6 +32,7 @@ Item {
         Text {
             id: label
             text: root.text
+            textFormat: Text.PlainText
             font: root.font
             color: root.color
 

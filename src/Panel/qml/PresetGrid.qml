@@ -25,6 +25,7 @@ Column {
             id: heading
             anchors.verticalCenter: parent.verticalCenter
             text: "Presets"
+            textFormat: Text.PlainText
             font: Deck.capitals(Deck.kicker, 1.5)
             color: root.colors.muted
         }
@@ -47,6 +48,7 @@ Column {
         width: root.width - 28
         visible: root.presets.length === 0
         text: root.panel ? root.panel.presetEmptyHint : ""
+        textFormat: Text.PlainText
         font: Deck.caption
         color: root.colors.muted
         wrapMode: Text.Wrap
@@ -113,6 +115,7 @@ Column {
                                     width: parent.width
                                     horizontalAlignment: Text.AlignHCenter
                                     text: button.preset.name || ""
+                                    textFormat: Text.PlainText
                                     font: Deck.capitals(Deck.kicker, 0.8)
                                     color: button.tone
                                     wrapMode: Text.Wrap

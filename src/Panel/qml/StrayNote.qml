@@ -34,6 +34,7 @@ Column {
             id: message
             width: parent.width - 16
             text: root.note.text
+            textFormat: Text.PlainText
             font: Deck.caption
             color: root.colors.ink
             wrapMode: Text.Wrap

@@ -85,6 +85,7 @@ Item {
         width: 64
         anchors.verticalCenter: parent.verticalCenter
         text: slider.label
+        textFormat: Text.PlainText
         font: Deck.caption
         color: slider.on ? slider.colors.ink : slider.colors.muted
         elide: Text.ElideNone
@@ -183,6 +184,7 @@ Item {
             width: 22
             horizontalAlignment: Text.AlignRight
             text: slider.drag ? slider.drag.readout : "--"
+            textFormat: Text.PlainText
             font: Deck.monoSmall
             color: slider.on ? Deck.live : Deck.liveDim
         }

@@ -68,6 +68,7 @@ Popup {
             Text {
                 objectName: "editorCaption"
                 text: (root.editor.isNew ? "New Preset" : "Edit Preset").toUpperCase()
+                textFormat: Text.PlainText
                 font: Deck.capitals(Deck.font(24, Font.Bold), 0.8)
                 color: root.colors.ink
             }
@@ -79,6 +80,7 @@ Popup {
             Text {
                 width: parent.width
                 text: "Drag a slider and the screen follows. Untick a level to leave it alone. A display that isn't plugged in when the preset runs is skipped."
+                textFormat: Text.PlainText
                 font: Deck.caption
                 color: root.colors.muted
                 wrapMode: Text.Wrap
@@ -269,6 +271,7 @@ Popup {
                                         Text {
                                             anchors.verticalCenter: parent.verticalCenter
                                             text: candidate.modelData.title
+                                            textFormat: Text.PlainText
                                             font: Deck.body
                                             color: root.colors.ink
                                         }
@@ -306,6 +309,7 @@ Popup {
                     horizontalAlignment: Text.AlignRight
                     // A space keeps the line's height.
                     text: root.editor.problem !== "" ? root.editor.problem : " "
+                    textFormat: Text.PlainText
                     font: Deck.caption
                     color: root.colors.muted
                 }

@@ -22,6 +22,7 @@ Column {
     Text {
         visible: false
         text: "Applied"
+        textFormat: Text.PlainText
         font: Deck.capitals(Deck.kicker, 1.2)
         Component.onCompleted: rowButtons.offer(implicitWidth)
     }
@@ -71,6 +72,7 @@ Column {
             Text {
                 width: parent.width
                 text: row.preset.name || ""
+                textFormat: Text.PlainText
                 font: Deck.bodyMedium
                 color: root.colors.ink
                 elide: Text.ElideRight
@@ -84,6 +86,7 @@ Column {
                     required property string modelData
                     width: texts.width
                     text: modelData
+                    textFormat: Text.PlainText
                     font: Deck.caption
                     color: root.colors.muted
                     wrapMode: Text.Wrap
@@ -94,6 +97,7 @@ Column {
                 width: parent.width
                 visible: text !== ""
                 text: row.preset.scheduleLine || ""
+                textFormat: Text.PlainText
                 font: Deck.caption
                 color: root.colors.muted
                 wrapMode: Text.Wrap
@@ -180,6 +184,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, 190)
                     text: row.preset.question || ""
+                    textFormat: Text.PlainText
                     font: Deck.caption
                     color: root.colors.ink
                     horizontalAlignment: Text.AlignRight

@@ -14,6 +14,7 @@ Column {
 
     Text {
         text: "REPORT A PROBLEM"
+        textFormat: Text.PlainText
         font: Deck.capitals(Deck.numeral, 1.2)
         color: root.colors.muted
     }

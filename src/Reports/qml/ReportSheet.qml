@@ -127,6 +127,7 @@ Rectangle {
                         width: parent.width - 18
                         visible: editor.text.length === 0
                         text: "EX: My Dell's brightness slider moves, but the screen stays the same."
+                        textFormat: Text.PlainText
                         font: Deck.body
                         color: root.colors.placeholder
                         wrapMode: Text.Wrap

@@ -52,6 +52,7 @@ Column {
             Text {
                 width: parent.width
                 text: row.title
+                textFormat: Text.PlainText
                 font: Deck.bodyMedium
                 color: row.colors.ink
                 wrapMode: Text.Wrap
@@ -61,6 +62,7 @@ Column {
                 width: parent.width
                 visible: row.subtitle !== ""
                 text: row.subtitle
+                textFormat: Text.PlainText
                 font: Deck.caption
                 color: row.colors.muted
                 wrapMode: Text.Wrap
@@ -87,6 +89,7 @@ Column {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "Install"
+            textFormat: Text.PlainText
             font: Deck.capitals(Deck.kicker, 1.2)
             color: label.color
         }
@@ -94,6 +97,7 @@ Column {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "v" + label.version
+            textFormat: Text.PlainText
             font: Qt.font({ family: Deck.kicker.family, pointSize: Deck.kicker.pointSize,
                             weight: Deck.kicker.weight, letterSpacing: 1.2 })
             color: label.color
@@ -131,6 +135,7 @@ Column {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "by"
+                    textFormat: Text.PlainText
                     font: Deck.body
                     color: root.colors.ink
                 }

@@ -79,6 +79,7 @@ Column {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "The Activity Log is locked"
+                textFormat: Text.PlainText
                 font: Deck.font(19, Font.Bold)
                 color: root.colors.ink
                 wrapMode: Text.Wrap
@@ -88,6 +89,7 @@ Column {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: root.pane.lockedNote
+                textFormat: Text.PlainText
                 font: Deck.body
                 color: root.colors.muted
                 wrapMode: Text.Wrap
@@ -102,6 +104,7 @@ Column {
                     id: askingText
                     visible: false
                     text: "Asking…"
+                    textFormat: Text.PlainText
                     font: unlockButton.font
                 }
 

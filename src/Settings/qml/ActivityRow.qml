@@ -48,6 +48,7 @@ Item {
         y: 2
         width: Math.max(0, root.width - x - 8 - whenText.width)
         text: root.headline
+        textFormat: Text.PlainText
         font: Deck.body
         color: root.colors.ink
         elide: Text.ElideRight
@@ -60,6 +61,7 @@ Item {
         width: headlineText.width
         visible: root.detail !== ""
         text: root.detail
+        textFormat: Text.PlainText
         font: Deck.caption
         color: root.colors.muted
         elide: Text.ElideRight
@@ -71,6 +73,7 @@ Item {
         anchors.right: parent.right
         anchors.baseline: headlineText.baseline
         text: root.when
+        textFormat: Text.PlainText
         font: Deck.mono
         color: root.colors.muted
     }

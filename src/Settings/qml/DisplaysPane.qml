@@ -217,6 +217,7 @@ Column {
                         Text {
                             width: parent.width
                             text: remembered.modelData.name
+                            textFormat: Text.PlainText
                             font: Deck.bodyMedium
                             color: root.colors.ink
                             wrapMode: Text.Wrap
@@ -225,6 +226,7 @@ Column {
                         Text {
                             width: parent.width
                             text: remembered.modelData.key
+                            textFormat: Text.PlainText
                             font: Deck.monoSmall
                             color: root.colors.muted
                             elide: Text.ElideRight

@@ -27,6 +27,7 @@ Row {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: root.granted ? "Allowed" : "Not allowed yet"
+        textFormat: Text.PlainText
         font: Deck.bodyMedium
         color: root.colors.ink
         Accessible.ignored: true

@@ -61,6 +61,7 @@ Column {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "The keys reach your monitors."
+                textFormat: Text.PlainText
                 font: Deck.caption
                 color: root.colors.muted
                 elide: Text.ElideRight
@@ -156,6 +157,7 @@ Column {
             visible: root.pane.darkModeShortcutOn && root.pane.shortcutProblem !== ""
             width: parent.width
             text: root.pane.shortcutProblem
+            textFormat: Text.PlainText
             font: Deck.caption
             color: root.colors.warn
             wrapMode: Text.Wrap

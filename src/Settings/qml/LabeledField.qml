@@ -18,6 +18,7 @@ Column {
 
     Text {
         text: root.label
+        textFormat: Text.PlainText
         font: Deck.capitals(Deck.kicker, 1.4)
         color: root.colors.muted
     }

@@ -49,6 +49,7 @@ Popup {
                 objectName: "guideTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.view.title
+                textFormat: Text.PlainText
                 font: Deck.font(12.5, Font.Bold)
                 color: root.colors.ink
             }
@@ -57,6 +58,7 @@ Popup {
         Text {
             width: root.availableWidth
             text: root.view.summary
+            textFormat: Text.PlainText
             font: Deck.body
             color: root.colors.muted
             wrapMode: Text.Wrap
@@ -84,6 +86,7 @@ Popup {
                     x: 6 + 12
                     width: parent.width - x
                     text: parent.modelData
+                    textFormat: Text.PlainText
                     font: Deck.body
                     color: root.colors.ink
                     wrapMode: Text.Wrap

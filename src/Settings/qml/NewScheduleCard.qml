@@ -110,6 +110,7 @@ Card {
                         anchors.leftMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
                         text: "min"
+                        textFormat: Text.PlainText
                         font: Deck.body
                         color: root.colors.muted
                     }
@@ -133,6 +134,7 @@ Card {
                 Text {
                     width: parent.width
                     text: root.form.offsetLine
+                    textFormat: Text.PlainText
                     font: Deck.caption
                     color: root.colors.muted
                     wrapMode: Text.Wrap

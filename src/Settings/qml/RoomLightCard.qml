@@ -109,6 +109,7 @@ Card {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - (forgetButton.visible ? forgetButton.width + 10 : 0)
             text: root.room.changesNote
+            textFormat: Text.PlainText
             font: Deck.caption
             color: root.colors.muted
             wrapMode: Text.Wrap

@@ -64,6 +64,7 @@ Column {
                         anchors.rightMargin: 10
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.name
+                        textFormat: Text.PlainText
                         font: Deck.bodyMedium
                         color: root.colors.ink
                         elide: Text.ElideRight

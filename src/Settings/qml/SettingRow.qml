@@ -25,6 +25,7 @@ Item {
         Text {
             width: parent.width
             text: root.title
+            textFormat: Text.PlainText
             font: Deck.bodyMedium
             color: root.colors.ink
             wrapMode: Text.Wrap
@@ -33,6 +34,7 @@ Item {
         Text {
             width: parent.width
             text: root.note
+            textFormat: Text.PlainText
             font: Deck.caption
             color: root.colors.muted
             wrapMode: Text.Wrap

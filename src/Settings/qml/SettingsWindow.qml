@@ -153,6 +153,7 @@ Window {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.view.productName
+                    textFormat: Text.PlainText
                     font: Deck.font(21, Font.Bold)
                     color: root.railInk
                 }
@@ -160,6 +161,7 @@ Window {
 
             Text {
                 text: root.view.version
+                textFormat: Text.PlainText
                 font: Deck.monoSmall
                 color: root.railTone(0.6)
             }
@@ -216,6 +218,7 @@ Window {
                         anchors.rightMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.title
+                        textFormat: Text.PlainText
                         font: Deck.font(13, row.chosen ? Font.DemiBold : Font.Normal)
                         color: row.chosen ? root.railInk : root.railTone(0.72)
                         elide: Text.ElideRight
@@ -260,6 +263,7 @@ Window {
                     x: pip.width + 7
                     width: parent.width - x
                     text: root.view.statusLine
+                    textFormat: Text.PlainText
                     font: Deck.monoSmall
                     color: root.railTone(0.72)
                     wrapMode: Text.Wrap
@@ -268,6 +272,7 @@ Window {
 
             Text {
                 text: "No account. No telemetry."
+                textFormat: Text.PlainText
                 font: Deck.monoSmall
                 color: Deck.railFoot
             }
@@ -362,6 +367,7 @@ Window {
                         visible: content.item === null
                         width: stack.width
                         text: "Nothing to set here yet."
+                        textFormat: Text.PlainText
                         font: Deck.body
                         color: root.colors.muted
                         wrapMode: Text.WordWrap
@@ -383,6 +389,7 @@ Window {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, folio.width - 52 - 16 - 8 - 16 - guideLink.width)
                 text: root.view.summary
+                textFormat: Text.PlainText
                 font: Deck.caption
                 color: root.colors.muted
                 wrapMode: Text.Wrap

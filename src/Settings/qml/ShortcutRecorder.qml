@@ -47,6 +47,7 @@ Item {
         anchors.centerIn: parent
         visible: root.recording
         text: "PRESS KEYS"
+        textFormat: Text.PlainText
         font: Deck.capitals(Deck.kicker, 1.3)
         color: root.colors.ink
     }

@@ -48,6 +48,7 @@ Rectangle {
             width: Math.max(0, row.width - (root.symbol !== "" ? 15 + row.spacing : 0)
                                 - (root.chevron ? row.spacing + 6 + chevronIcon.width : 0))
             text: root.text
+            textFormat: Text.PlainText
             font: Deck.body
             color: root.tone
             wrapMode: Text.Wrap

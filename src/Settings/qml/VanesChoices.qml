@@ -109,6 +109,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: row.width - 10 - 10 - 12 - 8 - (row.symbol !== "" ? 15 + 8 : 0)
                     text: row.label
+                    textFormat: Text.PlainText
                     font: row.selected ? Deck.bodyMedium : Deck.body
                     color: root.colors.ink
                     wrapMode: Text.Wrap

@@ -75,6 +75,7 @@ Item {
             width: root.width
             visible: root.onlyChoiceNote !== ""
             text: root.onlyChoiceNote
+            textFormat: Text.PlainText
             font: Deck.caption
             color: root.colors.muted
             wrapMode: Text.Wrap
@@ -93,6 +94,7 @@ Item {
                     id: linkText
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.onlyChoiceLink
+                    textFormat: Text.PlainText
                     font: Deck.caption
                     color: root.colors.ink
 

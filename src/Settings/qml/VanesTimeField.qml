@@ -45,6 +45,7 @@ Row {
 
             contentItem: Text {
                 text: parent.text
+                textFormat: Text.PlainText
                 font: Deck.kicker
                 color: parent.selected ? root.colors.sheet : root.colors.ink
                 horizontalAlignment: Text.AlignHCenter

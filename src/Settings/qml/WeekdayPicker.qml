@@ -34,6 +34,7 @@ Column {
 
                 contentItem: Text {
                     text: parent.text
+                    textFormat: Text.PlainText
                     font: Deck.kicker
                     color: parent.modelData.selected ? root.colors.sheet : root.colors.ink
                     horizontalAlignment: Text.AlignHCenter

@@ -7,6 +7,7 @@
 #include "LumivaneCore/Branding.h"
 #include "UpdateDownload.h"
 #include "UpdateFeed.h"
+#include "Updates/ReleaseNotes.h"
 #include "VersionComparison.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@
 namespace Lumivane {
 
 namespace {
+
+// A feed lists a few releases; anything longer is not one.
+constexpr qint64 maxFeedBytes = 1024 * 1024;
 
 constexpr auto automaticChecksKey = "AutomaticChecks";
 constexpr auto automaticDownloadsKey = "AutomaticDownloads";
@@ -171,6 +175,9 @@ FeedUpdateEngine::Reply FeedUpdateEngine::readFeed(std::function<void(FeedResult
         return {};
     }
     Reply reply(m_network.get(*request));
+    UpdateTransport::limit(*reply, maxFeedBytes, [done] {
+        done(error(UpdateError::feedUnreadable, QStringLiteral("The update feed is longer than any feed.")));
+    });
     connect(reply.get(), &QNetworkReply::finished, this, [reply = reply.get(), done] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 0 && (status < 200 || status > 299)) {
@@ -364,6 +371,13 @@ void FeedUpdateEngine::fetchNotes(const UpdateItem& item)
     }
     m_notesReply.reset(m_network.get(*request));
     const quint64 id = m_cycle->id;
+    UpdateTransport::limit(*m_notesReply, ReleaseNotes::maxBytes, [this, id] {
+        if (!current(id) || !m_notesReply)
+            return;
+        m_driver.releaseNotesFailed(error(
+            UpdateError::downloadFailed, QStringLiteral("The release notes are longer than any notes.")));
+        discard(m_notesReply);
+    });
     connect(m_notesReply.get(), &QNetworkReply::finished, this, [this, id] {
         if (!current(id) || !m_notesReply)
             return;
@@ -402,6 +416,14 @@ void FeedUpdateEngine::download(std::function<void()> then)
     const std::optional<QNetworkRequest> request = transport().request(item.enclosure.url);
     if (!request) {
         fail(error(UpdateError::downloadFailed, QStringLiteral("The update's address is not a secure one.")));
+        return;
+    }
+    // Checked before a byte is written: an automatic download fills the cache unasked.
+    const qint64 free = m_setup.freeSpace(m_setup.cacheFolder);
+    if (free >= 0 && free < item.enclosure.length) {
+        fail(error(UpdateError::downloadFailed,
+            QStringLiteral("There is not enough free space for the update (%1 MB needed).")
+                .arg((item.enclosure.length + 999'999) / 1'000'000)));
         return;
     }
     const quint64 id = m_cycle->id;

@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -51,6 +52,11 @@ public:
         // Quits the application.
         std::function<void()> quit;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+        // The bytes free in a folder's file system; negative when it cannot be told.
+        std::function<qint64(const QString& folder)> freeSpace = [](const QString& folder) {
+            const QStorageInfo storage(folder);
+            return storage.isValid() ? storage.bytesAvailable() : qint64(-1);
+        };
     };
 
     static Maker maker(Setup setup);

@@ -3,8 +3,10 @@
 #include "LumivaneCore/Branding.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <optional>
 #include <unistd.h>
 
 namespace Lumivane {
@@ -27,14 +29,47 @@ bool writable(const QString& path)
     return ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
 }
 
-QStringList foreign(const QString& folder, const QSet<QString>& own, const QString& shownAs)
+// The paths the install's manifest lists; none when it cannot be read.
+std::optional<QSet<QString>> manifest(const QString& root)
 {
+    QFile file(QDir(root).filePath(InstallLocation::manifestFile()));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    QSet<QString> paths;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (!line.isEmpty())
+            paths.insert(cleaned(line));
+    }
+    return paths;
+}
+
+// Everything under `root` that is not in `own`, folder by folder from the top, links never followed.
+QStringList foreign(const QString& root, const QSet<QString>& own)
+{
+    QSet<QString> ownFolders;
+    for (const QString& path : own) {
+        for (qsizetype slash = path.indexOf(u'/'); slash > 0; slash = path.indexOf(u'/', slash + 1))
+            ownFolders.insert(path.left(slash));
+    }
     QStringList result;
-    const QStringList entries
-        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        if (!own.contains(entry))
-            result.append(shownAs + entry);
+    QStringList queue { QString() };
+    while (!queue.isEmpty()) {
+        const QString folder = queue.takeFirst();
+        const QDir dir(folder.isEmpty() ? root : root + u'/' + folder);
+        const QFileInfoList entries = dir.entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            const QString path = folder.isEmpty() ? entry.fileName() : folder + u'/' + entry.fileName();
+            if (entry.isDir() && !entry.isSymLink()) {
+                if (ownFolders.contains(path))
+                    queue.append(path);
+                else
+                    result.append(path);
+            } else if (!own.contains(path) && path != InstallLocation::manifestFile()) {
+                result.append(path);
+            }
+        }
     }
     return result;
 }
@@ -52,15 +87,7 @@ InstallLocation::Facts InstallLocation::examine(const QString& programPath, cons
     const InstallLocation location = of(programPath);
     Facts facts { cleaned(programPath), cleaned(home), {}, writable(location.root),
         writable(QFileInfo(location.root).absolutePath()) };
-    const QString slug = Branding::slug();
-    facts.foreignEntries = foreign(location.root,
-                               { QStringLiteral("bin"), QStringLiteral("libexec"), QStringLiteral("share"),
-                                   QStringLiteral("lib") },
-                               {})
-        + foreign(location.root + QStringLiteral("/bin"), { location.programName }, QStringLiteral("bin/"))
-        + foreign(location.root + QStringLiteral("/libexec"), { slug }, QStringLiteral("libexec/"))
-        + foreign(location.root + QStringLiteral("/share"),
-            { QStringLiteral("applications"), QStringLiteral("icons"), slug }, QStringLiteral("share/"));
+    facts.foreignEntries = foreign(location.root, manifest(location.root).value_or(QSet<QString>()));
     return facts;
 }
 
@@ -103,6 +130,11 @@ QString InstallLocation::incomingPrefix() const
 QString InstallLocation::buildFile()
 {
     return QStringLiteral("share/") + Branding::slug() + QStringLiteral("/build");
+}
+
+QString InstallLocation::manifestFile()
+{
+    return QStringLiteral("share/") + Branding::slug() + QStringLiteral("/install-manifest");
 }
 
 } // namespace Lumivane

@@ -9,6 +9,8 @@ namespace Lumivane {
 // Where this copy is installed and whether it may replace itself. A copy replaces itself by swapping
 // its whole install folder (the prefix `cmake --install` was given: <root>/bin/<program>), so the root
 // must be a folder of its own in the person's home that they may write, never a system or shared prefix.
+// What is its own is what the install listed in its manifest as it finished; anything else in the root
+// belongs to another program and would be moved away and deleted with the swap.
 struct InstallLocation
 {
     // What is known of the installed copy, gathered by examine().
@@ -16,7 +18,8 @@ struct InstallLocation
     {
         QString programPath;
         QString home;
-        // The entries of the root, its bin and its share folders that are not this program's own.
+        // What the root holds beyond the manifest, relative to the root: a file, or the highest folder
+        // holding nothing of the manifest. Without a manifest nothing is known to be the copy's own.
         QStringList foreignEntries;
         bool rootWritable = false;
         bool parentWritable = false;
@@ -38,6 +41,9 @@ struct InstallLocation
     QString incomingPrefix() const;
     // The file in an install that names its build number.
     static QString buildFile();
+    // The file in an install that lists every file the install placed, one path relative to the root a
+    // line.
+    static QString manifestFile();
 };
 
 } // namespace Lumivane

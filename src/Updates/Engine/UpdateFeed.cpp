@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace Lumivane::UpdateFeed {
 
@@ -17,6 +18,20 @@ std::optional<QString> optionalText(const QJsonObject& object, const char* key)
     if (!value.isString())
         return std::nullopt;
     return value.toString();
+}
+
+// A version is shown and recorded as it stands: digits, letters, dots, dashes and plus, nothing that
+// could read as markup.
+std::optional<QString> optionalVersion(const QJsonObject& object, const char* key)
+{
+    std::optional<QString> text = optionalText(object, key);
+    if (!text)
+        return std::nullopt;
+    const bool plain = std::all_of(text->cbegin(), text->cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.'
+            || c == u'-' || c == u'+';
+    });
+    return plain ? text : std::nullopt;
 }
 
 std::optional<QUrl> optionalAddress(const QJsonObject& object, const char* key)
@@ -44,8 +59,9 @@ std::optional<UpdateItem::Enclosure> enclosure(const QJsonValue& value)
     if (!url || url->isEmpty() || !length.isDouble() || !digest || !signature)
         return std::nullopt;
     const double bytes = length.toDouble();
-    // Whole numbers only, and no larger than a double holds exactly.
-    if (bytes < 1 || bytes > 9007199254740992.0 || bytes != static_cast<double>(static_cast<qint64>(bytes)))
+    // Whole numbers only, and no larger than any release of ours.
+    if (bytes < 1 || bytes > double(UpdateFeed::maxArchiveBytes)
+        || bytes != static_cast<double>(static_cast<qint64>(bytes)))
         return std::nullopt;
     const QByteArray sha256 = QByteArray::fromHex(digest->toLatin1());
     const auto decoded
@@ -62,8 +78,8 @@ std::optional<UpdateItem> item(const QJsonValue& value)
         return std::nullopt;
     const QJsonObject object = value.toObject();
     UpdateItem result;
-    const auto version = optionalText(object, "version");
-    const auto displayVersion = optionalText(object, "displayVersion");
+    const auto version = optionalVersion(object, "version");
+    const auto displayVersion = optionalVersion(object, "displayVersion");
     const auto date = optionalText(object, "pubDate");
     const auto minimum = optionalText(object, "minimumSystemVersion");
     const auto maximum = optionalText(object, "maximumSystemVersion");

@@ -27,6 +27,19 @@ bool UpdateTransport::admits(const QUrl& url) const
     return url.scheme() == QLatin1String("http") && plainLoopbackAllowed && isLoopback(url);
 }
 
+void UpdateTransport::limit(QNetworkReply& reply, qint64 bytes, std::function<void()> tooLong)
+{
+    QObject::connect(&reply, &QNetworkReply::downloadProgress, &reply,
+        [&reply, bytes, tooLong = std::move(tooLong), told = false](qint64 received, qint64 total) mutable {
+            if (told || (received <= bytes && total <= bytes))
+                return;
+            told = true;
+            QObject::disconnect(&reply, &QNetworkReply::finished, nullptr, nullptr);
+            reply.abort();
+            tooLong();
+        });
+}
+
 std::optional<QNetworkRequest> UpdateTransport::request(const QUrl& url) const
 {
     if (!admits(url))

@@ -4,6 +4,7 @@
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace Lumivane {
@@ -21,6 +22,11 @@ struct UpdateTransport
 
     // Whether an address may be used at all under these rules.
     bool admits(const QUrl& url) const;
+
+    // Stops `reply` as soon as its body is longer than `bytes` (by its announced length or by what has
+    // arrived), so that no more of it is read; its `finished` is then no longer heard and `tooLong` is
+    // called instead, once.
+    static void limit(QNetworkReply& reply, qint64 bytes, std::function<void()> tooLong);
 
     // What went wrong with a transfer, in words that do not repeat its address (Qt's own error texts do,
     // and the product's addresses are never shown).

@@ -40,6 +40,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.form.grantedLine
                 text: "The keys reach your monitors."
+                textFormat: Text.PlainText
                 font: Deck.caption
                 color: root.colors.muted
                 wrapMode: Text.Wrap
@@ -96,6 +97,7 @@ Column {
             Text {
                 width: parent.width
                 text: "By hand, in a terminal:"
+                textFormat: Text.PlainText
                 font: Deck.bodyMedium
                 color: root.colors.ink
             }
@@ -138,6 +140,7 @@ Column {
             Text {
                 width: parent.width
                 text: "Still not allowed, with the rule already in?"
+                textFormat: Text.PlainText
                 font: Deck.bodyMedium
                 color: root.colors.ink
                 wrapMode: Text.Wrap

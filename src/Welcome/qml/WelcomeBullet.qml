@@ -16,6 +16,7 @@ Column {
     Text {
         width: root.width
         text: root.title
+        textFormat: Text.PlainText
         font: Deck.bodyMedium
         color: root.colors.ink
         wrapMode: Text.Wrap
@@ -23,6 +24,7 @@ Column {
     Text {
         width: root.width
         text: root.body
+        textFormat: Text.PlainText
         font: Deck.caption
         color: root.colors.muted
         wrapMode: Text.Wrap

@@ -38,11 +38,13 @@ Rectangle {
             }
             Text {
                 text: rail.view.texts.productName
+                textFormat: Text.PlainText
                 font: Deck.font(21, Font.Bold)
                 color: rail.light
             }
             Text {
                 text: "First run"
+                textFormat: Text.PlainText
                 font: Deck.capitals(Deck.kicker, 1.6)
                 color: rail.lightAt(0.5)
             }
@@ -98,6 +100,7 @@ Rectangle {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.title
+                        textFormat: Text.PlainText
                         font: Deck.font(13, row.modelData.current ? Font.DemiBold : Font.Normal)
                         color: row.modelData.current ? rail.light : rail.lightAt(0.72)
                     }
@@ -139,6 +142,7 @@ Rectangle {
                 objectName: "railStatus"
                 width: foot.width - 14
                 text: rail.view.statusLine
+                textFormat: Text.PlainText
                 font: Deck.monoSmall
                 color: rail.lightAt(0.72)
                 wrapMode: Text.Wrap
@@ -149,11 +153,13 @@ Rectangle {
             spacing: 2
             Text {
                 text: rail.view.texts.versionLine
+                textFormat: Text.PlainText
                 font: Deck.monoSmall
                 color: Deck.railFoot
             }
             Text {
                 text: "No account. No telemetry."
+                textFormat: Text.PlainText
                 font: Deck.monoSmall
                 color: Deck.railFoot
             }

@@ -65,9 +65,11 @@ int main(int argc, char** argv)
         location.protectedHelper = true;
     }
     InputAccessHelper helper(
-        location, [](QString, QStringList) -> QCoro::Task<InputAccessHelper::ProcessResult> {
+        location,
+        [](QString, QStringList) -> QCoro::Task<InputAccessHelper::ProcessResult> {
             co_return InputAccessHelper::ProcessResult { true, 0, {} };
-        });
+        },
+        [](const QString&) { return true; });
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -3,6 +3,7 @@
 #include "EngineRecorders.h"
 #include "UpdateTestSupport.h"
 #include "Updates/Engine/UpdateFeed.h"
+#include "Updates/ReleaseNotes.h"
 #include "common/LocalHttpsServer.h"
 #include "common/RunUntil.h"
 
@@ -71,7 +72,8 @@ public:
                     return launches;
                 },
             .quit = [this] { log << QStringLiteral("quit"); },
-            .now = [this] { return now; } };
+            .now = [this] { return now; },
+            .freeSpace = [this](const QString&) { return freeSpace; } };
     }
 
     std::unique_ptr<FeedUpdateEngine> makeEngine(const QString& build = QStringLiteral("100"))
@@ -117,6 +119,8 @@ public:
     UpdateItem item;
     QDateTime now = QDateTime(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
     bool launches = true;
+    // What the cache's file system has free; negative: unknown.
+    qint64 freeSpace = -1;
     QStringList log;
     RecordingDriver driver { log };
     RecordingDelegate delegate { log, QStringLiteral("100") };
@@ -514,6 +518,9 @@ TEST_F(FeedUpdateEngineTest, ReleaseNotesComeFromTheFeedOrFromTheirAddress)
         { "missing", {}, Reply { .status = 404, .contentType = "text/html", .body = "gone" },
             "notes failed 2002" },
         { "carried in the feed", QStringLiteral("<p>Inline</p>"), std::nullopt, {} },
+        { "too long", {},
+            Reply { .contentType = "text/html", .body = QByteArray(ReleaseNotes::maxBytes + 1, 'a') },
+            "notes failed 2002" },
     };
     const auto engine = makeEngine();
     driver.foundAnswer.reset();
@@ -535,7 +542,7 @@ TEST_F(FeedUpdateEngineTest, ReleaseNotesComeFromTheFeedOrFromTheirAddress)
     }
     EXPECT_EQ(std::count_if(server.requests().begin(), server.requests().end(),
                   [](const auto& request) { return request.path == "/notes.html"; }),
-        2);
+        3);
 }
 
 TEST_F(FeedUpdateEngineTest, ACopyThatIsNotServedFindsButDoesNotInstall)
@@ -592,5 +599,50 @@ TEST_F(FeedUpdateEngineTest, AnErrorSaysWhatWentWrongWithoutTheServersAddress)
         EXPECT_EQ(driver.lastError->code, c.code);
         EXPECT_FALSE(driver.lastError->description.contains(QStringLiteral("127.0.0.1")))
             << driver.lastError->description.toStdString();
+    }
+}
+
+TEST_F(FeedUpdateEngineTest, WhatIsTooBigIsRefusedBeforeItIsRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(FeedUpdateEngineTest&)> spoil;
+        int code;
+    };
+    const Case cases[] = {
+        { "a feed past a megabyte",
+            [](FeedUpdateEngineTest& t) {
+                QByteArray& feed = t.routes[QByteArrayLiteral("/feed.json")].body;
+                feed.insert(1, QByteArray(1024 * 1024, ' '));
+            },
+            UpdateError::feedUnreadable },
+        { "an archive said to be past a gigabyte",
+            [](FeedUpdateEngineTest& t) {
+                t.item.enclosure.length = UpdateFeed::maxArchiveBytes + 1;
+                t.routes[QByteArrayLiteral("/feed.json")].body = UpdateFeed::document({ t.item });
+            },
+            UpdateError::feedMalformed },
+        { "an archive larger than the free space",
+            [](FeedUpdateEngineTest& t) { t.freeSpace = t.archive.size() - 1; },
+            UpdateError::downloadFailed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        release(QStringLiteral("101"), QStringLiteral("101"));
+        freeSpace = -1;
+        c.spoil(*this);
+        const auto engine = makeEngine();
+        const auto before = server.requests().size();
+        driver.lastError.reset();
+        delegate.cyclesFinished = 0;
+        engine->checkForUpdates();
+        ASSERT_TRUE(waitForCycles(1));
+        ASSERT_TRUE(driver.lastError);
+        EXPECT_EQ(driver.lastError->code, c.code);
+        EXPECT_TRUE(std::none_of(server.requests().begin() + std::ptrdiff_t(before), server.requests().end(),
+            [](const auto& request) { return request.path == "/lumivane.tar.gz"; }));
+        EXPECT_TRUE(cacheFiles().isEmpty());
+        EXPECT_EQ(installedBuild(root), "100");
     }
 }

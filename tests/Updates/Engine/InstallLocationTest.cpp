@@ -55,6 +55,7 @@ TEST(InstallLocationTest, FindsWhatElseSharesTheInstallFolder)
     ASSERT_TRUE(putFile(root + QStringLiteral("/share/icons/hicolor/x.svg"), "<svg/>"));
     // The input-access helper that `cmake --install` puts beside the program is the copy's own.
     ASSERT_TRUE(putFile(root + QStringLiteral("/libexec/lumivane/lumivane-input-access"), "", true));
+    ASSERT_TRUE(writeManifest(root));
     const QString program = root + QStringLiteral("/bin/lumivane");
 
     const InstallLocation::Facts own = InstallLocation::examine(program, home.path());
@@ -77,4 +78,50 @@ TEST(InstallLocationTest, FindsWhatElseSharesTheInstallFolder)
     EXPECT_EQ(location.root, root);
     EXPECT_EQ(location.programName, "lumivane");
     EXPECT_EQ(location.previousFolder(), home.path() + QStringLiteral("/Apps/.lumivane.previous"));
+}
+
+TEST(InstallLocationTest, WhatTheManifestDoesNotListIsAnotherProgramsAndStopsTheUpdate)
+{
+    const struct
+    {
+        const char* name;
+        const char* file;
+        const char* foreign;
+    } cases[] = {
+        { "a Python package under lib", "lib/python3.11/site-packages/tool/__init__.py", "lib" },
+        { "another program's desktop entry", "share/applications/htop.desktop",
+            "share/applications/htop.desktop" },
+        { "another program's icon", "share/icons/hicolor/scalable/apps/htop.svg",
+            "share/icons/hicolor/scalable/apps/htop.svg" },
+        { "a file beside the shipped ones", "share/lumivane/notes.txt", "share/lumivane/notes.txt" },
+        { "a hidden file at the root", ".profile", ".profile" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir home;
+        const QString root = home.path() + QStringLiteral("/Apps/lumivane");
+        ASSERT_TRUE(makeInstall(root, QStringLiteral("100")));
+        ASSERT_TRUE(
+            putFile(root + QStringLiteral("/share/applications/lumivane.desktop"), "[Desktop Entry]\n"));
+        ASSERT_TRUE(
+            putFile(root + QStringLiteral("/share/icons/hicolor/scalable/apps/lumivane.svg"), "<svg/>"));
+        ASSERT_TRUE(writeManifest(root));
+        const QString program = root + QStringLiteral("/bin/lumivane");
+        ASSERT_FALSE(InstallLocation::whyNotServed(InstallLocation::examine(program, home.path())));
+
+        ASSERT_TRUE(putFile(root + u'/' + QString::fromLatin1(c.file), ""));
+        const InstallLocation::Facts facts = InstallLocation::examine(program, home.path());
+        EXPECT_EQ(facts.foreignEntries, QStringList { QString::fromLatin1(c.foreign) });
+        const std::optional<QString> why = InstallLocation::whyNotServed(facts);
+        ASSERT_TRUE(why);
+        EXPECT_TRUE(why->contains(QStringLiteral("shares its folder"))) << why->toStdString();
+    }
+
+    // Without a manifest nothing in the folder is known to be the copy's own.
+    const QTemporaryDir home;
+    const QString root = home.path() + QStringLiteral("/Apps/lumivane");
+    ASSERT_TRUE(makeInstall(root, QStringLiteral("100")));
+    ASSERT_TRUE(QFile::remove(root + u'/' + InstallLocation::manifestFile()));
+    EXPECT_TRUE(InstallLocation::whyNotServed(
+        InstallLocation::examine(root + QStringLiteral("/bin/lumivane"), home.path())));
 }

@@ -84,3 +84,28 @@ TEST(UpdateFeedTest, AnythingButAWholeFeedIsMalformed)
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->isEmpty());
 }
+
+TEST(UpdateFeedTest, VersionsKeepToDigitsLettersDotsDashesAndPlus)
+{
+    const struct
+    {
+        const char* version;
+        bool read;
+    } cases[] = {
+        { "1.2.3", true },
+        { "2.0-beta.1+build.7", true },
+        { "101", true },
+        { R"(9.9<img src=\"http://127.0.0.1:18555/track.png\">)", false },
+        { "9.9 beta", false },
+        { "9.9&lt;b&gt;", false },
+        { "9.9\\n", false },
+        { "9.\u0669", false },
+    };
+    for (const auto& c : cases) {
+        for (const char* member : { "version", "displayVersion" }) {
+            const QByteArray feed = QByteArray(R"({"items":[{")") + member + R"(":")" + c.version + "\","
+                + enclosure({}) + "}]}";
+            EXPECT_EQ(UpdateFeed::parse(feed).has_value(), c.read) << member << ": " << c.version;
+        }
+    }
+}

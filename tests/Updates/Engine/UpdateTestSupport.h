@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -73,11 +74,27 @@ inline bool putFile(const QString& path, const QByteArray& bytes, bool executabl
 }
 
 // An install of the program as `cmake --install` lays it out, for `build`, with a mark to tell copies apart.
+// Lists every file under the root in the install's manifest, as `cmake --install` does as it ends.
+inline bool writeManifest(const QString& root)
+{
+    const QString manifest = QStringLiteral("share/lumivane/install-manifest");
+    QStringList files;
+    for (QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = QDir(root).relativeFilePath(it.next());
+        if (path != manifest)
+            files.append(path);
+    }
+    files.sort();
+    return putFile(root + u'/' + manifest, files.join(u'\n').toUtf8() + '\n');
+}
+
 inline bool makeInstall(const QString& root, const QString& build, const QByteArray& mark = {})
 {
     return putFile(root + QStringLiteral("/bin/lumivane"), "#!/bin/sh\nexit 0\n", true)
         && putFile(root + QStringLiteral("/share/lumivane/build"), build.toUtf8() + '\n')
-        && putFile(root + QStringLiteral("/share/lumivane/mark"), mark.isEmpty() ? build.toUtf8() : mark);
+        && putFile(root + QStringLiteral("/share/lumivane/mark"), mark.isEmpty() ? build.toUtf8() : mark)
+        && writeManifest(root);
 }
 
 // The gzip-compressed tar of a folder's content; empty when tar fails.
