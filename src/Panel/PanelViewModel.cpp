@@ -51,6 +51,20 @@ QString levelName(DisplayCardLayout::Level level)
     return {};
 }
 
+// The queue a slider's levels go through; none for one set straight away.
+std::optional<PresetLevel> queuedLevel(DisplayCardLayout::Level level)
+{
+    switch (level) {
+    case DisplayCardLayout::Level::brightness:
+        return PresetLevel::brightness;
+    case DisplayCardLayout::Level::contrast:
+        return PresetLevel::contrast;
+    case DisplayCardLayout::Level::extra:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 QVariant optionalValue(const std::optional<double>& value)
 {
     return value ? QVariant(*value) : QVariant();
@@ -78,7 +92,7 @@ PanelViewModel::PanelViewModel(AppModel& model, PanelHooks hooks, QObject* paren
 {
     for (const auto signal : { &AppModel::rowsChanged, &AppModel::settingsChanged, &AppModel::presetsChanged,
              &AppModel::saveProblemChanged, &AppModel::updateStatusChanged, &AppModel::inputStatesChanged,
-             &AppModel::systemOutputChanged })
+             &AppModel::systemOutputChanged, &AppModel::drainingLevelsChanged })
         connect(&m_model, signal, this, &PanelViewModel::changed);
     connect(&m_state, &PanelState::appliedChanged, this, &PanelViewModel::changed);
     connect(&m_state, &PanelState::keysGrantedChanged, this, &PanelViewModel::changed);
@@ -186,7 +200,10 @@ QVariantList PanelViewModel::cards() const
 
         QVariantList sliders;
         for (const DisplayCardLayout::Slider& slider : layout.sliders) {
+            const std::optional<PresetLevel> queued = queuedLevel(slider.level);
             sliders.append(QVariantMap {
+                { QStringLiteral("pending"),
+                    queued && m_model.drainingLevels().contains(levelKey(row.id(), *queued)) },
                 { QStringLiteral("level"), Lumivane::levelName(slider.level) },
                 { QStringLiteral("symbol"), slider.symbol },
                 { QStringLiteral("label"), slider.label },

@@ -157,6 +157,8 @@ std::optional<QString> applyMonitor(const QJsonObject& object, int index, Simula
 
     platform.simulatedDisplayList().addDisplay(
         { display.number, 0, false, display.path, display.edid, std::nullopt });
+    // Every screen has gamma tables, as every output of an X server does.
+    platform.simulatedGammaTables().addDisplay(display.number, {});
     platform.simulatedDisplayList().setLinkEDID(display.path, display.edid);
     platform.simulatedAVServices().addService({ display.path, monitor, std::nullopt });
     return std::nullopt;
@@ -169,6 +171,7 @@ std::optional<QString> applyBuiltIn(const QJsonObject& object, SimulatedPlatform
         return error;
     platform.simulatedDisplayList().addDisplay(
         { display.number, 0, true, display.path, display.edid, std::nullopt });
+    platform.simulatedGammaTables().addDisplay(display.number, {});
     if (object.contains(QStringLiteral("backlight"))) {
         const auto level = fraction(object.value(QStringLiteral("backlight")));
         if (!level)
