@@ -224,7 +224,7 @@ QVariantList PanelViewModel::cards() const
             { QStringLiteral("sliders"), sliders },
             { QStringLiteral("showsInputRow"), layout.showsInputRow },
             { QStringLiteral("ruleAfter"), PanelNotices::ruleAfterCard(index, qsizetype(rows.size())) },
-            { QStringLiteral("stuckText"), DisplayCardLayout::stuckText() },
+            { QStringLiteral("stuckText"), DisplayCardLayout::stuckText(row.capability) },
             { QStringLiteral("dimTitle"), DisplayCardLayout::dimInSoftwareTitle() },
             { QStringLiteral("whyTitle"), DisplayCardLayout::whyTitle() },
         };

@@ -150,7 +150,14 @@ std::optional<QString> applyMonitor(const QJsonObject& object, int index, Simula
         const auto fault = faults().find(object.value(QStringLiteral("fault")).toString());
         if (fault == faults().end())
             return what + QStringLiteral(": unknown \"fault\"");
-        monitor->setFault(fault->second);
+        std::int32_t status = SimulatedMonitor::notAcknowledged;
+        if (object.contains(QStringLiteral("faultStatus"))) {
+            const auto given = number(object.value(QStringLiteral("faultStatus")), 0x7FFFFFFF);
+            if (!given)
+                return what + QStringLiteral(": \"faultStatus\" is a positive error number");
+            status = std::int32_t(*given);
+        }
+        monitor->setFault(fault->second, status);
     }
     if (const auto delay = number(object.value(QStringLiteral("replyDelayMs")), 10'000))
         monitor->setMinimumReplyDelay(std::chrono::milliseconds(*delay));
