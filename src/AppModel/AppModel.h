@@ -128,6 +128,8 @@ public:
     // Views change the schedules through this and then save them.
     void setSchedules(std::vector<Schedule> schedules);
     const std::optional<QDateTime>& lastRefresh() const { return m_lastRefresh; }
+    // The name the settings file was kept under when this launch found it damaged and began afresh.
+    const std::optional<QString>& settingsKeptAs() const { return m_settingsKeptAs; }
     // The message of a save that keeps failing; absent while every file saves.
     const std::optional<QString>& saveProblem() const { return m_saveProblem; }
     const UpdateStatus& updateStatus() const { return m_updateStatus; }
@@ -439,6 +441,7 @@ private:
     std::vector<Schedule> m_schedules;
     std::optional<QDateTime> m_lastRefresh;
     std::optional<QString> m_saveProblem;
+    std::optional<QString> m_settingsKeptAs;
     UpdateStatus m_updateStatus;
     std::optional<SettingsPane> m_pendingPane;
 

@@ -141,6 +141,7 @@ PanelNotices::Facts facts(const AppModel& model, bool keysGranted)
     facts.hasSeenWelcome = model.settings().hasSeenWelcome;
     facts.keysGranted = keysGranted;
     facts.saveProblem = model.saveProblem();
+    facts.settingsKeptAs = model.settingsKeptAs();
     facts.canUpdate = model.updateStatus().canUpdate;
     const UpdateAvailability& availability = model.updateStatus().availability;
     if (availability.kind == UpdateAvailability::Kind::available) {
