@@ -340,6 +340,11 @@ double PanelViewModel::presetButtonWidth(double gridWidth, int perRow) const
     return PresetGrid::buttonWidth(gridWidth, perRow);
 }
 
+QString PanelViewModel::presetToolTip(const QString& name, const QString& help, bool nameCut) const
+{
+    return PresetGrid::toolTip(name, help, nameCut);
+}
+
 QVariantList PanelViewModel::footer() const
 {
     QVariantList list;
