@@ -12,9 +12,18 @@ session bus (dbus-run-session), its own runtime folder and a temporary support f
   to the running app) and closed again (Escape, sent with xdotool when it is installed);
 - the CPU time used over N idle seconds, panel closed (--idle N, 60 by default), counted from when
   start-up has settled: 3 s after being up and 2 s after the last diagnostics line;
-- whether SIGTERM ends each run with status 0.
+- whether SIGTERM ends each run with status 0;
+- then, side by side with the floor program (bench/floor: a tray icon with a menu, one Qt Quick view of a
+  rectangle, the session-bus single instance and the software renderer, which is what any tray agent on
+  Qt Quick pays), each figure as floor, lumivane and their ratio, median and range over --rounds rounds
+  whose runs alternate which program goes first: resident memory once up; resident memory after the
+  Settings window was opened on every pane and closed (the floor: at the same moment); exec to up (the
+  first "launched" line; the floor: its first frame); exec to the first frame on a first launch (the
+  welcome window); the shared libraries mapped once up and the relocations the dynamic linker did at
+  start. Frames are seen in the renderer's own timing lines on the error output.
 
-Figures are printed, never asserted. Usage: bench/process_benchmark.py [--idle SECONDS] [--binary PATH]
+Figures are printed, never asserted.
+Usage: bench/process_benchmark.py [--idle SECONDS] [--rounds N] [--binary PATH] [--floor PATH]
 """
 
 import argparse
@@ -24,7 +33,9 @@ import shutil
 import signal
 import subprocess
 import sys
+import statistics
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -41,10 +52,21 @@ def find_binary(given):
     sys.exit("no lumivane executable under build/release or build/dev; build one first")
 
 
+def find_floor(given, binary):
+    if given:
+        return given
+    # Beside the benchmarks of the build the executable comes from.
+    build = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(binary))))
+    path = os.path.join(build, "bench", "floor", "floor_program")
+    return path if os.access(path, os.X_OK) else None
+
+
 def start_xvfb():
     read_end, write_end = os.pipe()
+    # Without -noreset the server starts over each time its last client goes, and the next program
+    # waits for it to load its keymap again.
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1920x1080x24"],
+        ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0", "1920x1080x24"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     text = b""
@@ -60,10 +82,11 @@ def start_xvfb():
     return server, ":" + text.decode().strip()
 
 
-def first_up_line(path):
-    """The first "probed" or "launched" event in the diagnostics file, if written yet."""
+def first_up_line(path, offset=0):
+    """The first "probed" or "launched" event in the diagnostics file past offset, if written yet."""
     try:
         with open(path, encoding="utf-8") as lines:
+            lines.seek(offset)
             for line in lines:
                 try:
                     event = json.loads(line)
@@ -242,6 +265,210 @@ def run_settings(binary, env, work):
             app.kill()
             app.wait()
 
+# The renderer's timing line, one per frame drawn.
+FRAME_LOGGING = "qt.scenegraph.time.renderloop.debug=true"
+
+
+def is_frame_line(line):
+    return "rendered" in line and "frame" in line.lower()
+
+
+class Started:
+    """A program started with its error output read on a thread: when its first frame was drawn."""
+
+    def __init__(self, command, env, support):
+        self.support = support
+        self.first_frame = None
+        # What an earlier launch in the same folder wrote is not this one's.
+        diagnostics = os.path.join(support, "diagnostics.jsonl")
+        self.offset = os.path.getsize(diagnostics) if os.path.exists(diagnostics) else 0
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.errors = open(os.path.join(support, "stderr.txt"), "wb")
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.process.stderr:
+            if self.first_frame is None and is_frame_line(line.decode(errors="replace")):
+                self.first_frame = time.monotonic() - self.started
+            self.errors.write(line)
+
+    def wait_for(self, condition, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and self.process.poll() is None:
+            found = condition()
+            if found is not None:
+                return found
+            time.sleep(0.002)
+        return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.reader.join(timeout=5)
+        self.errors.close()
+
+
+def mapped_libraries(pid):
+    found = set()
+    with open(f"/proc/{pid}/maps", encoding="utf-8") as maps:
+        for line in maps:
+            path = line.split()[-1] if len(line.split()) >= 6 else ""
+            if ".so" in os.path.basename(path):
+                found.add(path)
+    return len(found)
+
+
+def relocations(command, env, support):
+    """The relocations the dynamic linker did before main, from its own statistics."""
+    env = dict(env, LD_DEBUG="statistics", LUMIVANE_SUPPORT_DIR=support)
+    run = Started(command, env, support)
+    count = None
+    try:
+        diagnostics = os.path.join(support, "diagnostics.jsonl")
+        run.wait_for(lambda: True if run.first_frame or first_up_line(diagnostics, run.offset) else None, 20)
+        # Let the linker's report reach the reader.
+        time.sleep(0.5)
+    finally:
+        run.stop()
+    with open(os.path.join(support, "stderr.txt"), encoding="utf-8", errors="replace") as errors:
+        for line in errors:
+            if "number of relocations:" in line:
+                count = (count or 0) + int(line.split(":")[-1])
+    return count
+
+
+class Program:
+    """How the comparison starts and reads one of the two programs."""
+
+    def __init__(self, name, binary, settle):
+        self.name = name
+        self.binary = binary
+        self.settle = settle
+
+    def start(self, env, support, arguments=()):
+        return Started([self.binary] + list(arguments), dict(env, LUMIVANE_SUPPORT_DIR=support), support)
+
+    def up(self, run):
+        """Seconds from exec to up: the first "launched" line, or the floor's first frame."""
+        if self.name == "floor":
+            return run.wait_for(lambda: run.first_frame)
+        diagnostics = os.path.join(run.support, "diagnostics.jsonl")
+        return run.wait_for(
+            lambda: time.monotonic() - run.started if first_up_line(diagnostics, run.offset) else None)
+
+
+def open_every_settings_pane(program, env):
+    """Hands the application each pane's URL in turn, then closes the window; False when it did not."""
+    panes = ["general", "displays", "sound", "keys", "presets", "schedules", "log", "about"]
+    for pane in panes:
+        subprocess.run([program.binary, f"lumivane://settings/{pane}"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=20)
+        if not wait_for(lambda: settings_windows(env), 10):
+            return False
+        time.sleep(1.0)
+    window = settings_windows(env)[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, capture_output=True, timeout=10)
+    for _ in range(6):
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "key", "Escape"], env=env, capture_output=True, timeout=10)
+        if wait_for(lambda: not settings_windows(env), 1):
+            return True
+    return False
+
+
+def one_round(program, env, work, tag, figures, with_settings):
+    """A first launch (the welcome), then a launch in the same support folder: up, memory, Settings."""
+    support = os.path.join(work, f"{program.name}-{tag}")
+    os.makedirs(support)
+    run_env = dict(env, QT_LOGGING_RULES=FRAME_LOGGING)
+    first = program.start(run_env, support)
+    try:
+        frame = first.wait_for(lambda: first.first_frame)
+        if frame is not None:
+            figures["first launch: exec to first frame (ms)"].append(frame * 1000)
+        # The first launch marks the welcome seen once up; it is left to settle before it ends.
+        program.up(first)
+        time.sleep(0.5)
+    finally:
+        first.stop()
+    again = program.start(run_env, support)
+    try:
+        up = program.up(again)
+        if up is None:
+            print(f"  {program.name} {tag}: never up (exit status {again.process.poll()})")
+            return
+        figures["exec to up (ms)"].append(up * 1000)
+        sleep_until(again.started + up + program.settle)
+        once_up = rss_kib(again.process.pid) / 1024
+        figures["resident memory once up (MiB)"].append(once_up)
+        figures["shared libraries mapped once up"].append(mapped_libraries(again.process.pid))
+        if not with_settings:
+            return
+        if program.name == "floor":
+            # Nothing to open: the floor's memory at about the same moment.
+            time.sleep(12)
+        elif not open_every_settings_pane(program, dict(env, LUMIVANE_SUPPORT_DIR=support)):
+            print(f"  {program.name} {tag}: the Settings window did not open and close")
+            return
+        time.sleep(2)
+        after = rss_kib(again.process.pid) / 1024
+        figures["resident memory after Settings opened on every pane and closed (MiB)"].append(after)
+        figures["  the same, above once up (MiB)"].append(after - once_up)
+    finally:
+        again.stop()
+
+
+def describe(values):
+    if not values:
+        return "-"
+    return f"{statistics.median(values):.1f} ({min(values):.1f}-{max(values):.1f})"
+
+
+def compare(binary, floor, env, work, rounds):
+    print(f"\nside by side with the floor ({floor}), {rounds} rounds, runs alternated:")
+    # Once up is 2 s after up: what the application makes in its first idle second after launch counts.
+    programs = [Program("floor", floor, 2.0), Program("lumivane", binary, 2.0)]
+    names = ["resident memory once up (MiB)",
+             "resident memory after Settings opened on every pane and closed (MiB)",
+             "  the same, above once up (MiB)",
+             "exec to up (ms)", "first launch: exec to first frame (ms)", "shared libraries mapped once up"]
+    figures = {program.name: {name: [] for name in names} for program in programs}
+    with_settings = shutil.which("xdotool") is not None
+    if not with_settings:
+        print("  xdotool is not installed: nothing can close the Settings window, its figure is left out")
+    for index in range(rounds):
+        order = programs if index % 2 == 0 else list(reversed(programs))
+        for program in order:
+            one_round(program, env, work, f"round{index}", figures[program.name], with_settings)
+    for program in programs:
+        support = os.path.join(work, f"{program.name}-relocations")
+        os.makedirs(support)
+        # A launch after the first: no welcome, as in the figures above.
+        shutil.copytree(os.path.join(work, f"{program.name}-round0"), support, dirs_exist_ok=True)
+        count = relocations([program.binary], env, support)
+        if count is not None:
+            figures[program.name]["relocations at start"] = [count]
+    rows = names + ["relocations at start"]
+    width = max(len(name) for name in rows)
+    print(f"  {'figure':<{width}}  {'floor':>20}  {'lumivane':>20}  {'ratio':>6}")
+    for name in rows:
+        floor_values = figures["floor"].get(name, [])
+        own = figures["lumivane"].get(name, [])
+        ratio = "-"
+        if floor_values and own and statistics.median(floor_values) > 0 and not name.startswith(" "):
+            ratio = f"{statistics.median(own) / statistics.median(floor_values):.2f}"
+        print(f"  {name:<{width}}  {describe(floor_values):>20}  {describe(own):>20}  {ratio:>6}")
+    print("  goals: once up <= 1.3x floor; after Settings within 2 MiB of once up; exec to up and to the "
+          "first frame <= 1.5x floor")
+
+
 
 def run(args):
     binary, which = find_binary(args.binary)
@@ -270,6 +497,12 @@ def run(args):
         first = run_once(binary, env, work, "first", open_menu=False, idle=args.idle)
         second = run_once(binary, env, work, "second", open_menu=True, idle=None)
         settings = run_settings(binary, env, work)
+        floor = find_floor(args.floor, binary)
+        if args.rounds > 0:
+            if floor:
+                compare(binary, floor, env, work, args.rounds)
+            else:
+                print("\nno floor_program beside the benchmarks (bench/floor): the comparison is left out")
         return 0 if first and second and settings else 1
     finally:
         server.terminate()
@@ -281,6 +514,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--idle", type=float, default=60, help="idle seconds to measure CPU time over")
     parser.add_argument("--binary", help="the executable to measure, instead of the one found under build/")
+    parser.add_argument("--floor", help="the floor program, instead of the one built beside the benchmarks")
+    parser.add_argument("--rounds", type=int, default=5, help="alternated rounds of the floor comparison")
     args = parser.parse_args()
     if os.environ.get(INNER) != "1":
         # A private session bus around the whole run; the app is then a direct child whose /proc we read.
