@@ -1,7 +1,11 @@
 // The Activity Log pane over a 90-day log of 100,000 lines: the time from choosing the pane (making its
-// model and view, 30 days shown, the log unlocked) to the first frame that draws the day cards and to
-// the first that draws the top card's rows, and the longest stall of the main thread meanwhile, seen as
-// the longest gap between ticks of a 1 ms timer.
+// model and view, the view loaded as the Settings window loads it, 30 days shown, the log unlocked) to
+// the first frame that draws the day cards and to the first that draws the top card's rows, and the
+// longest stall of the main thread meanwhile, seen as the longest gap between ticks of a 1 ms timer. On
+// a loaded machine such a gap also holds the time other programs had the core; the longest block is the
+// main thread's own time between two ticks (its CPU time), which is what holds up its frames on any
+// machine. The first run is the first opening in the process: its views are compiled and made for the
+// first time.
 //
 // Figures are printed, never asserted.
 
@@ -13,6 +17,7 @@
 #include "Settings/ActivityDayList.h"
 #include "Settings/ActivityPane.h"
 #include "Settings/ActivityRowList.h"
+#include "Settings/IdleIncubation.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,6 +31,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -84,13 +90,23 @@ Flickable {
     Column {
         id: body
         width: page.width
-        ActivityPane {
+        // As the Settings window loads the pane.
+        Loader {
             width: parent.width
-            pane: page.pane
+            asynchronous: true
+            Component.onCompleted: setSource("qrc:/qt/qml/Lumivane/Settings/ActivityPane.qml", { pane: page.pane })
         }
     }
 }
 )";
+
+// The calling thread's own CPU time.
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 struct Run
 {
@@ -98,6 +114,9 @@ struct Run
     double toRowsDrawn = 0;
     double toArrived = 0;
     double longestStall = 0;
+    double longestBlock = 0;
+    // The main thread's share of making the pane's view.
+    double viewMade = 0;
     qsizetype days = 0;
 };
 
@@ -109,13 +128,21 @@ Run choosePane(QQmlEngine& engine, QQuickWindow& window, LogLock& lock)
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
+    double tickCpu = threadMilliseconds();
+    const auto tick = [&] {
         run.longestStall = std::max(run.longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
+        const double cpu = threadMilliseconds();
+        run.longestBlock = std::max(run.longestBlock, cpu - tickCpu);
+        tickCpu = cpu;
+    };
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        tick();
         sinceTick.restart();
     });
     clock.start();
     sinceTick.start();
     ticker.start();
+    const double makingStarted = threadMilliseconds();
 
     auto pane = std::make_unique<ActivityPane>(lock, dayCount, [] {});
     pane->choosePeriod(30);
@@ -129,6 +156,7 @@ Run choosePane(QQmlEngine& engine, QQuickWindow& window, LogLock& lock)
     }
     view->setParentItem(window.contentItem());
     pane->appear();
+    run.viewMade = threadMilliseconds() - makingStarted;
 
     QEventLoop loop;
     bool arrived = false;
@@ -146,7 +174,7 @@ Run choosePane(QQmlEngine& engine, QQuickWindow& window, LogLock& lock)
         if (!arrived)
             return;
         // The frame itself is drawn on this thread; its stall ends here.
-        run.longestStall = std::max(run.longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
+        tick();
         if (run.toDrawn == 0)
             run.toDrawn = double(clock.nsecsElapsed()) / 1e6;
         if (topRowsHeld()) {
@@ -157,6 +185,7 @@ Run choosePane(QQmlEngine& engine, QQuickWindow& window, LogLock& lock)
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
     ticker.stop();
+    tick();
     run.days = pane->dayList().size();
 
     pane->disappear();
@@ -198,6 +227,9 @@ int main(int argc, char** argv)
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // As the Settings window's host gives its engine.
+    IdleIncubation incubation;
+    engine.setIncubationController(&incubation);
     QQuickWindow window;
     window.resize(940, 660);
     window.show();
@@ -205,14 +237,18 @@ int main(int argc, char** argv)
     std::vector<double> times;
     std::vector<double> rowTimes;
     std::vector<double> stalls;
+    std::vector<double> blocks;
     for (int i = 0; i < 5; ++i) {
         const Run run = choosePane(engine, window, lock);
         std::printf("run %d: %lld day cards, chosen to data arrived %.1f ms, to drawn %.1f ms, to the top "
-                    "card's rows drawn %.1f ms, longest main-thread stall %.1f ms\n",
-            i + 1, qlonglong(run.days), run.toArrived, run.toDrawn, run.toRowsDrawn, run.longestStall);
+                    "card's rows drawn %.1f ms, longest main-thread stall %.1f ms, longest main-thread "
+                    "block %.1f ms (making the view %.1f ms)\n",
+            i + 1, qlonglong(run.days), run.toArrived, run.toDrawn, run.toRowsDrawn, run.longestStall,
+            run.longestBlock, run.viewMade);
         times.push_back(run.toDrawn);
         rowTimes.push_back(run.toRowsDrawn);
         stalls.push_back(run.longestStall);
+        blocks.push_back(run.longestBlock);
     }
     const double first = times.front();
     std::sort(times.begin(), times.end());
@@ -222,5 +258,10 @@ int main(int argc, char** argv)
     std::printf("chosen to the top card's rows drawn: median %.1f ms\n", rowTimes[rowTimes.size() / 2]);
     std::printf("longest main-thread stall: worst %.1f ms, median %.1f ms (goal: none over 16 ms)\n",
         *std::max_element(stalls.begin(), stalls.end()), stalls[stalls.size() / 2]);
+    const double firstBlock = blocks.front();
+    std::sort(blocks.begin(), blocks.end());
+    std::printf("longest main-thread block (its own time between two ticks): first opening %.1f ms, worst "
+                "%.1f ms, median %.1f ms (goal: none over 16 ms)\n",
+        firstBlock, blocks.back(), blocks[blocks.size() / 2]);
     return 0;
 }

@@ -19,7 +19,10 @@ SettingsWindowHost::SettingsWindowHost(
     , m_model(model)
     , m_clock(clock)
     , m_logLock(logLock)
-{ }
+{
+    if (!m_engine.incubationController())
+        m_engine.setIncubationController(&m_incubation);
+}
 
 SettingsWindowHost::~SettingsWindowHost()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppModel/SettingsPane.h"
+#include "IdleIncubation.h"
 #include "SettingsView.h"
 
 #include <QObject>
@@ -65,6 +66,8 @@ private:
     std::optional<QString> m_scrollTo;
     QPointer<QQuickWindow> m_window;
     QPointer<SettingsView> m_view;
+    // Makes a pane that loads asynchronously a slice at a time, when the engine has nothing that does.
+    IdleIncubation m_incubation;
 };
 
 } // namespace Lumivane

@@ -361,6 +361,12 @@ TEST_P(ActivityPaneViewTest, Locked)
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("Asking…"));
     EXPECT_FALSE(button->isEnabled());
+    // Return presses it: its focus reaches the pane through every focus scope around it.
+    for (QQuickItem* item = button; item && item != view.get(); item = item->parentItem()) {
+        if (item == button || item->flags().testFlag(QQuickItem::ItemIsFocusScope)) {
+            EXPECT_TRUE(item->hasFocus()) << item->metaObject()->className();
+        }
+    }
     const qreal askingWidth = button->width();
 
     answer(Outcome::failed);

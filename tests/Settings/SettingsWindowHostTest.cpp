@@ -9,6 +9,8 @@
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/OwnerAuthenticator.h"
 #include "Panel/SoundViewModel.h"
+#include "Settings/ActivityDay.h"
+#include "Settings/ActivityPane.h"
 #include "Settings/PaneModel.h"
 #include "Settings/SettingsModelFixture.h"
 #include "Settings/SettingsPaneModels.h"
@@ -17,6 +19,7 @@
 #include "Simulated/SimulatedOwnerCheck.h"
 #include "Simulated/SimulatedPlatform.h"
 #include "common/QtWarnings.h"
+#include "common/RunUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -341,6 +345,80 @@ TEST_F(SettingsWindowHostTest, EveryPaneDrawsItsOwnModelInBothSchemesAndLetsItGo
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     Appearance::shared().setDark(false);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+// The pane of the Activity Log, its cards, and what its Loader shows.
+struct LogPage
+{
+    QQuickItem* content = nullptr;
+    QQuickItem* pane = nullptr;
+    QStringList dayTitles;
+};
+
+LogPage logPage(QQuickWindow* window)
+{
+    LogPage page;
+    page.content = named(window, QStringLiteral("paneContent"));
+    page.pane = page.content ? page.content->property("item").value<QQuickItem*>() : nullptr;
+    if (!page.pane)
+        return page;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->objectName() == QStringLiteral("day") && item->isVisible())
+            page.dayTitles << item->property("title").toString();
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(page.pane);
+    return page;
+}
+
+TEST_F(SettingsWindowHostTest, TheActivityLogIsMadeBetweenFramesWithTheSameDaysAndAChangeMidwayWins)
+{
+    lock.setRequired(false);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const int daysAgo : { 0, 2, 3 })
+        activity.moment(ActivityKind::displayConnected, QStringLiteral("Studio"), std::nullopt,
+            now.addDays(-daysAgo).addSecs(-60));
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), &lock);
+    host.setPaneModels(SettingsPaneModels::make({ .model = model,
+        .platform = platform,
+        .lock = lock,
+        .clock = platform.virtualClock(),
+        .activity = activity }));
+    const auto expectedTitles = [&] {
+        QStringList titles;
+        for (const ActivityDay& day : qobject_cast<ActivityPane*>(host.view()->paneModel())->dayList())
+            titles << day.title;
+        return titles;
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        host.open(SettingsPane::general);
+        ASSERT_NE(host.window(), nullptr) << qmlWarnings.join(u'\n').toStdString();
+        host.open(SettingsPane::log);
+        // Not made at once: the page shows neither the pane nor the placeholder meanwhile.
+        LogPage page = logPage(host.window());
+        ASSERT_NE(page.content, nullptr);
+        EXPECT_EQ(page.pane, nullptr);
+        EXPECT_FALSE(named(host.window(), QStringLiteral("emptyPane"))->isVisible());
+        if (round == 1) {
+            // Another pane chosen while the log is being made: that pane shows, the log never does.
+            host.open(SettingsPane::about);
+            ASSERT_TRUE(Testing::runUntil([&] { return logPage(host.window()).pane != nullptr; }));
+            Testing::drainEvents();
+            EXPECT_EQ(host.view()->currentPane(), SettingsPane::about);
+            EXPECT_TRUE(logPage(host.window()).dayTitles.isEmpty());
+            host.open(SettingsPane::log);
+        }
+        ASSERT_TRUE(Testing::runUntil([&] { return logPage(host.window()).dayTitles.size() == 3; }))
+            << qmlWarnings.join(u'\n').toStdString();
+        EXPECT_EQ(logPage(host.window()).dayTitles, expectedTitles());
+        EXPECT_EQ(expectedTitles().value(0), QStringLiteral("Today"));
+        host.window()->close();
+        Testing::drainEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 

@@ -54,138 +54,154 @@ Column {
         font: Deck.caption
     }
 
-    Card {
-        objectName: "lockedCard"
+    // Each card is made on its own: where the window makes a pane a slice at a time, between frames, the
+    // two are two slices.
+    Loader {
+        width: root.width
         visible: !root.pane.unlocked
-        title: "Activity Log"
-        caption: root.pane.caption
+        // A Loader is a focus scope: the unlock button's focus reaches the window through it.
+        focus: !root.pane.unlocked
+        asynchronous: true
+        sourceComponent: Component {
+            Card {
+                objectName: "lockedCard"
+                title: "Activity Log"
+                caption: root.pane.caption
 
-        Column {
-            width: parent.width
-            topPadding: 22
-            bottomPadding: 22
-            spacing: 12
+                Column {
+                    width: parent.width
+                    topPadding: 22
+                    bottomPadding: 22
+                    spacing: 12
 
-            DeckIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 26
-                height: 26
-                name: "lock"
-                color: root.colors.muted
-                Accessible.ignored: true
-            }
+                    DeckIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 26
+                        height: 26
+                        name: "lock"
+                        color: root.colors.muted
+                        Accessible.ignored: true
+                    }
 
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: "The Activity Log is locked"
-                textFormat: Text.PlainText
-                font: Deck.font(19, Font.Bold)
-                color: root.colors.ink
-                wrapMode: Text.Wrap
-            }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "The Activity Log is locked"
+                        textFormat: Text.PlainText
+                        font: Deck.font(19, Font.Bold)
+                        color: root.colors.ink
+                        wrapMode: Text.Wrap
+                    }
 
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: root.pane.lockedNote
-                textFormat: Text.PlainText
-                font: Deck.body
-                color: root.colors.muted
-                wrapMode: Text.Wrap
-            }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: root.pane.lockedNote
+                        textFormat: Text.PlainText
+                        font: Deck.body
+                        color: root.colors.muted
+                        wrapMode: Text.Wrap
+                    }
 
-            Item {
-                width: parent.width
-                height: unlockButton.height + 2
+                    Item {
+                        width: parent.width
+                        height: unlockButton.height + 2
 
-                // The face keeps the width of its longer text.
-                Text {
-                    id: askingText
-                    visible: false
-                    text: "Asking…"
-                    textFormat: Text.PlainText
-                    font: unlockButton.font
-                }
+                        // The face keeps the width of its longer text.
+                        Text {
+                            id: askingText
+                            visible: false
+                            text: "Asking…"
+                            textFormat: Text.PlainText
+                            font: unlockButton.font
+                        }
 
-                EqualWidthGroup {
-                    id: unlockWidth
-                    width: askingText.implicitWidth
-                }
+                        EqualWidthGroup {
+                            id: unlockWidth
+                            width: askingText.implicitWidth
+                        }
 
-                VanesButton {
-                    id: unlockButton
-                    objectName: "unlockButton"
-                    y: 2
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    kind: "primary"
-                    equalWidth: unlockWidth
-                    text: root.pane.authenticating ? "Asking…" : "Unlock"
-                    enabled: !root.pane.authenticating
-                    focus: !root.pane.unlocked
-                    onClicked: root.pane.unlock()
-                }
-            }
+                        VanesButton {
+                            id: unlockButton
+                            objectName: "unlockButton"
+                            y: 2
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            kind: "primary"
+                            equalWidth: unlockWidth
+                            text: root.pane.authenticating ? "Asking…" : "Unlock"
+                            enabled: !root.pane.authenticating
+                            focus: !root.pane.unlocked
+                            onClicked: root.pane.unlock()
+                        }
+                    }
 
-            Note {
-                visible: root.pane.message !== ""
-                horizontalAlignment: Text.AlignHCenter
-                tone: "warn"
-                text: root.pane.message
-            }
+                    Note {
+                        visible: root.pane.message !== ""
+                        horizontalAlignment: Text.AlignHCenter
+                        tone: "warn"
+                        text: root.pane.message
+                    }
 
-            Item {
-                width: parent.width
-                height: privacyLink.height + 4
+                    Item {
+                        width: parent.width
+                        height: privacyLink.height + 4
 
-                Text {
-                    id: privacyLink
-                    objectName: "privacyLink"
-                    y: 4
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "<u>Choose whether it asks in General</u>"
-                    textFormat: Text.StyledText
-                    font: Deck.caption
-                    color: root.colors.ink
-                    Accessible.role: Accessible.Link
-                    Accessible.name: "Choose whether it asks in General"
+                        Text {
+                            id: privacyLink
+                            objectName: "privacyLink"
+                            y: 4
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: "<u>Choose whether it asks in General</u>"
+                            textFormat: Text.StyledText
+                            font: Deck.caption
+                            color: root.colors.ink
+                            Accessible.role: Accessible.Link
+                            Accessible.name: "Choose whether it asks in General"
 
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.pane.openPrivacy()
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: root.pane.openPrivacy()
+                            }
+                        }
                     }
                 }
             }
         }
     }
 
-    Card {
-        objectName: "periodCard"
+    Loader {
+        width: root.width
         visible: root.pane.unlocked
-        title: "Activity Log"
-        caption: root.pane.caption
+        asynchronous: true
+        sourceComponent: Component {
+            Card {
+                objectName: "periodCard"
+                title: "Activity Log"
+                caption: root.pane.caption
 
-        Note {
-            visible: root.pane.warning !== ""
-            tone: "warn"
-            text: root.pane.warning
-        }
+                Note {
+                    visible: root.pane.warning !== ""
+                    tone: "warn"
+                    text: root.pane.warning
+                }
 
-        VanesSegmented {
-            objectName: "period"
-            name: "Period"
-            width: 280
-            options: root.pane.periods
-            selection: root.pane.period
-            onActivated: value => root.pane.choosePeriod(value)
-        }
+                VanesSegmented {
+                    objectName: "period"
+                    name: "Period"
+                    width: 280
+                    options: root.pane.periods
+                    selection: root.pane.period
+                    onActivated: value => root.pane.choosePeriod(value)
+                }
 
-        Note {
-            objectName: "emptyNote"
-            visible: root.pane.empty
-            tone: "quiet"
-            text: "Nothing yet. Move a slider and it shows up here."
+                Note {
+                    objectName: "emptyNote"
+                    visible: root.pane.empty
+                    tone: "quiet"
+                    text: "Nothing yet. Move a slider and it shows up here."
+                }
+            }
         }
     }
 

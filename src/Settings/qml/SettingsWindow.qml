@@ -61,6 +61,8 @@ Window {
         loadedPane = view.pane
         loadedModel = view.paneModel
         content.source = ""
+        // The Activity Log's cards are many: its view is made a slice at a time, between frames.
+        content.asynchronous = view.pane === "log"
         const entry = paneContent(view.pane)
         if (entry)
             content.setSource(entry.url, entry.properties)
@@ -364,7 +366,7 @@ Window {
 
                     Text {
                         objectName: "emptyPane"
-                        visible: content.item === null
+                        visible: content.item === null && content.status !== Loader.Loading
                         width: stack.width
                         text: "Nothing to set here yet."
                         textFormat: Text.PlainText

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlIncubationController>
+#include <QTimer>
+#include <chrono>
+
+namespace Lumivane {
+
+// Makes the views a Loader loads asynchronously a slice at a time, one slice per turn of the event loop,
+// so that making a large view never holds up a frame or a key for long. Without a controller such as
+// this, an engine makes every view at once.
+class IdleIncubation final : public QObject, public QQmlIncubationController
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds slice { 5 };
+
+    explicit IdleIncubation(QObject* parent = nullptr);
+
+protected:
+    void incubatingObjectCountChanged(int count) override;
+
+private:
+    void step();
+
+    QTimer m_turn;
+};
+
+} // namespace Lumivane
