@@ -47,8 +47,10 @@ Item {
             anchors.bottom: parent.bottom
             policy: ScrollBar.AlwaysOn
         }
+        // The page is as wide as the view. A bar shown while a resize passes through the two widths
+        // would fade out again over the next frames, and each of them would be drawn.
         ScrollBar.horizontal: ScrollBar {
-            policy: flick.contentWidth > flick.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            policy: ScrollBar.AlwaysOff
         }
     }
 

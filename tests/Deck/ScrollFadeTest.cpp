@@ -2,6 +2,7 @@
 #include "QmlLoadTest.h"
 
 #include <QQmlProperty>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Lumivane;
@@ -132,6 +133,42 @@ TEST(ScrollFadeViewTest, ShortContentShowsNoFade)
     )");
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(edgesOf(fade), (ScrollEdges { false, false }));
+}
+
+TEST(ScrollFadeViewTest, ResizingShowsNoHorizontalBarAndStartsNoFadeOfIt)
+{
+    QmlHarness harness;
+    QQuickItem* fade = harness.loadText(R"(
+        import QtQuick
+        import Deck
+        ScrollFade {
+            width: 400; height: 300
+            Rectangle { width: 100; height: 1000 }
+        }
+    )");
+    ASSERT_NE(fade, nullptr);
+    QQuickItem* horizontal = nullptr;
+    QQuickItem* vertical = nullptr;
+    const std::function<void(QQuickItem*)> findBars = [&](QQuickItem* item) {
+        if (item->inherits("QQuickScrollBar"))
+            (item->property("orientation").toInt() == Qt::Horizontal ? horizontal : vertical) = item;
+        for (QQuickItem* child : item->childItems())
+            findBars(child);
+    };
+    findBars(fade);
+    ASSERT_NE(horizontal, nullptr);
+    ASSERT_NE(vertical, nullptr);
+    auto* thumb = horizontal->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(thumb, nullptr);
+
+    // The page is as wide as the view: narrowing the view never shows the horizontal bar, not even for a
+    // moment, which would fade it out again over the next frames.
+    for (const qreal width : { 300.0, 250.0, 500.0, 200.0 }) {
+        fade->setWidth(width);
+        EXPECT_EQ(thumb->opacity(), 0.0) << width;
+    }
+    EXPECT_DOUBLE_EQ(vertical->property("contentItem").value<QQuickItem*>()->opacity(), 0.75);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join(u'\n').toStdString();
 }
 
 TEST(EqualWidthTest, MembersGrowToTheWidestAndNeverShrink)
