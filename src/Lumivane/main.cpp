@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "AppModel/AppModel.h"
 #include "AppModelPanelHooks.h"
+#include "Deck/ReleasedViews.h"
 #include "DisplayEngine/GammaState.h"
 #include "DockPresence.h"
 #include "HandOver.h"
@@ -64,7 +65,9 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 
 using namespace Lumivane;
 
@@ -186,6 +189,8 @@ int main(int argc, char* argv[])
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // What the windows made from the engine took is given back when they go: the process runs all day.
+    ReleasedViews releasedViews(engine);
     WindowKeeper keeper(platform->clock(),
         WindowKeeper::Services {
             .recorder = recorder,
@@ -199,7 +204,11 @@ int main(int argc, char* argv[])
     SoundViewModel sound(options.menuInputOpen);
     const SoundViewFeed soundFeed(delegate.model(), sound);
     SettingsWindowHost settings(
-        engine, [&keeper](QWindow* window) { keeper.keep(window, QString(WindowPlaces::Name::settings)); },
+        engine,
+        [&keeper, &releasedViews](QWindow* window) {
+            keeper.keep(window, QString(WindowPlaces::Name::settings));
+            releasedViews.watch(window);
+        },
         delegate.model(), platform->clock(), services.logLock);
     settings.setSound(&sound);
     settings.setScrollTo(options.settingsScroll);
@@ -263,7 +272,10 @@ int main(int argc, char* argv[])
     });
     UpdateWindow updateWindow(
         engine, updates.driver().session(),
-        [&keeper](QWindow* window) { keeper.keep(window, QString(WindowPlaces::Name::update)); },
+        [&keeper, &releasedViews](QWindow* window) {
+            keeper.keep(window, QString(WindowPlaces::Name::update));
+            releasedViews.watch(window);
+        },
         [&updates] { updates.driver().windowShouldClose(); });
     updates.driver().setWindow(updateWindow.hooks());
     UpdateHooks::setCurrent(updates.hooks());
@@ -286,8 +298,11 @@ int main(int argc, char* argv[])
         .clock = platform->clock(),
         .recorder = recorder,
         .notifications = services.notifications,
-        .keepPlace
-        = [&keeper](QWindow* window) { keeper.keep(window, QString(WindowPlaces::Name::welcome)); },
+        .keepPlace =
+            [&keeper, &releasedViews](QWindow* window) {
+                keeper.keep(window, QString(WindowPlaces::Name::welcome));
+                releasedViews.watch(window);
+            },
         .openURL = [&delegate](const QUrl& url) { delegate.openURLs({ url.toString() }); },
         .copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
         .helper = InputAccessHelper(InputAccessHelper::locate(), InputAccessHelper::processRunner()) });
@@ -314,7 +329,11 @@ int main(int argc, char* argv[])
     ReportHttpClient reportClient(product.extraCertificates);
     const ReportMailer mailer(QDBusConnection::sessionBus(), ReportMailer::detached());
     ReportWindowHost reports(
-        engine, [&keeper](QWindow* window) { keeper.keep(window, QString(WindowPlaces::Name::report)); },
+        engine,
+        [&keeper, &releasedViews](QWindow* window) {
+            keeper.keep(window, QString(WindowPlaces::Name::report));
+            releasedViews.watch(window);
+        },
         product,
         ReportServices {
             .post = [&reportClient](ReportRequest request) { return reportClient.post(std::move(request)); },
@@ -353,21 +372,28 @@ int main(int argc, char* argv[])
     hooks.applyPreset
         = [&model](Preset preset, bool showHUD) { return model.apply(std::move(preset), showHUD); };
 
-    // The panel is made now, so that the first click shows it at once.
-    MenuPanelWindow panel(model, panelHooksFor(model, *platform));
-    panel.setDark(appearance.dark());
-    panel.setSound(&sound);
-    QObject::connect(&appearance, &AppAppearance::darkChanged, &panel, &MenuPanelWindow::setDark);
-    tray.setOpenPanel([&panel](QRect icon) {
+    // The panel is made in the first idle second after launch, or at the first click before that: its
+    // views are not what the first frames need.
+    std::unique_ptr<MenuPanelWindow> panel;
+    const auto madePanel = [&]() -> MenuPanelWindow& {
+        if (panel)
+            return *panel;
+        panel = std::make_unique<MenuPanelWindow>(model, panelHooksFor(model, *platform));
+        panel->setDark(appearance.dark());
+        panel->setSound(&sound);
+        QObject::connect(&appearance, &AppAppearance::darkChanged, panel.get(), &MenuPanelWindow::setDark);
+        QObject::connect(panel.get(), &MenuPanelWindow::commandRequested, &delegate,
+            [&delegate](MenuCommand command) { delegate.run(commandFor(command)); });
+        QObject::connect(panel.get(), &MenuPanelWindow::urlRequested, &delegate,
+            [&delegate](const QUrl& url) { delegate.openURLs({ url.toString() }); });
+        QObject::connect(&panel->viewModel(), &PanelViewModel::keysGrantArrived, &delegate,
+            [] { Notifications::shared().post(Notifications::accessibilityChanged); });
+        return *panel;
+    };
+    tray.setOpenPanel([&madePanel](QRect icon) {
         // Trays that do not tell where their icon is get the panel at the pointer.
-        panel.toggleAt(icon.isValid() && !icon.isEmpty() ? icon : QRect(QCursor::pos(), QSize(1, 1)));
+        madePanel().toggleAt(icon.isValid() && !icon.isEmpty() ? icon : QRect(QCursor::pos(), QSize(1, 1)));
     });
-    QObject::connect(&panel, &MenuPanelWindow::commandRequested, &delegate,
-        [&delegate](MenuCommand command) { delegate.run(commandFor(command)); });
-    QObject::connect(&panel, &MenuPanelWindow::urlRequested, &delegate,
-        [&delegate](const QUrl& url) { delegate.openURLs({ url.toString() }); });
-    QObject::connect(&panel.viewModel(), &PanelViewModel::keysGrantArrived, &delegate,
-        [] { Notifications::shared().post(Notifications::accessibilityChanged); });
 
     QObject::connect(
         &delegate, &AppDelegate::quitRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -401,6 +427,7 @@ int main(int argc, char* argv[])
         delegate.terminate();
         return 0;
     }
+    QTimer::singleShot(std::chrono::seconds(1), &application, [&madePanel] { madePanel(); });
     SettingsUpdateResume::restore([&settings](const QString& pane) { settings.open(settingsPane(pane)); });
     updates.setOnChange([&model](const UpdateStatus& status) { model.setUpdateStatus(status); });
     updates.start();

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Deck/Appearance.h"
+#include "Deck/ReleasedViews.h"
 #include "Lumivane/AppTestSupport.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
@@ -23,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -419,6 +421,51 @@ TEST_F(SettingsWindowHostTest, TheActivityLogIsMadeBetweenFramesWithTheSameDaysA
         Testing::drainEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+TEST_F(SettingsWindowHostTest, AClosedWindowIsGivenBackAndComesBackAsItWas)
+{
+    ReleasedViews released(engine);
+    SettingsWindowHost host(
+        engine,
+        [&](QWindow* window) {
+            kept.append(window);
+            released.watch(window);
+        },
+        model, platform.virtualClock(), nullptr);
+    host.setPaneModels(SettingsPaneModels::make({ .model = model,
+        .platform = platform,
+        .lock = lock,
+        .clock = platform.virtualClock(),
+        .activity = activity }));
+    const auto pageOf = [&] {
+        QQuickItem* content = named(host.window(), QStringLiteral("paneContent"));
+        return content ? content->property("item").value<QQuickItem*>() : nullptr;
+    };
+
+    for (int round = 0; round < 3; ++round) {
+        host.open(SettingsPane::keys);
+        QQuickWindow* window = host.window();
+        ASSERT_NE(window, nullptr) << qmlWarnings.join(u'\n').toStdString();
+        EXPECT_EQ(window->property("pane").toString(), QStringLiteral("keys"));
+        EXPECT_EQ(window->title(), QStringLiteral("Settings"));
+        EXPECT_EQ(window->minimumSize(), QSize(940, 660));
+        ASSERT_NE(pageOf(), nullptr);
+        host.open(SettingsPane::schedules);
+        ASSERT_NE(pageOf(), nullptr);
+        EXPECT_EQ(released.trims(), round);
+
+        QPointer<QQuickWindow> gone(window);
+        window->close();
+        Testing::drainEvents();
+        // The application's event loop deletes the closed window; a test's turns of it do not.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(gone.isNull());
+        ASSERT_TRUE(Testing::runUntil([&] { return released.trims() == round + 1; }));
+        EXPECT_EQ(host.window(), nullptr);
+    }
+    EXPECT_EQ(kept.size(), 3);
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 
