@@ -94,6 +94,20 @@ TEST(SettingsPaneTextsTest, NoWordNamesAnotherSystemOrABrand)
     }
 }
 
+// The application lives in the desktop's tray; no pane sends the reader to a menu bar.
+TEST(SettingsPaneTextsTest, TextsNameTheTrayNotAMenuBar)
+{
+    for (const SettingsPane pane : SettingsPaneTexts::railOrder()) {
+        QStringList texts { SettingsPaneTexts::title(pane), SettingsPaneTexts::summary(pane) };
+        texts += SettingsPaneTexts::instructions(pane);
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.contains(QStringLiteral("menu bar"), Qt::CaseInsensitive))
+                << text.toStdString();
+    }
+    const QStringList general = SettingsPaneTexts::instructions(SettingsPane::general);
+    EXPECT_TRUE(general.first().contains(QStringLiteral("in the tray"))) << general.first().toStdString();
+}
+
 // One step of the window's life: how it was made and shown, then one request.
 struct NavigationCase
 {
