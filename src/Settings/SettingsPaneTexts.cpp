@@ -3,6 +3,8 @@
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/PlatformWords.h"
 
+#include <algorithm>
+
 namespace Lumivane::SettingsPaneTexts {
 
 QList<SettingsPane> railOrder()
@@ -83,6 +85,15 @@ QString summary(SettingsPane pane)
         return QStringLiteral("Check for updates, open the website, and find your data.");
     }
     return {};
+}
+
+SettingsPane railNeighbour(SettingsPane pane, int step)
+{
+    const QList<SettingsPane> rail = railOrder();
+    const qsizetype at = rail.indexOf(pane);
+    if (at < 0)
+        return pane;
+    return rail.at(std::clamp<qsizetype>(at + step, 0, rail.size() - 1));
 }
 
 QStringList instructions(SettingsPane pane)

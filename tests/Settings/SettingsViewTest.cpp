@@ -82,6 +82,28 @@ TEST(SettingsPaneTextsTest, EveryPaneHasItsWordsAndARelatedPane)
         QList<SettingsPane>({ SettingsPane::sound, SettingsPane::keys }));
 }
 
+TEST(SettingsPaneTextsTest, UpAndDownOnTheRailStopAtItsEnds)
+{
+    const struct
+    {
+        SettingsPane from;
+        int step;
+        SettingsPane to;
+    } cases[] = {
+        { SettingsPane::general, 1, SettingsPane::displays },
+        { SettingsPane::displays, -1, SettingsPane::general },
+        { SettingsPane::general, -1, SettingsPane::general },
+        { SettingsPane::about, 1, SettingsPane::about },
+        { SettingsPane::log, 1, SettingsPane::about },
+        { SettingsPane::keys, 0, SettingsPane::keys },
+        { SettingsPane::sound, 2, SettingsPane::presets },
+        { SettingsPane::schedules, -9, SettingsPane::general },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsPaneTexts::railNeighbour(c.from, c.step), c.to)
+            << rawValue(c.from).toStdString() << ' ' << c.step;
+}
+
 TEST(SettingsPaneTextsTest, NoWordNamesAnotherSystemOrABrand)
 {
     static const QRegularExpression foreign(QStringLiteral(
