@@ -96,8 +96,9 @@ shoot_settings_presets() {
     done
 }
 
-# The Schedules pane: clock and sun schedules, the new schedule form at a time and around sunset, and
-# the location card with a valid, an invalid and a polar location.
+# The Schedules pane: clock and sun schedules, the new schedule form at a time and around sunset (with
+# minutes that are not a number too), and the location card with a valid, an invalid and a polar
+# location.
 shoot_settings_schedules() {
     local viewer="$build/src/Settings/settings_viewer" scheme flag
     for scheme in light dark; do
@@ -106,6 +107,8 @@ shoot_settings_schedules() {
         "$viewer" --pane schedules $flag --screenshot "$out/settings-schedules-$scheme.png" || return 1
         "$viewer" --pane schedules $flag --sun-form --location none --scroll newSchedule \
             --screenshot "$out/settings-schedules-sun-form-$scheme.png" || return 1
+        "$viewer" --pane schedules $flag --sun-form --offset abc --location none --scroll newSchedule \
+            --screenshot "$out/settings-schedules-offset-problem-$scheme.png" || return 1
         "$viewer" --pane schedules $flag --scroll location \
             --screenshot "$out/settings-schedules-location-$scheme.png" || return 1
         "$viewer" --pane schedules $flag --location invalid --scroll location \

@@ -14,7 +14,7 @@ namespace Lumivane {
 // bottom edge one tenth of the screen's height above the screen's bottom edge.
 namespace OnScreenDisplayPlacement {
 
-// The window's size; the card sits at its bottom.
+// The window's size before it knows its card's.
 inline constexpr QSizeF windowSize { 236, 330 };
 
 // The screens with the desktop's main screen added, as showing no known display, when none of them is

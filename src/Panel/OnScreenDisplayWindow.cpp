@@ -5,14 +5,22 @@
 #include "OnScreenDisplayPlacement.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
+#include <QPolygon>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
 #include <algorithm>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace Lumivane {
 
 namespace {
+
+// The card's rounded corners, as HUDView.qml draws them.
+constexpr qreal cornerRadius = 26;
 
 bool isWayland()
 {
@@ -39,9 +47,14 @@ void OnScreenDisplayWindow::show(const HUDReading& reading, std::uint32_t displa
         m_reading = reading;
         Q_EMIT readingChanged();
     }
+    if (const bool composited = compositorRuns(); composited != m_composited) {
+        m_composited = composited;
+        Q_EMIT compositedChanged();
+    }
+    m_displayID = displayID;
     if (!m_window)
         makeWindow();
-    place(displayID);
+    fit();
     m_timing.show(seconds);
     // Already on screen: the timing did not change that, but the window may have been hidden by the
     // desktop meanwhile.
@@ -122,7 +135,6 @@ void OnScreenDisplayWindow::makeWindow()
     m_window->setFlags(windowFlags(isWayland()));
     m_window->setColor(Qt::transparent);
     m_window->setResizeMode(QQuickView::SizeRootObjectToView);
-    m_window->resize(OnScreenDisplayPlacement::windowSize.toSize());
     m_window->setTitle(QStringLiteral("Lumivane"));
     m_window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_window->setInitialProperties({ { QStringLiteral("display"), QVariant::fromValue<QObject*>(this) } });
@@ -131,22 +143,75 @@ void OnScreenDisplayWindow::makeWindow()
     for (const QQmlError& error : m_window->errors())
         errors.append(error.toString());
     m_loadErrors = errors.join(QLatin1Char('\n'));
+    // A problem's text makes the card taller than a level's.
+    if (QQuickItem* card = m_window->rootObject()) {
+        connect(card, &QQuickItem::implicitWidthChanged, this, &OnScreenDisplayWindow::fit);
+        connect(card, &QQuickItem::implicitHeightChanged, this, &OnScreenDisplayWindow::fit);
+    }
 }
 
-void OnScreenDisplayWindow::place(std::uint32_t displayID)
+void OnScreenDisplayWindow::fit()
 {
-    if (isWayland())
+    if (!m_window)
         return;
-    const QList<ScreenFrame> screens = m_screens ? m_screens() : QList<ScreenFrame>();
-    const std::optional<QPointF> origin
-        = OnScreenDisplayPlacement::place(displayID, screens, QSizeF(m_window->size()));
-    if (!origin)
+    const QQuickItem* card = m_window->rootObject();
+    const QSize size = card ? QSizeF(card->implicitWidth(), card->implicitHeight()).toSize()
+                            : OnScreenDisplayPlacement::windowSize.toSize();
+    if (size.isEmpty())
         return;
-    const QPoint topLeft = origin->toPoint();
-    const QPoint centre = topLeft + QPoint(m_window->width() / 2, m_window->height() / 2);
-    if (QScreen* screen = QGuiApplication::screenAt(centre); screen && screen != m_window->screen())
-        m_window->setScreen(screen);
-    m_window->setPosition(topLeft);
+    QPoint topLeft = m_window->position();
+    if (!isWayland()) {
+        const QList<ScreenFrame> screens = m_screens ? m_screens() : QList<ScreenFrame>();
+        if (const std::optional<QPointF> origin
+            = OnScreenDisplayPlacement::place(m_displayID, screens, QSizeF(size))) {
+            topLeft = origin->toPoint();
+            const QPoint centre = topLeft + QPoint(size.width() / 2, size.height() / 2);
+            if (QScreen* screen = QGuiApplication::screenAt(centre); screen && screen != m_window->screen())
+                m_window->setScreen(screen);
+        }
+    }
+    // Size and place in one step, so that the bottom edge never moves while the card grows.
+    if (m_window->geometry() != QRect(topLeft, size))
+        m_window->setGeometry(QRect(topLeft, size));
+    // A window without a compositor shows black where it is see-through: it takes the card's shape.
+    const QRegion mask = m_composited || isWayland() ? QRegion() : cardShape(size);
+    if (mask != m_window->mask())
+        m_window->setMask(mask);
+}
+
+QRegion OnScreenDisplayWindow::cardShape(const QSize& card)
+{
+    if (card.isEmpty())
+        return {};
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(card)), cornerRadius, cornerRadius);
+    return QRegion(outline.toFillPolygon().toPolygon());
+}
+
+bool OnScreenDisplayWindow::compositorRuns()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return true;
+    // The screen that DISPLAY names, as in ":0.1"; the first one when it names none.
+    int screen = 0;
+    const QByteArray display = qgetenv("DISPLAY");
+    if (const qsizetype dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':'))
+        screen = display.mid(dot + 1).toInt();
+    const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(screen);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 1, quint16(selection.size()), selection.constData()), nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 void OnScreenDisplayWindow::updateOnScreen()

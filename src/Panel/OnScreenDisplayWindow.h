@@ -8,6 +8,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QRegion>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -21,8 +23,9 @@ namespace Lumivane {
 
 // The on-screen display: one borderless, see-through window above everything that takes neither the
 // pointer nor the keyboard, made at the first show and reused, placed near the bottom of the screen of
-// the display it reports (on Wayland the compositor places it). It draws HUDView.qml, which reads
-// the card from this object. Main thread only.
+// the display it reports (on Wayland the compositor places it). The window is as large as the card it
+// draws, and where no compositor runs it has the card's shape, so that nothing but the card shows. It
+// draws HUDView.qml, which reads the card from this object. Main thread only.
 class OnScreenDisplayWindow : public QObject, public HUD
 {
     Q_OBJECT
@@ -34,6 +37,7 @@ class OnScreenDisplayWindow : public QObject, public HUD
     Q_PROPERTY(int litSegments READ litSegments NOTIFY readingChanged)
     Q_PROPERTY(int segments READ segments CONSTANT)
     Q_PROPERTY(bool cardVisible READ isCardVisible NOTIFY cardVisibleChanged)
+    Q_PROPERTY(bool composited READ isComposited NOTIFY compositedChanged)
 
 public:
     // The desktop's screens as a window placed on them sees them, read at each show.
@@ -55,6 +59,8 @@ public:
     int litSegments() const;
     static int segments();
     bool isCardVisible() const { return m_timing.isVisible(); }
+    // Whether a compositor draws the window's see-through parts as see-through, as of the last show.
+    bool isComposited() const { return m_composited; }
 
     // None until the first show.
     QQuickWindow* window() const;
@@ -69,14 +75,22 @@ public:
     // else its frame scaled to the main screen's pixel ratio; with the desktop's main screen when none
     // of them is main.
     static QList<ScreenFrame> framesOf(const std::vector<Screen>& screens);
+    // The card's outline in whole pixels, its rounded corners cut away.
+    static QRegion cardShape(const QSize& card);
+    // Whether a compositor runs: on X11 the owner of the screen's compositing selection says so; any
+    // other platform composites.
+    static bool compositorRuns();
 
 Q_SIGNALS:
     void readingChanged();
     void cardVisibleChanged();
+    void compositedChanged();
 
 private:
     void makeWindow();
-    void place(std::uint32_t displayID);
+    // Sizes the window to the card, places it with its bottom edge where the screen puts it, and
+    // shapes it where no compositor runs.
+    void fit();
     void updateOnScreen();
 
     OnScreenDisplayTiming m_timing;
@@ -84,6 +98,8 @@ private:
     std::optional<HUDReading> m_reading;
     std::unique_ptr<QQuickView> m_window;
     QString m_loadErrors;
+    std::uint32_t m_displayID = 0;
+    bool m_composited = true;
 };
 
 } // namespace Lumivane

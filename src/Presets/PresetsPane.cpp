@@ -68,7 +68,7 @@ QString PresetsPane::title()
 QString PresetsPane::caption()
 {
     return QStringLiteral("Each one sets your displays and ") + PlatformWords::thisComputer()
-        + QStringLiteral("'s sound in one click, from the menu bar or a schedule.");
+        + QStringLiteral("'s sound in one click, from the tray or a schedule.");
 }
 
 QString PresetsPane::emptyNote()

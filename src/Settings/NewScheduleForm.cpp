@@ -9,13 +9,14 @@
 
 namespace Lumivane {
 
-NewScheduleForm::NewScheduleForm(AppModel& model, SavedToast& toast, Clock& clock, QObject* parent)
+NewScheduleForm::NewScheduleForm(
+    AppModel& model, SavedToast& toast, Clock& clock, const QLocale& locale, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_toast(toast)
     , m_presetMenu(clock)
     , m_kindMenu(clock)
-    , m_time(QTime(20, 0), clock)
+    , m_time(QTime(20, 0), clock, locale)
 {
     m_presetMenu.setTitle(QStringLiteral("Apply preset"));
     refreshPresetMenu();
@@ -135,6 +136,18 @@ QString NewScheduleForm::offsetLine() const
     const Schedule::Trigger trigger = m_kind == Kind::sunrise ? Schedule::Trigger::sunrise(offsetMinutes())
                                                               : Schedule::Trigger::sunset(offsetMinutes());
     return trigger.label() + QLatin1Char('.');
+}
+
+QString NewScheduleForm::offsetProblem(const QString& text)
+{
+    if (TypedNumber::trimmed(text).isEmpty())
+        return {};
+    const std::optional<qint64> minutes = parseMinutes(text);
+    if (!minutes)
+        return QStringLiteral("Minutes need a whole number, 0 to %1.").arg(maxOffset);
+    if (*minutes > maxOffset || *minutes < -maxOffset)
+        return QStringLiteral("Minutes run from 0 to %1; this keeps %1.").arg(maxOffset);
+    return {};
 }
 
 QString NewScheduleForm::offsetFieldName() const

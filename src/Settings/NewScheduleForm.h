@@ -29,6 +29,7 @@ class NewScheduleForm final : public QObject
     Q_PROPERTY(QString offsetText READ offsetText WRITE setOffsetText NOTIFY offsetChanged)
     Q_PROPERTY(bool offsetAfter READ offsetAfter WRITE setOffsetAfter NOTIFY offsetChanged)
     Q_PROPERTY(QString offsetLine READ offsetLine NOTIFY offsetChanged)
+    Q_PROPERTY(QString offsetProblem READ offsetProblem NOTIFY offsetChanged)
     Q_PROPERTY(QString offsetFieldName READ offsetFieldName NOTIFY kindChanged)
     Q_PROPERTY(bool showsLocationWarning READ showsLocationWarning NOTIFY locationChanged)
     Q_PROPERTY(Lumivane::WeekdayPicker* weekdays READ weekdays CONSTANT)
@@ -39,8 +40,9 @@ public:
     // The most minutes an offset may be from the sun's event.
     static constexpr qint64 maxOffset = 180;
 
-    // The clock times the menus' type-to-select.
-    NewScheduleForm(AppModel& model, SavedToast& toast, Clock& clock, QObject* parent = nullptr);
+    // The clock times the menus' type-to-select; the time field runs on the locale's clock.
+    NewScheduleForm(AppModel& model, SavedToast& toast, Clock& clock, const QLocale& locale = QLocale(),
+        QObject* parent = nullptr);
 
     bool hasPresets() const;
     VanesMenu* presetMenu() { return &m_presetMenu; }
@@ -65,6 +67,10 @@ public:
     int offsetMinutes() const { return offsetMinutes(m_offsetText, m_offsetAfter); }
     // The offset in words followed by a full stop: "45 minutes before sunrise.".
     QString offsetLine() const;
+    // What is wrong with the minutes as typed, shown while they are typed; empty for none or a whole
+    // number in range.
+    static QString offsetProblem(const QString& text);
+    QString offsetProblem() const { return offsetProblem(m_offsetText); }
     QString offsetFieldName() const;
     bool showsLocationWarning() const;
 

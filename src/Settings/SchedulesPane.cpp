@@ -2,7 +2,9 @@
 
 #include "AppModel/AppModel.h"
 #include "Deck/SavedToast.h"
+#include "LumivaneCore/Build.h"
 
+#include <QLocale>
 #include <QVariantMap>
 #include <algorithm>
 
@@ -36,11 +38,19 @@ QVariantList SchedulesPane::rows() const
             { QStringLiteral("enabled"), schedule.enabled },
             { QStringLiteral("name"),
                 preset != m_model.presets().end() ? preset->name : QStringLiteral("Deleted preset") },
-            { QStringLiteral("trigger"), schedule.trigger.label() },
+            { QStringLiteral("trigger"), triggerLabel(schedule.trigger, QLocale()) },
             { QStringLiteral("ruleBefore"), !rows.isEmpty() },
         });
     }
     return rows;
+}
+
+QString SchedulesPane::triggerLabel(const Schedule::Trigger& trigger, const QLocale& locale)
+{
+    if (trigger.kind() != Schedule::Trigger::Kind::time)
+        return trigger.label();
+    return locale.toString(
+        QTime(trigger.minutes() / 60, trigger.minutes() % 60), Build::hourMinuteFormat(locale));
 }
 
 QString SchedulesPane::listNote() const

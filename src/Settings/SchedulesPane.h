@@ -4,6 +4,7 @@
 #include "PaneModel.h"
 #include "SolarLocationCard.h"
 
+#include <QLocale>
 #include <QString>
 #include <QTimeZone>
 #include <QVariantList>
@@ -35,6 +36,9 @@ public:
     void appear() override;
 
     QVariantList rows() const;
+    // A row's trigger: a clock time as the locale writes times ("8:00 PM", "20:00"), as the sun line
+    // and the time menus do; an offset from the sun in words.
+    static QString triggerLabel(const Schedule::Trigger& trigger, const QLocale& locale);
     // Why the list is empty or cannot be added to; empty when there is nothing to say.
     QString listNote() const;
     NewScheduleForm* form() { return &m_form; }

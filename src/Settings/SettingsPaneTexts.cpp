@@ -3,6 +3,8 @@
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/PlatformWords.h"
 
+#include <algorithm>
+
 namespace Lumivane::SettingsPaneTexts {
 
 QList<SettingsPane> railOrder()
@@ -85,6 +87,15 @@ QString summary(SettingsPane pane)
     return {};
 }
 
+SettingsPane railNeighbour(SettingsPane pane, int step)
+{
+    const QList<SettingsPane> rail = railOrder();
+    const qsizetype at = rail.indexOf(pane);
+    if (at < 0)
+        return pane;
+    return rail.at(std::clamp<qsizetype>(at + step, 0, rail.size() - 1));
+}
+
 QStringList instructions(SettingsPane pane)
 {
     const QString product = Branding::productName();
@@ -93,7 +104,7 @@ QStringList instructions(SettingsPane pane)
     switch (pane) {
     case SettingsPane::general:
         return {
-            QStringLiteral("Start %1 when I log in puts it in the menu bar each time you sign in to %2.")
+            QStringLiteral("Start %1 when I log in puts it in the tray each time you sign in to %2.")
                 .arg(product, computer),
             QStringLiteral(
                 "Appearance: Match Desktop follows %1's light or dark setting. Light or Dark keeps "
@@ -101,7 +112,7 @@ QStringList instructions(SettingsPane pane)
                 .arg(desktop, product),
             QStringLiteral(
                 "Show in the %1 and the app switcher puts %2 beside your other apps. Switched off, "
-                "it lives in the menu bar alone.")
+                "it lives in the tray alone.")
                 .arg(PlatformWords::taskbar(), product),
             QStringLiteral(
                 "The on-screen display is the box %1 draws on the screen being changed. The slider "
@@ -131,8 +142,8 @@ QStringList instructions(SettingsPane pane)
                            "volume, and a monitor's is its own speakers."),
             QStringLiteral(
                 "Input lists the microphones. Click one to record from it and set how loud it hears you."),
-            QStringLiteral("The menu bar menu shows the output in use with its slider, the others one line "
-                           "each, and Input folded."),
+            QStringLiteral("The tray icon's panel shows the output in use with its slider, the others one "
+                           "line each, and Input folded."),
         };
     case SettingsPane::keys:
         return {
@@ -151,7 +162,8 @@ QStringList instructions(SettingsPane pane)
                            "symbol, and untick any level it should leave alone."),
             QStringLiteral("The sliders move your screens as you drag, so you see what it saves. Cancel puts "
                            "everything back. The arrows set its place in the menu."),
-            QStringLiteral("Apply, or press it in the menu bar menu, to set everything it names at once."),
+            QStringLiteral(
+                "Apply, or press it in the tray icon's panel, to set everything it names at once."),
         };
     case SettingsPane::schedules:
         return {

@@ -13,6 +13,8 @@ namespace SettingsPaneTexts {
 
 // Every pane, in rail order.
 QList<SettingsPane> railOrder();
+// The pane `step` rows from `pane` on the rail, held at the rail's ends.
+SettingsPane railNeighbour(SettingsPane pane, int step);
 QString title(SettingsPane pane);
 // The symbol name of its rail row.
 QString symbol(SettingsPane pane);

@@ -141,6 +141,11 @@ void SettingsView::choose(const QString& pane)
         setPane(*chosen);
 }
 
+void SettingsView::step(int rows)
+{
+    setPane(SettingsPaneTexts::railNeighbour(m_pane, rows));
+}
+
 void SettingsView::navigate(const QString& pane)
 {
     choose(pane);

@@ -75,6 +75,8 @@ public:
 
     // A rail row: the pane with that id.
     Q_INVOKABLE void choose(const QString& pane);
+    // Up and Down on the rail: the pane above or below the one shown.
+    Q_INVOKABLE void step(int rows);
     // A link of the guide: that pane, and the guide closes.
     Q_INVOKABLE void navigate(const QString& pane);
     Q_INVOKABLE void openGuide();

@@ -1,17 +1,31 @@
 #include "VanesTimeField.h"
 
+#include "LumivaneCore/Build.h"
+
+#include <QRegularExpression>
+
 namespace Lumivane {
 
-VanesTimeField::VanesTimeField(QTime time, Clock& clock, QObject* parent)
+VanesTimeField::VanesTimeField(QTime time, Clock& clock, const QLocale& locale, QObject* parent)
     : QObject(parent)
     , m_time(time)
+    , m_twelveHour(usesTwelveHourClock(locale))
     , m_hourMenu(clock)
     , m_minuteMenu(clock)
 {
     m_hourMenu.setTitle(QStringLiteral("Hour"));
     QList<MenuChoice> hours;
-    for (int hour = 1; hour <= 12; ++hour)
-        hours.append({ hour, QString::number(hour), {} });
+    if (m_twelveHour) {
+        for (int hour = 1; hour <= 12; ++hour)
+            hours.append({ hour, QString::number(hour), {} });
+    } else {
+        // Written as the locale writes the hour of a time ("07" or "7").
+        const QString hourField = Build::hourMinuteFormat(locale).contains(QStringLiteral("HH"))
+            ? QStringLiteral("HH")
+            : QStringLiteral("H");
+        for (int hour = 0; hour < 24; ++hour)
+            hours.append({ hour, locale.toString(QTime(hour, 0), hourField), {} });
+    }
     m_hourMenu.setChoices(hours);
 
     m_minuteMenu.setTitle(QStringLiteral("Minute"));
@@ -21,13 +35,16 @@ VanesTimeField::VanesTimeField(QTime time, Clock& clock, QObject* parent)
     m_minuteMenu.setChoices(minutes);
 
     const auto showParts = [this] {
-        m_hourMenu.setSelection(hour12());
+        m_hourMenu.setSelection(shownHour());
         m_minuteMenu.setSelection(minute());
     };
     showParts();
     connect(this, &VanesTimeField::timeChanged, this, showParts);
-    connect(&m_hourMenu, &VanesMenu::selectionWritten, this,
-        [this](const QVariant& hour) { setTime(set(m_time, hour.toInt(), std::nullopt, std::nullopt)); });
+    connect(&m_hourMenu, &VanesMenu::selectionWritten, this, [this](const QVariant& hour) {
+        // On a 24-hour clock the hour says AM or PM itself.
+        const std::optional<bool> pm = m_twelveHour ? std::nullopt : std::optional<bool>(hour.toInt() >= 12);
+        setTime(set(m_time, hour.toInt(), std::nullopt, pm));
+    });
     connect(&m_minuteMenu, &VanesMenu::selectionWritten, this,
         [this](const QVariant& minute) { setTime(set(m_time, std::nullopt, minute.toInt(), std::nullopt)); });
 }
@@ -47,6 +64,18 @@ QTime VanesTimeField::set(
     const int hour = hour12.value_or(current.hour12) % 12 + (pm.value_or(current.pm) ? 12 : 0);
     const QTime next(hour, minute.value_or(current.minute));
     return next.isValid() ? next : time;
+}
+
+bool VanesTimeField::usesTwelveHourClock(const QLocale& locale)
+{
+    // An AM/PM field outside quoted text.
+    static const QRegularExpression quoted(QStringLiteral("'[^']*'"));
+    return QString(Build::hourMinuteFormat(locale)).remove(quoted).contains(u'a', Qt::CaseInsensitive);
+}
+
+int VanesTimeField::shownHour() const
+{
+    return m_twelveHour ? hour12() : (m_time.isValid() ? m_time.hour() : 0);
 }
 
 void VanesTimeField::setTime(QTime time)

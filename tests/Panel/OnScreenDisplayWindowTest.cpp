@@ -2,9 +2,12 @@
 
 #include "Deck/IconRegistry.h"
 #include "Platform/Simulated/VirtualClock.h"
+#include "common/RunUntil.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -51,7 +54,8 @@ TEST_F(OnScreenDisplayWindowTest, MadeAtTheFirstShowAsAWindowThatTakesNothing)
     EXPECT_TRUE(flags.testFlag(Qt::WindowTransparentForInput));
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(display.window()->size(), QSize(236, 330));
+    // As large as the card it draws, which is square for a level.
+    EXPECT_EQ(display.window()->size(), QSize(236, 236));
     EXPECT_EQ(display.window()->color(), QColor(Qt::transparent));
 
     QQuickWindow* first = display.window();
@@ -78,9 +82,9 @@ TEST_F(OnScreenDisplayWindowTest, PlacedOnTheScreenOfTheDisplayElseTheMainOne)
         QPoint topLeft;
     } cases[] = {
         // Centred across the screen, the bottom edge a tenth of the height above the screen's.
-        { 9, QPoint(2000 - 118, -200 + 900 - 330) },
-        { 7, QPoint(500 - 118, 720 - 330) },
-        { 42, QPoint(500 - 118, 720 - 330) },
+        { 9, QPoint(2000 - 118, -200 + 900 - 236) },
+        { 7, QPoint(500 - 118, 720 - 236) },
+        { 42, QPoint(500 - 118, 720 - 236) },
     };
     for (const auto& check : cases) {
         display.show(brightness, check.display, 2);
@@ -97,7 +101,7 @@ TEST_F(OnScreenDisplayWindowTest, TheDesktopsMainScreenWhenThePlatformKnowsNone)
     screens = OnScreenDisplayWindow::framesOf({});
     display.show(brightness, 5, 2);
     // Centred across it, the bottom edge a tenth of its height above its bottom edge.
-    const QPointF expected(main.left() + main.width() / 2.0 - 118, main.top() + 0.9 * main.height() - 330);
+    const QPointF expected(main.left() + main.width() / 2.0 - 118, main.top() + 0.9 * main.height() - 236);
     EXPECT_EQ(display.window()->position(), expected.toPoint());
 }
 
@@ -171,6 +175,71 @@ TEST_F(OnScreenDisplayWindowTest, TheCardReadsTheReading)
     EXPECT_EQ(display.caption(), QString());
     EXPECT_EQ(display.problem(), QString());
     EXPECT_EQ(display.litSegments(), 8);
+}
+
+// A problem's longer text makes the card taller: the window grows upward with it, its bottom edge where
+// the screen puts it, and shrinks back for the next level.
+TEST_F(OnScreenDisplayWindowTest, TheWindowIsTheCardAndItsBottomEdgeStaysWhenTheCardGrows)
+{
+    screens = { { 7, QRectF(0, 0, 1000, 800), true } };
+    display.show(brightness, 7, 2);
+    QQuickWindow* window = display.window();
+    ASSERT_NE(window, nullptr);
+    const QRect level = window->geometry();
+    EXPECT_EQ(level, QRect(500 - 118, 720 - 236, 236, 236));
+    auto* root = qobject_cast<QQuickView*>(window)->rootObject();
+    ASSERT_NE(root, nullptr);
+    auto* card = root->findChild<QQuickItem*>(QStringLiteral("card"));
+    ASSERT_NE(card, nullptr);
+
+    display.show({ QStringLiteral("Monitor"), QStringLiteral("exclamationmark.triangle.fill"), 0,
+                     QStringLiteral("Evening"),
+                     QStringLiteral("The monitor did not take the new level. It may be asleep, or its "
+                                    "settings may keep other programs from changing it; try its own "
+                                    "buttons, or check the cable and the port it is plugged into.") },
+        7, 2);
+    EXPECT_TRUE(Testing::runUntil([&] { return window->height() > 236; }))
+        << "window " << window->height() << ", card " << card->height();
+    const QRect problem = window->geometry();
+    EXPECT_EQ(problem.size(), QSize(236, int(card->height())));
+    EXPECT_EQ(problem.bottom(), level.bottom());
+    EXPECT_EQ(problem.left(), level.left());
+    // The card fills the window (its grow-in scales it about its centre, not its frame).
+    EXPECT_EQ(QRectF(card->position(), card->size()), QRectF(0, 0, problem.width(), problem.height()));
+
+    display.show(brightness, 7, 2);
+    EXPECT_TRUE(Testing::runUntil([&] { return window->height() == 236; }));
+    EXPECT_EQ(window->geometry(), level);
+}
+
+// Without a compositor the window takes the card's outline, its rounded corners cut away.
+TEST(OnScreenDisplayShape, TheCardsOutline)
+{
+    const QRegion card = OnScreenDisplayWindow::cardShape(QSize(236, 236));
+    EXPECT_EQ(card.boundingRect(), QRect(0, 0, 236, 236));
+    const struct
+    {
+        QPoint point;
+        bool inside;
+    } points[] = {
+        { { 118, 118 }, true },
+        { { 118, 0 }, true },
+        { { 0, 118 }, true },
+        { { 235, 118 }, true },
+        { { 118, 235 }, true },
+        { { 26, 26 }, true },
+        { { 0, 0 }, false },
+        { { 3, 3 }, false },
+        { { 235, 0 }, false },
+        { { 0, 235 }, false },
+        { { 232, 232 }, false },
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(card.contains(p.point), p.inside) << p.point.x() << "," << p.point.y();
+    const QRegion tall = OnScreenDisplayWindow::cardShape(QSize(236, 300));
+    EXPECT_TRUE(tall.contains(QPoint(0, 150)));
+    EXPECT_FALSE(tall.contains(QPoint(1, 299)));
+    EXPECT_TRUE(OnScreenDisplayWindow::cardShape(QSize()).isEmpty());
 }
 
 TEST(OnScreenDisplayScreens, PlatformScreensInWindowCoordinates)

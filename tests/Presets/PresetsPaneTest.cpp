@@ -90,6 +90,15 @@ TEST(PresetsPaneTexts, DeleteQuestionAndScheduleLine)
         EXPECT_EQ(PresetsPane::scheduleLine(c.labels), QString::fromUtf8(c.line));
 }
 
+// The application sits in the desktop's tray.
+TEST(PresetsPaneTexts, TheCaptionNamesTheTray)
+{
+    EXPECT_FALSE(PresetsPane::caption().contains(QStringLiteral("menu bar"), Qt::CaseInsensitive))
+        << PresetsPane::caption().toStdString();
+    EXPECT_TRUE(PresetsPane::caption().contains(QStringLiteral("from the tray")))
+        << PresetsPane::caption().toStdString();
+}
+
 TEST_F(PresetsPaneTest, EachRowCountsAndNamesItsSchedulesSwitchedOffOrNot)
 {
     const Preset none = preset(QStringLiteral("None"));

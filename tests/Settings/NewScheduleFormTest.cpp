@@ -67,6 +67,37 @@ TEST(NewScheduleFormOffset, TheTypedMinutesAreReadCappedAndSignedByBeforeOrAfter
     }
 }
 
+TEST(NewScheduleFormOffset, AProblemIsNamedForTextThatIsNotMinutesInRange)
+{
+    const QString notANumber = QStringLiteral("Minutes need a whole number, 0 to 180.");
+    const QString outOfRange = QStringLiteral("Minutes run from 0 to 180; this keeps 180.");
+    const struct
+    {
+        const char* typed;
+        QString problem;
+    } cases[] = {
+        { "", {} },
+        { " \t", {} },
+        { "0", {} },
+        { "45", {} },
+        { "-45", {} },
+        { "+180", {} },
+        { "007", {} },
+        { "abc", notANumber },
+        { "nan", notANumber },
+        { "inf", notANumber },
+        { "4.5", notANumber },
+        { "1e2", notANumber },
+        { "-", notANumber },
+        { "99999999999999999999999", notANumber },
+        { "999", outOfRange },
+        { "181", outOfRange },
+        { "-181", outOfRange },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewScheduleForm::offsetProblem(QString::fromLatin1(c.typed)), c.problem) << c.typed;
+}
+
 // The time field.
 
 TEST(VanesTimeFieldParts, ShowsA12HourClockInStepsOf5)
@@ -160,7 +191,9 @@ protected:
     }
 
     SavedToast toast { platform.virtualClock() };
-    NewScheduleForm form { model, toast, platform.virtualClock() };
+    // A 12-hour clock, whatever the machine's locale.
+    NewScheduleForm form { model, toast, platform.virtualClock(),
+        QLocale(QLocale::English, QLocale::UnitedStates) };
     QSignalSpy posted { &notifications, &Notifications::posted };
 };
 
@@ -231,6 +264,21 @@ TEST_F(NewScheduleFormTest, TheTimeMenusWriteTheTimeTheScheduleGets)
     form.timeField()->setPm(false);
     ASSERT_TRUE(form.add());
     EXPECT_EQ(model.schedules().back().trigger, Schedule::Trigger::time(9 * 60 + 55));
+}
+
+TEST_F(NewScheduleFormTest, OnATwentyFourHourClockTheHourMenuHoldsTheDaysHours)
+{
+    addPreset(QStringLiteral("Evening"));
+    NewScheduleForm german(model, toast, platform.virtualClock(), QLocale(QLocale::German, QLocale::Germany));
+    VanesTimeField* time = german.timeField();
+    EXPECT_EQ(time->hourMenu()->currentLabel(), QStringLiteral("20"));
+    ASSERT_EQ(time->hourMenu()->list()->count(), 24);
+    time->hourMenu()->list()->chooseAt(7);
+    EXPECT_EQ(time->hourMenu()->currentLabel(), QStringLiteral("07"));
+    time->hourMenu()->list()->chooseAt(21);
+    time->minuteMenu()->list()->chooseAt(11); // :55
+    ASSERT_TRUE(german.add());
+    EXPECT_EQ(model.schedules().back().trigger, Schedule::Trigger::time(21 * 60 + 55));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimeZone>
 #include <cmath>
@@ -266,11 +267,51 @@ TEST_F(SchedulesPaneTest, RowsNameTheirPresetAndTrigger)
     const QVariantList rows = pane().rows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].toMap()[QStringLiteral("name")], QStringLiteral("Evening"));
-    EXPECT_EQ(rows[0].toMap()[QStringLiteral("trigger")], Schedule::Trigger::time(20 * 60).label());
+    EXPECT_EQ(rows[0].toMap()[QStringLiteral("trigger")],
+        SchedulesPane::triggerLabel(Schedule::Trigger::time(20 * 60), QLocale()));
     EXPECT_EQ(rows[0].toMap()[QStringLiteral("ruleBefore")], false);
     EXPECT_EQ(rows[1].toMap()[QStringLiteral("name")], QStringLiteral("Deleted preset"));
     EXPECT_EQ(rows[1].toMap()[QStringLiteral("trigger")], Schedule::Trigger::sunset(-30).label());
     EXPECT_EQ(rows[1].toMap()[QStringLiteral("ruleBefore")], true);
+}
+
+// One clock for the whole pane, the locale's: the rows, the time menus and the sun line.
+TEST_F(SchedulesPaneTest, TheRowsTheTimeMenusAndTheSunLineTellTimeAlike)
+{
+    const QLocale before;
+    const Preset evening = addPreset(QStringLiteral("Evening"));
+    addSchedule(evening.id, Schedule::Trigger::time(20 * 60 + 5));
+    setLocation(SolarTimes(51.48, 0));
+    const struct
+    {
+        QLocale locale;
+        bool twelveHour;
+        const char* hour;
+        // The sun line's two times, each as the rows write theirs.
+        const char* sunLine;
+    } cases[] = {
+        { QLocale(QLocale::English, QLocale::UnitedStates), true, "8",
+            R"(^\d{1,2}:\d\d.[AP]M  →  \d{1,2}:\d\d.[AP]M$)" },
+        { QLocale(QLocale::German, QLocale::Germany), false, "20", R"(^\d\d:\d\d  →  \d\d:\d\d$)" },
+        { QLocale::c(), false, "20", R"(^\d\d:\d\d  →  \d\d:\d\d$)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        SchedulesPane shown(model, toast, notifications, platform.virtualClock(), QTimeZone::utc());
+        shown.appear();
+        const QString row = shown.rows().value(0).toMap().value(QStringLiteral("trigger")).toString();
+        EXPECT_EQ(row, c.locale.toString(QTime(20, 5), Build::hourMinuteFormat(c.locale)));
+        EXPECT_EQ(row.contains(QStringLiteral("PM")), c.twelveHour) << row.toStdString();
+        const QString sun = shown.location()->todayLine();
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.sunLine)).match(sun).hasMatch())
+            << sun.toStdString();
+        VanesTimeField* time = shown.form()->timeField();
+        EXPECT_EQ(time->property("twelveHour").toBool(), c.twelveHour);
+        EXPECT_EQ(time->hourMenu()->currentLabel(), QString::fromUtf8(c.hour));
+        EXPECT_EQ(time->hourMenu()->list()->count(), c.twelveHour ? 12 : 24);
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(SchedulesPaneTest, SwitchingAndDeletingWriteAndReArm)

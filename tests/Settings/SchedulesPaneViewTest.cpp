@@ -13,6 +13,7 @@
 #include "Simulated/SimulatedOwnerCheck.h"
 #include "Simulated/SimulatedPlatform.h"
 #include "common/QtWarnings.h"
+#include "common/RunUntil.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -110,6 +111,17 @@ protected:
         return nullptr;
     }
 
+    // The first item under `item` whose property `name` holds `value`.
+    static QQuickItem* itemWith(QQuickItem* item, const char* name, const QVariant& value)
+    {
+        if (item->property(name) == value)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = itemWith(child, name, value))
+                return found;
+        return nullptr;
+    }
+
     SavedToast toast { platform.virtualClock() };
     // Made by the test; it outlives the page that draws it.
     std::optional<SchedulesPane> pane;
@@ -169,6 +181,103 @@ TEST_F(SchedulesPaneViewTest, TheMinutesFieldIsTidiedWhenItLosesTheFocus)
         EXPECT_EQ(minutes->property("text").toString(), QStringLiteral("7"));
         pane->form()->setOffsetText({});
     }
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+// The minutes field says what is wrong as it is typed, as the location's fields do, not only once it
+// has lost the focus.
+TEST_F(SchedulesPaneViewTest, TheMinutesFieldSaysWhatIsWrongAsItIsTyped)
+{
+    Preset evening;
+    evening.id = QUuid::createUuid();
+    evening.name = QStringLiteral("Evening");
+    model.setPresets({ evening });
+    pane.emplace(model, toast, notifications, platform.virtualClock(), QTimeZone::utc());
+    pane->form()->setKind(Schedule::Trigger::Kind::sunset);
+    ASSERT_NE(showPane(), nullptr);
+    QQuickItem* minutes = field(page.get(), QStringLiteral("0"));
+    ASSERT_NE(minutes, nullptr);
+    QQuickItem* problem = page->findChild<QQuickItem*>(QStringLiteral("offsetProblem"));
+    ASSERT_NE(problem, nullptr);
+    const struct
+    {
+        const char* typed;
+        bool wrong;
+    } cases[] = { { "abc", true }, { "nan", true }, { "999", true }, { "4.5", true }, { "45", false },
+        { "180", false }, { "", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        minutes->forceActiveFocus();
+        QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window.get(), Qt::Key_Backspace);
+        typeText(QString::fromLatin1(c.typed));
+        EXPECT_TRUE(minutes->hasActiveFocus());
+        EXPECT_EQ(problem->isVisible(), c.wrong);
+        EXPECT_EQ(problem->property("text").toString(), pane->form()->property("offsetProblem").toString());
+        EXPECT_EQ(problem->property("text").toString().isEmpty(), !c.wrong);
+        EXPECT_GT(problem->height(), 0);
+    }
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+// On a 24-hour clock the time field is an hour menu of the day's hours and the minutes, without AM and PM;
+// on a 12-hour clock it keeps its AM and PM boxes.
+TEST_F(SchedulesPaneViewTest, TheTimeFieldFollowsTheLocalesClock)
+{
+    const QLocale before;
+    Preset evening;
+    evening.id = QUuid::createUuid();
+    evening.name = QStringLiteral("Evening");
+    model.setPresets({ evening });
+    for (const bool twelveHour : { false, true }) {
+        SCOPED_TRACE(twelveHour);
+        QLocale::setDefault(twelveHour ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale::c());
+        pane.emplace(model, toast, notifications, platform.virtualClock(), QTimeZone::utc());
+        ASSERT_NE(showPane(), nullptr);
+        QQuickItem* hour = itemWith(
+            page.get(), "menu", QVariant::fromValue<QObject*>(pane->form()->timeField()->hourMenu()));
+        ASSERT_NE(hour, nullptr);
+        EXPECT_EQ(hour->property("currentLabel").toString(),
+            twelveHour ? QStringLiteral("8") : QStringLiteral("20"));
+        QQuickItem* pm = itemWith(page.get(), "text", QStringLiteral("PM"));
+        EXPECT_EQ(pm != nullptr && pm->isVisible(), twelveHour);
+        page.reset();
+    }
+    QLocale::setDefault(before);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+// The hour list opens inside the window even when its menu sits near the window's bottom edge.
+TEST_F(SchedulesPaneViewTest, TheHourListStaysInsideTheWindow)
+{
+    Preset evening;
+    evening.id = QUuid::createUuid();
+    evening.name = QStringLiteral("Evening");
+    model.setPresets({ evening });
+    pane.emplace(model, toast, notifications, platform.virtualClock(), QTimeZone::utc());
+    ASSERT_NE(showPane(), nullptr);
+    VanesMenu* hours = pane->form()->timeField()->hourMenu();
+    QQuickItem* hour = itemWith(page.get(), "menu", QVariant::fromValue<QObject*>(hours));
+    ASSERT_NE(hour, nullptr);
+    // The menu 40 points above the bottom edge of a window with room for the whole list above it.
+    window->setHeight(700);
+    EXPECT_TRUE(Testing::runUntil([&] { return window->height() == 700; }));
+    const QRectF face = hour->mapRectToScene(QRectF(0, 0, hour->width(), hour->height()));
+    page->setY(700 - 40 - face.bottom());
+    ASSERT_EQ(hour->mapRectToScene(QRectF(0, 0, hour->width(), hour->height())).bottom(), 660);
+    hours->click();
+    ASSERT_TRUE(hours->isPresented());
+    QObject* popup = hour->findChild<QObject*>(QStringLiteral("choicesPopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(Testing::runUntil([&] { return popup->property("opened").toBool(); }));
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(list, nullptr);
+    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), window->height()) << shown.bottom() << " in " << window->height();
+    // Every hour can be reached in it.
+    EXPECT_GE(shown.height(), 100);
+    hours->dismiss();
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 

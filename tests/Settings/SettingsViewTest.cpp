@@ -82,6 +82,28 @@ TEST(SettingsPaneTextsTest, EveryPaneHasItsWordsAndARelatedPane)
         QList<SettingsPane>({ SettingsPane::sound, SettingsPane::keys }));
 }
 
+TEST(SettingsPaneTextsTest, UpAndDownOnTheRailStopAtItsEnds)
+{
+    const struct
+    {
+        SettingsPane from;
+        int step;
+        SettingsPane to;
+    } cases[] = {
+        { SettingsPane::general, 1, SettingsPane::displays },
+        { SettingsPane::displays, -1, SettingsPane::general },
+        { SettingsPane::general, -1, SettingsPane::general },
+        { SettingsPane::about, 1, SettingsPane::about },
+        { SettingsPane::log, 1, SettingsPane::about },
+        { SettingsPane::keys, 0, SettingsPane::keys },
+        { SettingsPane::sound, 2, SettingsPane::presets },
+        { SettingsPane::schedules, -9, SettingsPane::general },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsPaneTexts::railNeighbour(c.from, c.step), c.to)
+            << rawValue(c.from).toStdString() << ' ' << c.step;
+}
+
 TEST(SettingsPaneTextsTest, NoWordNamesAnotherSystemOrABrand)
 {
     static const QRegularExpression foreign(QStringLiteral(
@@ -92,6 +114,20 @@ TEST(SettingsPaneTextsTest, NoWordNamesAnotherSystemOrABrand)
         for (const QString& text : texts)
             EXPECT_FALSE(foreign.match(text).hasMatch()) << text.toStdString();
     }
+}
+
+// The application lives in the desktop's tray; no pane sends the reader to a menu bar.
+TEST(SettingsPaneTextsTest, TextsNameTheTrayNotAMenuBar)
+{
+    for (const SettingsPane pane : SettingsPaneTexts::railOrder()) {
+        QStringList texts { SettingsPaneTexts::title(pane), SettingsPaneTexts::summary(pane) };
+        texts += SettingsPaneTexts::instructions(pane);
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.contains(QStringLiteral("menu bar"), Qt::CaseInsensitive))
+                << text.toStdString();
+    }
+    const QStringList general = SettingsPaneTexts::instructions(SettingsPane::general);
+    EXPECT_TRUE(general.first().contains(QStringLiteral("in the tray"))) << general.first().toStdString();
 }
 
 // One step of the window's life: how it was made and shown, then one request.

@@ -67,6 +67,23 @@ void countNamed(QQuickItem* item, const QString& name, int& count)
         countNamed(child, name, count);
 }
 
+// A picture of the window, in the light and the dark palette, for a person to look at when
+// LUMIVANE_TEST_PICTURES names a folder.
+void keep(QQuickWindow& window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("LUMIVANE_TEST_PICTURES");
+    if (folder.isEmpty())
+        return;
+    for (const bool dark : { false, true }) {
+        Appearance::shared().setDark(dark);
+        Testing::drainEvents();
+        window.grabWindow().save(
+            folder + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+    }
+    Appearance::shared().setDark(false);
+    Testing::drainEvents();
+}
+
 class SettingsWindowHostTest : public Testing::SettingsModelFixture
 {
 protected:
@@ -271,6 +288,71 @@ TEST_P(SettingsWindowLookTest, EscapeClosesTheGuideAloneThenTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(LightAndDark, SettingsWindowLookTest, testing::Bool());
+
+// From the keyboard: Tab reaches the pane list and the page guide's link, each showing a ring while it
+// has the keyboard, and Up and Down move through the panes, held at the list's ends.
+TEST_F(SettingsWindowHostTest, TheKeyboardMovesThroughThePanesAndShowsWhereItIs)
+{
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
+    host.open(SettingsPane::displays);
+    QQuickWindow* window = host.window();
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QQuickItem* rail = named(window, QStringLiteral("railRows"));
+    QQuickItem* guideLink = named(window, QStringLiteral("guideLink"));
+    QQuickItem* guideRing = named(window, QStringLiteral("guideLinkFocus"));
+    ASSERT_NE(rail, nullptr);
+    ASSERT_NE(guideLink, nullptr);
+    ASSERT_NE(guideRing, nullptr);
+    const auto railRings = [&] {
+        int count = 0;
+        countNamed(window->contentItem(), QStringLiteral("railFocus"), count);
+        return count;
+    };
+
+    bool railReached = false;
+    bool guideReached = false;
+    for (int press = 0; press < 80 && !(railReached && guideReached); ++press) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        if (window->activeFocusItem() == rail) {
+            railReached = true;
+            EXPECT_EQ(railRings(), 1) << "the chosen row shows the ring";
+        }
+        if (window->activeFocusItem() == guideLink) {
+            guideReached = true;
+            EXPECT_TRUE(guideRing->isVisible());
+            EXPECT_EQ(railRings(), 0);
+            keep(*window, QStringLiteral("settings-guide-link-focus"));
+        }
+    }
+    EXPECT_TRUE(railReached);
+    EXPECT_TRUE(guideReached);
+
+    rail->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(guideRing->isVisible());
+    const struct
+    {
+        Qt::Key key;
+        SettingsPane shown;
+    } presses[] = {
+        { Qt::Key_Down, SettingsPane::sound },
+        { Qt::Key_Up, SettingsPane::displays },
+        { Qt::Key_Up, SettingsPane::general },
+        { Qt::Key_Up, SettingsPane::general },
+    };
+    for (const auto& press : presses) {
+        QTest::keyClick(window, press.key);
+        EXPECT_EQ(host.view()->currentPane(), press.shown);
+        EXPECT_EQ(window->property("pane").toString(), rawValue(press.shown));
+        EXPECT_TRUE(rail->hasActiveFocus()) << "the list keeps the keyboard";
+    }
+    keep(*window, QStringLiteral("settings-rail-focus"));
+    for (int press = 0; press < 9; ++press)
+        QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(host.view()->currentPane(), SettingsPane::about);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
 
 TEST_F(SettingsWindowHostTest, ThePaneModelGoesWhenTheWindowCloses)
 {

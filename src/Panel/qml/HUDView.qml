@@ -16,38 +16,23 @@ Item {
     readonly property color secondary: dark ? Qt.rgba(1, 1, 1, 0.55) : Qt.rgba(0, 0, 0, 0.5)
     readonly property color quaternary: dark ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(0, 0, 0, 0.1)
 
-    implicitWidth: 236
-    implicitHeight: 330
+    // The window takes this size: the card's, and nothing around it.
+    implicitWidth: card.width
+    implicitHeight: card.height
 
     Item {
         id: card
+        objectName: "card"
         visible: root.display.hasReading
         width: 236
         height: Math.max(236, content.implicitHeight + 44)
-        anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
         opacity: root.display.cardVisible ? 1 : 0
-        scale: root.display.cardVisible ? 1 : 0.94
+        // Shrinking inside a window of the card's shape would bare its edges.
+        scale: root.display.cardVisible || !root.display.composited ? 1 : 0.94
         transformOrigin: Item.Center
 
         Behavior on opacity { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
         Behavior on scale { NumberAnimation { duration: 260; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
-
-        // A soft shadow that falls downward.
-        Repeater {
-            model: 6
-            Rectangle {
-                required property int index
-                x: -index
-                y: 8 - index + 2
-                width: card.width + 2 * index
-                height: card.height + 2 * index
-                radius: 26 + index
-                color: "transparent"
-                border.width: 2
-                border.color: Qt.rgba(0, 0, 0, 0.28 * (6 - index) / 21)
-            }
-        }
 
         Rectangle {
             anchors.fill: parent

@@ -131,6 +131,16 @@ Card {
                     }
                 }
 
+                // What is wrong with the minutes, as they are typed.
+                Note {
+                    objectName: "offsetProblem"
+                    visible: root.form.offsetProblem !== ""
+                    width: parent.width
+                    dark: root.dark
+                    tone: "warn"
+                    text: root.form.offsetProblem
+                }
+
                 Text {
                     width: parent.width
                     text: root.form.offsetLine

@@ -169,8 +169,15 @@ Window {
             }
         }
 
+        // One stop of the Tab chain; Up and Down move through the panes.
         Column {
             id: railRows
+            objectName: "railRows"
+            activeFocusOnTab: true
+            Accessible.role: Accessible.List
+            Accessible.name: "Settings panes"
+            Keys.onUpPressed: root.view.step(-1)
+            Keys.onDownPressed: root.view.step(1)
             anchors.top: railHead.bottom
             anchors.topMargin: 14 + 12
             width: rail.width
@@ -194,6 +201,17 @@ Window {
                         width: 3
                         height: parent.height
                         color: row.chosen ? Deck.live : "transparent"
+                    }
+
+                    // The keyboard is on the rail: a ring inside the chosen row.
+                    Rectangle {
+                        objectName: "railFocus"
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        visible: row.chosen && railRows.activeFocus
+                        color: "transparent"
+                        border.width: 1
+                        border.color: root.railInk
                     }
 
                     Item {
@@ -407,6 +425,17 @@ Window {
                 implicitHeight: linkRow.implicitHeight
                 Accessible.name: "How this page works"
                 onClicked: root.view.openGuide()
+
+                // Keyboard focus: a thin ring just outside the link, as the buttons draw theirs.
+                Rectangle {
+                    objectName: "guideLinkFocus"
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    visible: guideLink.visualFocus
+                    color: "transparent"
+                    border.width: 1
+                    border.color: root.colors.ink
+                }
 
                 contentItem: Row {
                     id: linkRow

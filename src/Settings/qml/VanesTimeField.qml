@@ -2,14 +2,15 @@ import QtQuick
 import QtQuick.Templates as T
 import Deck
 
-// A time of day over its C++ field (VanesTimeField): hour and minute menus and AM/PM boxes.
+// A time of day over its C++ field (VanesTimeField): hour and minute menus, and AM/PM boxes on a
+// 12-hour clock.
 Row {
     id: root
 
     property bool dark: Deck.dark
     readonly property var colors: Deck.paletteFor(dark)
     required property QtObject field
-    readonly property real menuWidth: (width - 80 - 18) / 2
+    readonly property real menuWidth: field.twelveHour ? (width - 80 - 18) / 2 : (width - 6) / 2
 
     spacing: 6
 
@@ -28,7 +29,7 @@ Row {
     }
 
     Repeater {
-        model: [{ title: "AM", pm: false }, { title: "PM", pm: true }]
+        model: root.field.twelveHour ? [{ title: "AM", pm: false }, { title: "PM", pm: true }] : []
 
         T.Button {
             required property var modelData

@@ -155,12 +155,14 @@ int main(int argc, char** argv)
         QStringLiteral("kind"), QStringLiteral("valid"));
     const QCommandLineOption sunForm(QStringLiteral("sun-form"),
         QStringLiteral("The new schedule form is set to 45 minutes before sunset."));
+    const QCommandLineOption offset(QStringLiteral("offset"),
+        QStringLiteral("With --sun-form, the minutes as typed instead of 45."), QStringLiteral("text"));
     const QCommandLineOption updateState(QStringLiteral("update-state"),
         QStringLiteral("The About pane's update rows: never, checking, uptodate, available, failed or "
                        "not-served."),
         QStringLiteral("state"));
     parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight,
-        granted, recording, conflict, pinned, deleteQuestion, location, sunForm, updateState });
+        granted, recording, conflict, pinned, deleteQuestion, location, sunForm, offset, updateState });
     parser.process(app);
 
     const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
@@ -295,7 +297,8 @@ int main(int argc, char** argv)
                 schedules->location()->setLatitude(QStringLiteral("95"));
             if (parser.isSet(sunForm)) {
                 schedules->form()->setKind(Schedule::Trigger::Kind::sunset);
-                schedules->form()->setOffsetText(QStringLiteral("45"));
+                schedules->form()->setOffsetText(
+                    parser.isSet(offset) ? parser.value(offset) : QStringLiteral("45"));
                 schedules->form()->setOffsetAfter(false);
             }
         }
