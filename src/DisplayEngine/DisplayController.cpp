@@ -405,8 +405,12 @@ bool DisplayController::setSoftwareBrightness(double factor)
 {
     if (m_identity.isStreamed())
         return false;
-    m_softwareFactor = SoftwareDimmer::clampedFactor(factor, 1.0);
-    return m_dimmer.apply(m_softwareFactor, m_cgID);
+    // Refused tables leave the display as it was, and so its factor: a read reports what it shows.
+    const double clamped = SoftwareDimmer::clampedFactor(factor, 1.0);
+    if (!m_dimmer.apply(clamped, m_cgID))
+        return false;
+    m_softwareFactor = clamped;
+    return true;
 }
 
 void DisplayController::resetSoftwareBrightness()

@@ -30,6 +30,7 @@
 #include "WelcomeAtLaunch.h"
 
 #include <QGuiApplication>
+#include <QSessionManager>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace Lumivane {
@@ -97,6 +98,11 @@ AppDelegate::Outcome AppDelegate::launch()
         return Outcome::quit;
 
     recordLaunched();
+    // The session manager asks each program to save at logout; it may end the process without a quit.
+    if (auto* const application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { sessionEnding(); });
+    }
     // Off the main thread; the log guards itself.
     (void)QtConcurrent::run([&log = m_services.activity, now = m_clock.wallTime()] { log.sweep(now); });
     if (m_services.logLock)
@@ -361,6 +367,12 @@ void AppDelegate::terminate()
     m_services.activity.closeOpenStretch();
     m_services.recorder.record(QStringLiteral("terminated"));
     m_services.recorder.flush();
+}
+
+void AppDelegate::sessionEnding()
+{
+    if (!m_terminated)
+        m_model->finishPendingWrites();
 }
 
 void AppDelegate::run(const AppCommand& command)

@@ -119,6 +119,10 @@ public:
     // update test feed is set), the open activity stretch written, "terminated" recorded.
     void terminate();
     bool terminated() const { return m_terminated; }
+    // A logout through the desktop's session manager: the levels asked for are written and saved as
+    // on quitting, within the same bound. The logout is neither held up longer nor cancelled, and the
+    // application goes on should something else cancel it.
+    void sessionEnding();
 
     // Whether a window's place is remembered, by the window's name, from the settings as they are now.
     bool remembersPlace(const QString& windowName) const;

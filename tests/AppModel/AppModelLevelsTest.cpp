@@ -217,6 +217,34 @@ TEST_F(LevelsTest, SoftwareDimmingBelowTheFloorRecordsTheLevelApplied)
     EXPECT_EQ(keysChanged, 1);
 }
 
+// Tables the system refuses leave the display as it was: neither the level shown at once nor the one a
+// later refresh reads is the level that never reached it.
+TEST_F(LevelsTest, RefusedGammaTablesLeaveTheLevelShownAsItWas)
+{
+    platform.simulatedDisplayList().addDisplay({ 5, 0, false, QStringLiteral("/sys/class/drm/card0-DP-5"),
+        SimulatedEDID::make(0x10AC, 0xE005, 5, QStringLiteral("Dim")), std::nullopt });
+    platform.simulatedGammaTables().addDisplay(5, {});
+    refresh();
+    const QString key = model().rows()[0].id();
+    model().setSoftwareDimming(true, key);
+    QCoro::waitFor(model().setBrightness(0.6, key, true, false, false));
+    ASSERT_EQ(model().rows()[0].brightness, 0.6);
+
+    platform.simulatedGammaTables().setRefusing(5, true);
+    QCoro::waitFor(model().setBrightness(0.3, key, true, false, false));
+    EXPECT_EQ(model().rows()[0].brightness, 0.6);
+    refresh();
+    EXPECT_EQ(model().rows()[0].brightness, 0.6) << "a refresh reads back the level last applied";
+    EXPECT_EQ(GammaState::shared().appliedFactor(5), 0.6);
+
+    // Once the tables are taken again, the next level goes out.
+    platform.simulatedGammaTables().setRefusing(5, false);
+    QCoro::waitFor(model().setBrightness(0.3, key, true, false, false));
+    refresh();
+    EXPECT_EQ(model().rows()[0].brightness, 0.3);
+    model().setSoftwareDimming(false, key);
+}
+
 TEST_F(LevelsTest, MuteRemembersTheVolumeAndGivesItBack)
 {
     const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));

@@ -473,10 +473,19 @@ TEST_F(DisplayControllerTest, SoftwareDimming)
     controller->resetSoftwareBrightness();
     EXPECT_EQ(GammaState::shared().appliedFactor(display), std::nullopt);
 
-    // A refused table keeps the factor asked for.
+    // A refused table leaves the factor last applied, which is what the display still shows and what a
+    // read of a display without DDC/CI reports.
     platform.simulatedGammaTables().setRefusing(display, true);
     EXPECT_FALSE(controller->setSoftwareBrightness(0.5));
-    EXPECT_EQ(controller->softwareFactor(), 0.5);
+    EXPECT_EQ(controller->softwareFactor(), 1.0);
+    platform.simulatedGammaTables().setRefusing(display, false);
+    EXPECT_TRUE(controller->setSoftwareBrightness(0.6));
+    platform.simulatedGammaTables().setRefusing(display, true);
+    EXPECT_FALSE(controller->setSoftwareBrightness(0.3));
+    EXPECT_EQ(controller->softwareFactor(), 0.6);
+    EXPECT_EQ(GammaState::shared().appliedFactor(display), 0.6);
+    platform.simulatedGammaTables().setRefusing(display, false);
+    controller->resetSoftwareBrightness();
 
     auto virtualDisplay = make(streamed, 4103, nullptr);
     EXPECT_EQ(QCoro::waitFor(virtualDisplay->refreshCapability()), Capability::streamed());

@@ -10,12 +10,17 @@
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/OwnerAuthenticator.h"
+#include "Simulated/SimulatedEDID.h"
+#include "Simulated/SimulatedMonitor.h"
 #include "Simulated/SimulatedOwnerCheck.h"
 #include "Simulated/SimulatedPlatform.h"
 #include "common/RunUntil.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QSessionManager>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -377,6 +382,50 @@ TEST_F(LaunchFixture, AGrantTakenAwayLetsGoOfTheKeyboards)
     access.setGranted(true);
     platform.virtualClock().advance(AppDelegate::accessibilityPoll);
     EXPECT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
+}
+
+// A logout through the desktop's session manager takes the way out that quitting takes for the levels:
+// the newest asked level is written and saved before the session manager hears back, and the logout is
+// neither held up nor cancelled, nor the application ended, should another program cancel it.
+TEST_F(LaunchFixture, ALogoutWritesAndSavesTheNewestAskedLevelsAndLetsTheSessionGoOn)
+{
+    platform.virtualClock().setAutoAdvance(true);
+    const QString path = QStringLiteral("/sys/class/drm/card0-DP-1");
+    const QByteArray edid = SimulatedEDID::make(0x10AC, 0x4001, 0x5001, QStringLiteral("Monitor A"));
+    const auto monitor = std::make_shared<SimulatedMonitor>(platform.clock(), path);
+    platform.simulatedDisplayList().addDisplay({ 1, 0, false, path, edid, std::nullopt });
+    platform.simulatedDisplayList().setLinkEDID(path, edid);
+    platform.simulatedAVServices().addService({ path, monitor, std::nullopt });
+    platform.simulatedScreens().setScreen({ 1, QStringLiteral("Monitor A"), {}, false });
+
+    AppDelegate& launch = make({});
+    ASSERT_EQ(launch.launch(), AppDelegate::Outcome::running);
+    AppModel& model = launch.model();
+    ASSERT_TRUE(
+        Testing::runUntil([&] { return model.rows().size() == 1 && model.rows().front().isControllable(); }));
+    const QString key = model.rows().front().id();
+    model.drag(PresetLevel::brightness, 0.3, key, false, false);
+    model.drag(PresetLevel::brightness, 0.64, key, false, false);
+    ASSERT_FALSE(model.drainingLevels().empty());
+
+    auto* const application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    auto* const manager = application->findChild<QSessionManager*>();
+    ASSERT_NE(manager, nullptr);
+    Q_EMIT application->commitDataRequest(*manager);
+
+    EXPECT_TRUE(model.drainingLevels().empty());
+    EXPECT_EQ(monitor->feature(0x10).value_or(SimulatedMonitor::Feature {}).current, 64);
+    const QJsonObject saved
+        = QJsonDocument::fromJson(Testing::readFile(folder.filePath(QStringLiteral("settings.json"))))
+              .object()
+              .value(QStringLiteral("displays"))
+              .toObject()
+              .value(key)
+              .toObject();
+    EXPECT_EQ(saved.value(QStringLiteral("brightness")).toDouble(), 0.64);
+    EXPECT_FALSE(launch.terminated());
+    EXPECT_FALSE(eventNames(events()).contains(QStringLiteral("terminated")));
 }
 
 TEST(AppCommandTest, MenuCommandTable)

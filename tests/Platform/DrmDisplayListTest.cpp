@@ -3,6 +3,7 @@
 #include "Platform/Linux/DrmAVServiceDirectory.h"
 #include "Platform/Linux/DrmConnectorID.h"
 #include "Platform/Linux/DrmDisplayID.h"
+#include "Platform/Simulated/SimulatedEDID.h"
 #include "Platform/Simulated/VirtualClock.h"
 #include "SysfsTree.h"
 
@@ -240,6 +241,56 @@ TEST_F(DrmDisplayListTest, RandROutputsAreNumberedAsTheirConnectors)
     EXPECT_EQ(drmDisplayID(path("card0-DP-3")), hash("card0-DP-3"));
     EXPECT_EQ(randrDisplayIDs({ { "DP-1", 77u, true } }, tree.path(QStringLiteral("nowhere"))),
         std::vector<std::uint32_t> { 77u });
+}
+
+// Drivers that set no connector id and name outputs their own way: an output is the connector whose
+// monitor sent the same EDID, when that EDID tells one connector and one output apart.
+TEST_F(DrmDisplayListTest, RandROutputsOfAnotherNamingAreNumberedByTheirMonitorsEDID)
+{
+    const QByteArray office = SimulatedEDID::make(0x10AC, 0x4001, 0x5001, QStringLiteral("Office 24"));
+    const QByteArray studio = SimulatedEDID::make(0x10AC, 0x4002, 0x5002, QStringLiteral("Studio 27"));
+    const QByteArray twin = SimulatedEDID::make(0x10AC, 0x4003, 0, QStringLiteral("Twin 24"));
+    add({ "card0-HDMI-A-1", "connected", "enabled", "80", office, std::nullopt });
+    add({ "card0-DP-1", "connected", "enabled", "77", studio, std::nullopt });
+    add({ "card0-DP-2", "connected", "enabled", "78", twin, std::nullopt });
+    add({ "card0-DP-3", "connected", "enabled", "79", twin, std::nullopt });
+    add({ "card0-DP-4", "disconnected", "disabled", "81", std::nullopt, std::nullopt });
+    const QString drm = tree.path(QStringLiteral("sys/class/drm"));
+    const auto hash = [](const char* name) { return hashedDisplayID(QByteArrayView(name)); };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<RandROutput> outputs;
+        std::vector<std::uint32_t> numbers;
+    };
+    const Case cases[] = {
+        { "names of another scheme",
+            { { "HDMI-A-0", std::nullopt, true, office }, { "DisplayPort-0", std::nullopt, true, studio } },
+            { 80u, 77u } },
+        { "an output of a virtual server that shows a monitor's EDID",
+            { { "screen", std::nullopt, true, office } }, { 80u } },
+        { "two monitors that send the same EDID",
+            { { "DisplayPort-1", std::nullopt, true, twin }, { "DisplayPort-2", std::nullopt, true, twin } },
+            { hash("DisplayPort-1"), hash("DisplayPort-2") } },
+        { "one of two same monitors shown", { { "DisplayPort-1", std::nullopt, true, twin } },
+            { hash("DisplayPort-1") } },
+        { "two outputs showing one EDID",
+            { { "HDMI-A-0", std::nullopt, true, office }, { "HDMI-A-1", std::nullopt, true, office } },
+            { hash("HDMI-A-0"), hash("HDMI-A-1") } },
+        { "an output that is not connected", { { "HDMI-A-0", std::nullopt, false, office } },
+            { hash("HDMI-A-0") } },
+        { "an EDID no connector has",
+            { { "HDMI-A-0", std::nullopt, true,
+                SimulatedEDID::make(0x10AC, 1, 1, QStringLiteral("Other")) } },
+            { hash("HDMI-A-0") } },
+        // The connector id keeps deciding over the EDID.
+        { "an id and another monitor's EDID", { { "HDMI-1", 80u, true, studio } }, { 80u } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(randrDisplayIDs(c.outputs, drm), c.numbers);
+    }
 }
 
 // Without connector_id in sysfs the card's device is asked, opened read-only and once per connector:

@@ -1,7 +1,11 @@
 #include "Linux/RandRGammaTables.h"
 
+#include "Simulated/SimulatedEDID.h"
 #include "common/PrivateXServer.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -11,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -227,6 +232,71 @@ TEST_F(RandRGammaTablesOnXvfb, FollowsChangesOfTheOutputs)
         eventually([this] { return tables->displayNumbers() == std::vector<std::uint32_t> { display }; }));
     EXPECT_TRUE(tables->write(display, rampOf(256, 1.0, 1.0, 1.0)));
     xcb_disconnect(other);
+}
+
+// A driver that names its outputs its own way and sets no connector id: the output is found by the EDID
+// it shows, under the number of the connector whose monitor sent that EDID, and its tables are set there.
+TEST_F(RandRGammaTablesOnXvfb, AnOutputIsFoundByItsMonitorsEDIDWhenItsNameSpellsNoConnector)
+{
+    const QByteArray edid = SimulatedEDID::make(0x10AC, 0x4001, 0x5001, QStringLiteral("Office 24"));
+    QTemporaryDir drm;
+    ASSERT_TRUE(drm.isValid());
+    for (const auto& [name, status, id, sent] :
+        { std::tuple { "card0-HDMI-A-1", "connected\n", "42\n", edid },
+            std::tuple { "card0-DP-1", "connected\n", "43\n",
+                SimulatedEDID::make(0x10AC, 0x4002, 0x5002, QStringLiteral("Studio 27")) } }) {
+        const QDir connector(drm.filePath(QLatin1String(name)));
+        ASSERT_TRUE(connector.mkpath(QStringLiteral(".")));
+        for (const auto& [file, text] : { std::pair { "status", QByteArray(status) },
+                 std::pair { "connector_id", QByteArray(id) }, std::pair { "edid", sent } }) {
+            QFile out(connector.filePath(QLatin1String(file)));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(text);
+        }
+    }
+
+    // The driver's part: the output shows its monitor's EDID.
+    xcb_connection_t* driver = xcb_connect(server->displayName().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(driver));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(driver)).data->root;
+    const std::unique_ptr<xcb_randr_get_screen_resources_current_reply_t, decltype(&std::free)> resources(
+        xcb_randr_get_screen_resources_current_reply(
+            driver, xcb_randr_get_screen_resources_current(driver, root), nullptr),
+        &std::free);
+    ASSERT_TRUE(resources);
+    ASSERT_GT(xcb_randr_get_screen_resources_current_outputs_length(resources.get()), 0);
+    const xcb_randr_output_t output = xcb_randr_get_screen_resources_current_outputs(resources.get())[0];
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(driver, xcb_intern_atom(driver, 0, 4, "EDID"), nullptr), &std::free);
+    ASSERT_TRUE(atom);
+    const auto shown = [&](const QByteArray& bytes) {
+        const xcb_void_cookie_t cookie = bytes.isEmpty()
+            ? xcb_randr_delete_output_property_checked(driver, output, atom->atom)
+            : xcb_randr_change_output_property_checked(driver, output, atom->atom, XCB_ATOM_INTEGER, 8,
+                XCB_PROP_MODE_REPLACE, static_cast<std::uint32_t>(bytes.size()), bytes.constData());
+        xcb_generic_error_t* error = xcb_request_check(driver, cookie);
+        std::free(error);
+        return error == nullptr;
+    };
+    ASSERT_TRUE(shown(edid));
+
+    RandRGammaTables found(server->displayName(), RandRGammaTables::defaultReplyTimeout, drm.path());
+    EXPECT_EQ(found.displayNumbers(), std::vector<std::uint32_t> { 42u });
+    EXPECT_EQ(found.capacity(42), 256);
+    const auto original = found.read(42, 256);
+    const GammaRamp dimmed = rampOf(256, 0.4, 0.4, 0.4);
+    EXPECT_TRUE(found.write(42, dimmed));
+    if (const auto readBack = tables->read(display, 256))
+        expectNear(*readBack, dimmed);
+    else
+        ADD_FAILURE() << "the tables could not be read back";
+    EXPECT_FALSE(found.write(43, dimmed)) << "the other connector's monitor is not on this server";
+    if (original) {
+        EXPECT_TRUE(found.write(42, *original));
+    }
+
+    EXPECT_TRUE(shown({}));
+    xcb_disconnect(driver);
 }
 
 // Keeps the server from answering anyone else while it lives: another client holds it with a grab,

@@ -113,6 +113,14 @@ std::optional<std::uint32_t> deviceConnectorID(const QString& connectorPath)
     return id;
 }
 
+// The EDID the connector's monitor sent, as the kernel keeps it; empty when there is none.
+QByteArray connectorEDID(const QString& connectorPath)
+{
+    QFile file(QDir(connectorPath).filePath(QStringLiteral("edid")));
+    // EDID with every extension block the standard allows is 32 KiB at most.
+    return file.open(QIODevice::ReadOnly) ? file.read(32 * 1024) : QByteArray();
+}
+
 std::uint32_t numberOnCard(std::uint32_t card, std::uint32_t id, std::uint32_t first)
 {
     if (card == first)
@@ -205,6 +213,23 @@ std::vector<std::uint32_t> randrDisplayIDs(
             return !output.connected || namedBy(QString::fromUtf8(output.name), connected, first).size() == 1;
         });
 
+    // An EDID places an output only when exactly one connected connector and one connected output
+    // carry it: two monitors of the same model may send the same bytes.
+    std::vector<QByteArray> edids(connectors.size());
+    for (const Connector* connector : connected)
+        edids[static_cast<std::size_t>(connector - connectors.data())] = connectorEDID(connector->path);
+    const auto byEDID = [&](const RandROutput& output) -> std::optional<std::uint32_t> {
+        if (!output.connected || output.edid.isEmpty()
+            || std::count_if(outputs.begin(), outputs.end(),
+                   [&output](
+                       const RandROutput& other) { return other.connected && other.edid == output.edid; })
+                != 1
+            || std::count(edids.begin(), edids.end(), output.edid) != 1)
+            return std::nullopt;
+        const auto at = std::find(edids.begin(), edids.end(), output.edid);
+        return numberOf(connectors[static_cast<std::size_t>(at - edids.begin())]);
+    };
+
     std::vector<std::uint32_t> numbers;
     for (const RandROutput& output : outputs) {
         const QString name = QString::fromUtf8(output.name);
@@ -228,6 +253,8 @@ std::vector<std::uint32_t> randrDisplayIDs(
             if (const auto named = namedBy(name, all, first); named.size() == 1)
                 number = numberOf(*named.front());
         }
+        if (!number)
+            number = byEDID(output);
         numbers.push_back(number.value_or(hashedDisplayID(output.name)));
     }
     return numbers;

@@ -36,6 +36,8 @@ struct RandROutput
     // Its "CONNECTOR_ID" property, when the driver sets one.
     std::optional<std::uint32_t> connectorID;
     bool connected = false;
+    // Its "EDID" property: the monitor's EDID as the driver read it; empty when it sets none.
+    QByteArray edid {};
 };
 
 // The display numbers of an X screen's outputs, in their order, matched to the DRM connectors in the
@@ -46,6 +48,9 @@ struct RandROutput
 //   "HDMI-A-1"; a secondary GPU's "DP-1-2" is "DP-2"), but only when the names of every connected
 //   output spell connected connectors, so that a driver that names outputs its own way is never
 //   taken for one that names them as the kernel does;
+// - a connected output that neither rule places is the connected connector whose EDID is the same as
+//   the output's, when no other connector and no other output has that EDID (drivers that set no
+//   connector id and name outputs their own way, such as "HDMI-A-0" or "DisplayPort-0");
 // - an output with a connector id that no connector in the folder has keeps the bare id (a sysfs
 //   that shows nothing); any other output is numbered by the hash of its name, which names no
 //   connector, so that a doubtful match never changes another display's tables.

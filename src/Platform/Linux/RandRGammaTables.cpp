@@ -81,6 +81,7 @@ public:
     // RandR 1.3 reads the screen's resources without probing the outputs again.
     bool hasCurrentResources = false;
     xcb_atom_t connectorIdAtom = XCB_ATOM_NONE;
+    xcb_atom_t edidAtom = XCB_ATOM_NONE;
     // The outputs as last read; nothing until read and again after the server reported a change.
     std::optional<std::vector<Output>> outputs;
     // A reply did not come in time: what the connection holds now is out of step, so it is dropped.
@@ -137,6 +138,11 @@ std::unique_ptr<RandRGammaTables::Session> RandRGammaTables::Session::open(const
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(connectorId) - 1, connectorId), &error), error);
     if (atom)
         next->connectorIdAtom = atom->atom;
+    static constexpr char edid[] = "EDID";
+    const auto edidAtom
+        = adopt(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(edid) - 1, edid), &error), error);
+    if (edidAtom)
+        next->edidAtom = edidAtom->atom;
 
     // The server tells of every change to screens, CRTCs and outputs, so the outputs read once stay
     // good until then.
@@ -225,12 +231,18 @@ std::optional<std::vector<RandRGammaTables::Output>> RandRGammaTables::Session::
         // Every question goes out before the first answer is awaited: one round trip per screen.
         std::vector<unsigned int> infoRequests;
         std::vector<unsigned int> propertyRequests;
+        std::vector<unsigned int> edidRequests;
         for (int i = 0; i < count; ++i) {
             infoRequests.push_back(xcb_randr_get_output_info(c, ids[i], configTimestamp).sequence);
             if (connectorIdAtom != XCB_ATOM_NONE) {
                 propertyRequests.push_back(
                     xcb_randr_get_output_property(c, ids[i], connectorIdAtom, XCB_ATOM_ANY, 0, 1, 0, 0)
                         .sequence);
+            }
+            // EDID with every extension block the standard allows is 32 KiB, 8192 words.
+            if (edidAtom != XCB_ATOM_NONE) {
+                edidRequests.push_back(
+                    xcb_randr_get_output_property(c, ids[i], edidAtom, XCB_ATOM_ANY, 0, 8192, 0, 0).sequence);
             }
         }
         std::vector<RandROutput> described;
@@ -240,6 +252,9 @@ std::optional<std::vector<RandRGammaTables::Output>> RandRGammaTables::Session::
             const auto property = propertyRequests.empty()
                 ? nullptr
                 : await<xcb_randr_get_output_property_reply_t>(propertyRequests[i], deadline);
+            const auto edid = edidRequests.empty()
+                ? nullptr
+                : await<xcb_randr_get_output_property_reply_t>(edidRequests[i], deadline);
             if (timedOut)
                 return std::nullopt;
             if (!info)
@@ -252,6 +267,11 @@ std::optional<std::vector<RandRGammaTables::Output>> RandRGammaTables::Session::
                 std::uint32_t id = 0;
                 std::memcpy(&id, xcb_randr_get_output_property_data(property.get()), sizeof id);
                 output.connectorID = id;
+            }
+            if (edid && edid->format == 8) {
+                output.edid = QByteArray(
+                    reinterpret_cast<const char*>(xcb_randr_get_output_property_data(edid.get())),
+                    xcb_randr_get_output_property_data_length(edid.get()));
             }
             described.push_back(std::move(output));
             screen.push_back({ 0, info->crtc, QString::fromUtf8(name) });

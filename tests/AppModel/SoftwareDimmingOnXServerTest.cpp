@@ -1,0 +1,162 @@
+#include "AppModel/AppModel.h"
+#include "DisplayEngine/GammaState.h"
+#include "DisplayEngine/JournalFile.h"
+#include "DisplayEngine/SoftwareDimmer.h"
+#include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/FlightRecorder.h"
+#include "LumivaneCore/LogLock.h"
+#include "LumivaneCore/Notifications.h"
+#include "LumivaneCore/OwnerAuthenticator.h"
+#include "Platform/Linux/RandRGammaTables.h"
+#include "Platform/Simulated/SimulatedEDID.h"
+#include "Platform/Simulated/SimulatedOwnerCheck.h"
+#include "Platform/Simulated/SimulatedPlatform.h"
+#include "common/PrivateXServer.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+namespace Lumivane {
+namespace {
+
+// The simulated machine with the gamma tables of a real X server.
+class WithXGamma final : public Platform
+{
+public:
+    WithXGamma(SimulatedPlatform& simulated, GammaTables& gamma)
+        : m_simulated(simulated)
+        , m_gamma(gamma)
+    { }
+
+    Clock& clock() override { return m_simulated.clock(); }
+    AVServiceDirectory& avServices() override { return m_simulated.avServices(); }
+    DisplayList& displayList() override { return m_simulated.displayList(); }
+    GammaTables& gammaTables() override { return m_gamma; }
+    Backlight& backlight() override { return m_simulated.backlight(); }
+    LightSensor& lightSensor() override { return m_simulated.lightSensor(); }
+    AudioSystem& audio() override { return m_simulated.audio(); }
+    Processes& processes() override { return m_simulated.processes(); }
+    InputAccess& inputAccess() override { return m_simulated.inputAccess(); }
+    LoginItemService& loginItems() override { return m_simulated.loginItems(); }
+    SessionEvents& sessionEvents() override { return m_simulated.sessionEvents(); }
+    KeyDevices& keyDevices() override { return m_simulated.keyDevices(); }
+    PointerPosition& pointerPosition() override { return m_simulated.pointerPosition(); }
+    GlobalHotKeys& hotKeys() override { return m_simulated.hotKeys(); }
+    DarkModeSwitch& darkModeSwitch() override { return m_simulated.darkModeSwitch(); }
+    Screens& screens() override { return m_simulated.screens(); }
+
+private:
+    SimulatedPlatform& m_simulated;
+    GammaTables& m_gamma;
+};
+
+// Shows an EDID on the X server's first output, as a driver does for the monitor on it.
+bool showEDID(const QByteArray& display, const QByteArray& edid)
+{
+    xcb_connection_t* const c = xcb_connect(display.constData(), nullptr);
+    const auto done = [c](bool result) {
+        xcb_disconnect(c);
+        return result;
+    };
+    if (xcb_connection_has_error(c))
+        return done(false);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::unique_ptr<xcb_randr_get_screen_resources_current_reply_t, decltype(&std::free)> resources(
+        xcb_randr_get_screen_resources_current_reply(
+            c, xcb_randr_get_screen_resources_current(c, root), nullptr),
+        &std::free);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 4, "EDID"), nullptr), &std::free);
+    if (!resources || !atom || xcb_randr_get_screen_resources_current_outputs_length(resources.get()) < 1)
+        return done(false);
+    const xcb_randr_output_t output = xcb_randr_get_screen_resources_current_outputs(resources.get())[0];
+    xcb_generic_error_t* const error = xcb_request_check(c,
+        xcb_randr_change_output_property_checked(c, output, atom->atom, XCB_ATOM_INTEGER, 8,
+            XCB_PROP_MODE_REPLACE, static_cast<std::uint32_t>(edid.size()), edid.constData()));
+    std::free(error);
+    return done(error == nullptr);
+}
+
+// A monitor that takes no DDC/CI, on a connector the kernel shows with its EDID, driven by an X server
+// whose driver names the output its own way: dimming it in software sets the server's gamma tables.
+TEST(SoftwareDimmingOnXServer, ADisplayWithoutDDCIsDimmedThroughTheServersGammaTables)
+{
+    if (!PrivateXServer::isInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    PrivateXServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
+    const QByteArray edid = SimulatedEDID::make(0x10AC, 0x4001, 0x5001, QStringLiteral("Office 24"));
+    ASSERT_TRUE(showEDID(server.displayName(), edid));
+
+    QTemporaryDir support;
+    ASSERT_TRUE(support.isValid());
+    const QDir connector(support.filePath(QStringLiteral("drm/card0-HDMI-A-1")));
+    ASSERT_TRUE(connector.mkpath(QStringLiteral(".")));
+    for (const auto& [name, text] : { std::pair { "status", QByteArray("connected\n") },
+             std::pair { "connector_id", QByteArray("42\n") }, std::pair { "edid", edid } }) {
+        QFile file(connector.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const QByteArray previousSupport = qgetenv("LUMIVANE_SUPPORT_DIR");
+    qputenv("LUMIVANE_SUPPORT_DIR", support.path().toUtf8());
+
+    SimulatedPlatform simulated;
+    RandRGammaTables tables(
+        server.displayName(), RandRGammaTables::defaultReplyTimeout, support.filePath(QStringLiteral("drm")));
+    WithXGamma platform(simulated, tables);
+    simulated.simulatedDisplayList().addDisplay({ 42, 0, false, connector.path(), edid, std::nullopt });
+    // A new Xvfb's tables are all zero; a desktop's start as the identity.
+    const std::vector<float> identity = SoftwareDimmer::identityTable(256);
+    ASSERT_TRUE(tables.write(42, GammaRamp { identity, identity, identity }));
+    GammaState::bindShared(tables);
+    const QString journal = support.filePath(QStringLiteral("gamma-journal.json"));
+    GammaState::shared().configure(journal);
+
+    FlightRecorder recorder(simulated.virtualClock(), support.path());
+    ActivityLog activity(support.filePath(QStringLiteral("activity.jsonl")));
+    Notifications notifications;
+    SimulatedOwnerCheck check;
+    LogLock lock(std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()),
+        simulated.virtualClock(), recorder);
+    {
+        AppModel model(platform, simulated.virtualClock(),
+            AppModel::Services { .recorder = &recorder,
+                .activityLog = &activity,
+                .logLock = &lock,
+                .notifications = &notifications });
+        QCoro::waitFor(model.refresh(true, true));
+        ASSERT_EQ(model.rows().size(), 1u);
+        const QString key = model.rows().front().id();
+        ASSERT_FALSE(model.rows().front().isControllable());
+        model.setSoftwareDimming(true, key);
+
+        QCoro::waitFor(model.setBrightness(0.4, key, false, false, false));
+        EXPECT_EQ(model.rows().front().brightness, 0.4);
+        const std::optional<GammaRamp> dimmed = tables.read(42, 256);
+        ASSERT_TRUE(dimmed && dimmed->red.size() == 256u);
+        EXPECT_NEAR(dimmed->red.back(), 0.4, 1.0 / 65535);
+        EXPECT_NEAR(JournalFile::read(journal)[42], 0.4, 1e-9);
+        EXPECT_EQ(model.settings().settings(key).brightness, 0.4);
+
+        // Quitting puts the server's tables back.
+        SoftwareDimmer::resetAll();
+        const std::optional<GammaRamp> restored = tables.read(42, 256);
+        ASSERT_TRUE(restored && restored->red.size() == 256u);
+        EXPECT_NEAR(restored->red.back(), 1.0, 1.0 / 65535);
+    }
+    GammaState::shared().configure({});
+    GammaState::bindShared(simulated.gammaTables());
+    qputenv("LUMIVANE_SUPPORT_DIR", previousSupport);
+}
+
+} // namespace
+} // namespace Lumivane
