@@ -43,8 +43,8 @@ public:
         : m_inner(inner)
     { }
 
-    QStringList devicePaths() override { return m_inner.devicePaths(); }
-    std::unique_ptr<KeyDevice> open(const QString& path) override
+    std::vector<std::string> devicePaths() override { return m_inner.devicePaths(); }
+    std::unique_ptr<KeyDevice> open(const std::string& path) override
     {
         auto device = m_inner.open(path);
         return device ? std::make_unique<Device>(std::move(device), *this) : nullptr;
@@ -82,8 +82,8 @@ private:
             : m_inner(std::move(inner))
             , m_owner(owner)
         { }
-        QString path() const override { return m_inner->path(); }
-        QString name() const override { return m_inner->name(); }
+        std::string path() const override { return m_inner->path(); }
+        std::string name() const override { return m_inner->name(); }
         const KeyCapabilities& capabilities() const override { return m_inner->capabilities(); }
         int fd() const override { return m_inner->fd(); }
         bool grab() override { return m_inner->grab(); }

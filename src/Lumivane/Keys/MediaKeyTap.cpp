@@ -56,7 +56,10 @@ MediaKeyTap::Claims MediaKeyTap::claims() const
 
 QStringList MediaKeyTap::heldDevices() const
 {
-    return m_tap.heldDevices();
+    QStringList held;
+    for (const std::string& path : m_tap.heldDevices())
+        held << QString::fromStdString(path);
+    return held;
 }
 
 bool MediaKeyTap::take(const MediaKeyPress& press)
