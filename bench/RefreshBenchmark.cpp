@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace Lumivane;
@@ -86,22 +87,26 @@ QCoro::Task<Refresh> refresh(std::vector<std::unique_ptr<DisplayController>>& co
     co_return result;
 }
 
-// The Get and Set requests monitors saw since their logs were last cleared; clears them.
+// The Get and Set requests monitors saw since their logs were last cleared, and the reads among them of
+// a level the monitor answers; clears them.
 struct Transactions
 {
     int reads = 0;
     int writes = 0;
+    int supportedReads = 0;
 };
 
-Transactions takeTransactions(const std::vector<std::shared_ptr<SimulatedMonitor>>& monitors)
+Transactions takeTransactions(const std::vector<std::shared_ptr<SimulatedMonitor>>& monitors,
+    const std::vector<std::set<std::uint8_t>>& supported)
 {
     Transactions counted;
-    for (const auto& monitor : monitors) {
-        for (const Testing::MonitorRequest& request : Testing::monitorRequests(monitor->log())) {
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        for (const Testing::MonitorRequest& request : Testing::monitorRequests(monitors[i]->log())) {
             counted.reads += request.opcode == 0x01;
             counted.writes += request.opcode == 0x03;
+            counted.supportedReads += request.opcode == 0x01 && supported[i].contains(request.code);
         }
-        monitor->clearLog();
+        monitors[i]->clearLog();
     }
     return counted;
 }
@@ -129,6 +134,11 @@ void countModelTransactions()
     }
     monitors[1]->removeFeature(0x62);
     monitors[2]->setFault(SimulatedMonitor::Fault::WriteOnly);
+    // The levels each monitor answers: the second lacks the volume, the third answers no reads.
+    const std::vector<std::set<std::uint8_t>> supported { { 0x10, 0x12, 0x62 }, { 0x10, 0x12 }, {} };
+    std::size_t supportedLevels = 0;
+    for (const auto& levels : supported)
+        supportedLevels += levels.size();
 
     FlightRecorder recorder(platform.clock(), support.path());
     ActivityLog activity(support.filePath(QStringLiteral("activity.jsonl")));
@@ -140,12 +150,21 @@ void countModelTransactions()
         AppModel model(platform, platform.clock(),
             AppModelServices { nullptr, &recorder, &activity, &lock, &notifications });
         const auto print = [&](const char* what) {
-            const Transactions counted = takeTransactions(monitors);
-            std::printf("%s: %d transactions (%d reads, %d writes) for %zu monitors\n", what,
-                counted.reads + counted.writes, counted.reads, counted.writes, monitors.size());
+            const Transactions counted = takeTransactions(monitors, supported);
+            std::printf("%s: %d transactions (%d reads, %d writes) for %zu monitors; "
+                        "%.2f reads per supported level (%d for %zu)\n",
+                what, counted.reads + counted.writes, counted.reads, counted.writes, monitors.size(),
+                double(counted.supportedReads) / double(supportedLevels), counted.supportedReads,
+                supportedLevels);
         };
-        QCoro::waitFor(model.refresh(false, true));
-        print("first refresh after launch");
+        // The first launch: the welcome walkthrough opens while the launch's refresh runs.
+        {
+            QCoro::Task<> launch = model.refresh(false, true);
+            QCoro::Task<> walkthrough = model.refreshOrJoin(false, true);
+            QCoro::waitFor(launch);
+            QCoro::waitFor(walkthrough);
+        }
+        print("first launch, the walkthrough opening meanwhile");
         // Opening the panel runs a refresh that adopts the monitors' readings.
         QCoro::waitFor(model.refresh(false, true));
         print("per panel opening");
@@ -153,6 +172,8 @@ void countModelTransactions()
         print("per panel opening, again");
         QCoro::waitFor(model.recheck(true));
         print("per recheck");
+        QCoro::waitFor(model.recheck(true));
+        print("per recheck, again");
     }
     recorder.flush();
     qunsetenv("LUMIVANE_SUPPORT_DIR");

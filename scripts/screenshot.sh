@@ -169,6 +169,16 @@ shoot_panel_stuck() {
 shoot_panel_stuck_dark() {
     "$build/src/Panel/panel_viewer" --scene stuck --dark --screenshot "$out/panel-stuck-dark.png"
 }
+shoot_panel_no_access() {
+    "$build/src/Panel/panel_viewer" --scene noAccess --screenshot "$out/panel-no-access.png" &&
+        "$build/src/Panel/panel_viewer" --scene noAccess --dark --screenshot "$out/panel-no-access-dark.png"
+}
+shoot_panel_damaged_settings() {
+    "$build/src/Panel/panel_viewer" --scene stuck --damaged-settings \
+        --screenshot "$out/panel-damaged-settings.png" &&
+        "$build/src/Panel/panel_viewer" --scene stuck --damaged-settings --dark \
+            --screenshot "$out/panel-damaged-settings-dark.png"
+}
 
 # The sound views and the on-screen display, each in both schemes.
 shoot_sound_viewer() {
@@ -216,6 +226,8 @@ surfaces=(
     panel_no_displays
     panel_stuck
     panel_stuck_dark
+    panel_no_access
+    panel_damaged_settings
     sound_viewer
     panel_in_use
     osd_placement

@@ -27,7 +27,12 @@ AppModel::AppModel(Platform& platform, Clock& clock, Services services, QObject*
           LumivanePaths::schedules(), [] { return std::vector<Schedule>(); }, recorder(), clock)
 {
     // Each file on its own: a broken one is moved aside by its store and the others still load.
-    m_settings = m_settingsStore.load();
+    auto loaded = m_settingsStore.loadKeeping();
+    m_settings = std::move(loaded.value);
+    m_settingsKeptAs = std::move(loaded.keptAs);
+    // Settings that were there but damaged are no first run: the walkthrough is not shown again.
+    if (m_settingsKeptAs)
+        m_settings.hasSeenWelcome = true;
     applyLog(m_settings, logLock(), activityLog(), now());
     m_presets = m_presetStore.load();
     m_schedules = m_scheduleStore.load();

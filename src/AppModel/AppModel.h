@@ -32,6 +32,7 @@
 #include <QString>
 #include <QUuid>
 #include <QVariant>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -127,6 +128,8 @@ public:
     // Views change the schedules through this and then save them.
     void setSchedules(std::vector<Schedule> schedules);
     const std::optional<QDateTime>& lastRefresh() const { return m_lastRefresh; }
+    // The name the settings file was kept under when this launch found it damaged and began afresh.
+    const std::optional<QString>& settingsKeptAs() const { return m_settingsKeptAs; }
     // The message of a save that keeps failing; absent while every file saves.
     const std::optional<QString>& saveProblem() const { return m_saveProblem; }
     const UpdateStatus& updateStatus() const { return m_updateStatus; }
@@ -144,6 +147,10 @@ public:
     // returns when a refresh that started after its call has ended, so no step of a refresh may await
     // another.
     QCoro::Task<> refresh(bool reconnect, bool adoptReadings);
+    // The same, but joins a run under way with the same arguments instead of queueing another: for a view
+    // that opens and wants the displays as they are, such as the walkthrough that the first launch opens
+    // while its own refresh runs.
+    QCoro::Task<> refreshOrJoin(bool reconnect, bool adoptReadings);
     // Measures every display again, moving controllers to the links found now; one retry after 4 s when a
     // display stays unreachable.
     QCoro::Task<> recheck(bool adoptReadings);
@@ -178,8 +185,12 @@ public:
     // Both also tell the schedule runner; true when the file was written.
     bool saveSchedules();
     bool addSchedule(Schedule schedule);
-    // On the way out: the settings save and the activity entry that wait for a pause are written now.
-    void finishPendingWrites();
+    // How long the way out waits for levels still on their way to the displays.
+    static constexpr std::chrono::milliseconds quitWait { 3000 };
+    // On the way out: the newest asked level of every display and level is saved, whether or not its
+    // write lands, and the writes still queued go out, all displays side by side, waited for at most
+    // `bound`; the settings save and the activity entry that wait for a pause are written now.
+    void finishPendingWrites(std::chrono::milliseconds bound = quitWait);
     // Pushes the log settings into the lock and the log; a changed retention sweeps the log off the main
     // thread.
     static void applyLog(
@@ -316,12 +327,16 @@ Q_SIGNALS:
     void extraWindowsChanged();
     // A refresh run ended; runs are counted from 1.
     void refreshRunFinished(quint64 run);
+    // A display's level started or ended draining (drainingLevels()).
+    void drainingLevelsChanged();
 
 private:
     struct RefreshArguments
     {
         bool reconnect = false;
         bool adoptReadings = false;
+
+        friend bool operator==(const RefreshArguments&, const RefreshArguments&) = default;
     };
     struct Measurement;
 
@@ -347,11 +362,14 @@ private:
     QCoro::Task<> runRefreshes();
     QFuture<void> nextRunEnded();
     QCoro::Task<> refreshOnce(RefreshArguments arguments);
-    QCoro::Task<Measurement> measure(QPointer<DisplayController> controller);
+    // Measures and reads one display; `again` is the second look at one that gave nothing usable.
+    QCoro::Task<Measurement> measure(QPointer<DisplayController> controller, bool again = false);
     void logChanges(const std::map<QString, DisplayRow>& before, const std::vector<DisplayRow>& after);
     void observeOutsideChanges();
     QCoro::Task<> restoreReplugged(std::set<QString> appeared);
     QCoro::Task<bool> putBack(DisplayRow row);
+    // Writes the levels the last run saved on its way out without their reaching the display.
+    QCoro::Task<> putBackUnwritten();
     // Puts one saved level back in its turn in the level's queue. Nothing when a newer level the user
     // asked for is on its way, else whether the saved level went out.
     QCoro::Task<std::optional<bool>> restoreLevel(PresetLevel level, QString key);
@@ -406,6 +424,8 @@ private:
     std::uint32_t mainDisplay() const;
 
     // Saving.
+    // Puts levels by level key into the settings; true when that changed them.
+    bool keepLevels(const std::map<QString, double>& levels);
     // Runs the write (which throws FileError) and turns a failure into the save problem; true when it wrote.
     bool save(const QString& name, const std::function<void()>& write);
 
@@ -421,6 +441,7 @@ private:
     std::vector<Schedule> m_schedules;
     std::optional<QDateTime> m_lastRefresh;
     std::optional<QString> m_saveProblem;
+    std::optional<QString> m_settingsKeptAs;
     UpdateStatus m_updateStatus;
     std::optional<SettingsPane> m_pendingPane;
 
@@ -433,7 +454,10 @@ private:
     // The messages of files whose last save failed, the newest failure last.
     std::vector<std::pair<QString, QString>> m_saveFailures;
 
-    std::map<QString, Clock::Duration> m_levelChangedAt;
+    // When each display's levels were last asked for or changed, counted in level changes: a refresh keeps
+    // the levels of a display changed after it began, since its readings may be older.
+    std::map<QString, quint64> m_levelChangedAt;
+    quint64 m_levelChanges = 0;
     std::map<QString, PendingLevel> m_pendingLevels;
     std::set<QString> m_drainingLevels;
     std::map<QString, double> m_requestedLevels;
@@ -490,6 +514,8 @@ private:
 
     // Refresh runs: the arguments of the one waiting to run, and how many have started and ended.
     std::optional<RefreshArguments> m_queuedRefresh;
+    // The arguments of the run under way.
+    std::optional<RefreshArguments> m_runningRefresh;
     bool m_refreshing = false;
     quint64 m_refreshRunsStarted = 0;
     quint64 m_refreshRunsFinished = 0;

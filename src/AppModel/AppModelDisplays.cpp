@@ -63,6 +63,25 @@ QCoro::Task<> AppModel::restoreReplugged(std::set<QString> appeared)
     }
 }
 
+QCoro::Task<> AppModel::putBackUnwritten()
+{
+    const QPointer<AppModel> self(this);
+    const std::vector<DisplayRow> rows = m_rows;
+    for (const DisplayRow& row : rows) {
+        if (!m_settings.settings(row.id()).levelsToPutBack || !row.isControllable())
+            continue;
+        const bool written = co_await putBack(row);
+        if (!self)
+            co_return;
+        if (!written)
+            continue;
+        recorder().record(
+            QStringLiteral("put-back-after-quit"), { { QStringLiteral("display"), row.name() } });
+        updateDisplaySettings(row.id(), [](DisplaySettings& s) { s.levelsToPutBack = false; });
+        saveSettings();
+    }
+}
+
 QCoro::Task<bool> AppModel::putBack(DisplayRow target)
 {
     const QPointer<AppModel> self(this);
@@ -114,6 +133,7 @@ QCoro::Task<std::optional<bool>> AppModel::restoreLevel(PresetLevel level, QStri
     // key step counts from it.
     m_drainingLevels.insert(queued);
     m_requestedLevels[queued] = *value;
+    Q_EMIT drainingLevelsChanged();
     bool written = false;
     switch (level) {
     case PresetLevel::brightness:
@@ -147,6 +167,7 @@ QCoro::Task<std::optional<bool>> AppModel::restoreLevel(PresetLevel level, QStri
     } else {
         m_drainingLevels.erase(queued);
         m_requestedLevels.erase(queued);
+        Q_EMIT drainingLevelsChanged();
     }
     co_return written;
 }

@@ -68,7 +68,7 @@ QCoro::Task<> AppModel::setBrightness(double value, QString key, bool showHUD, b
         co_return;
     }
 
-    m_levelChangedAt[key] = m_clock.monotonic();
+    m_levelChangedAt[key] = ++m_levelChanges;
     const std::optional<DisplayRow> current = row(key);
     const std::optional<double> old = current ? current->brightness : copy->brightness;
     activityLog().slider(kind, copy->name(), old, applied, now());
@@ -112,7 +112,7 @@ QCoro::Task<> AppModel::syncOthers(double value, QString excluded)
             recheckAfterFailedWrite(key);
             continue;
         }
-        m_levelChangedAt[key] = m_clock.monotonic();
+        m_levelChangedAt[key] = ++m_levelChanges;
         updateRow(key, [&](DisplayRow& r) { r.brightness = clamped(value); });
         updateDisplaySettings(key, [&](DisplaySettings& s) { s.brightness = clamped(value); });
     }
@@ -156,7 +156,7 @@ QCoro::Task<> AppModel::setLevel(PresetLevel level, double value, QString key, b
     }
 
     const double applied = clamped(value);
-    m_levelChangedAt[key] = m_clock.monotonic();
+    m_levelChangedAt[key] = ++m_levelChanges;
     const std::optional<DisplayRow> current = row(key);
     const DisplayRow& source = current ? *current : *copy;
     const std::optional<double> old = isVolume ? source.volume : source.contrast;
@@ -282,10 +282,14 @@ QCoro::Task<> AppModel::toggleMute(QString key)
 void AppModel::drag(PresetLevel level, double value, const QString& key, bool sync, bool showHUD)
 {
     const QString queued = levelKey(key, level);
+    // A reading taken from now on may still be older than this write.
+    m_levelChangedAt[key] = ++m_levelChanges;
     m_pendingLevels[queued] = PendingLevel { value, sync, showHUD };
     m_requestedLevels[queued] = value;
-    if (m_drainingLevels.insert(queued).second)
+    if (m_drainingLevels.insert(queued).second) {
         startTask(this, [this, queued, level, key] { return drain(queued, level, key); });
+        Q_EMIT drainingLevelsChanged();
+    }
 }
 
 QCoro::Task<> AppModel::drain(QString queued, PresetLevel level, QString key)
@@ -297,6 +301,7 @@ QCoro::Task<> AppModel::drain(QString queued, PresetLevel level, QString key)
         if (found == m_pendingLevels.end()) {
             m_drainingLevels.erase(queued);
             m_requestedLevels.erase(queued);
+            Q_EMIT drainingLevelsChanged();
             co_return;
         }
         const PendingLevel pending = found->second;
@@ -353,7 +358,7 @@ QCoro::Task<> AppModel::brightnessChangedElsewhere(std::uint32_t displayID, doub
     DisplayController* c = controller(key);
     if (!c || c->changedByLumivane(echoWindow))
         co_return;
-    m_levelChangedAt[key] = m_clock.monotonic();
+    m_levelChangedAt[key] = ++m_levelChanges;
     updateRow(key, [level](DisplayRow& r) { r.brightness = level; });
     updateDisplaySettings(key, [level](DisplaySettings& s) { s.brightness = level; });
     saveSettingsSoon();

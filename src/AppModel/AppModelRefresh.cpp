@@ -59,6 +59,21 @@ QCoro::Task<> AppModel::refresh(bool reconnect, bool adoptReadings)
     }
 }
 
+QCoro::Task<> AppModel::refreshOrJoin(bool reconnect, bool adoptReadings)
+{
+    const RefreshArguments arguments { reconnect, adoptReadings };
+    if (m_runningRefresh != arguments || m_queuedRefresh) {
+        co_await refresh(reconnect, adoptReadings);
+        co_return;
+    }
+    const QPointer<AppModel> self(this);
+    const quint64 awaited = m_refreshRunsStarted;
+    while (self && m_refreshRunsFinished < awaited) {
+        const QFuture<void> ended = nextRunEnded();
+        co_await ended;
+    }
+}
+
 QFuture<void> AppModel::nextRunEnded()
 {
     if (!m_runEnded) {
@@ -77,9 +92,11 @@ QCoro::Task<> AppModel::runRefreshes()
     while (m_queuedRefresh) {
         const RefreshArguments arguments = *std::exchange(m_queuedRefresh, std::nullopt);
         ++m_refreshRunsStarted;
+        m_runningRefresh = arguments;
         co_await refreshOnce(arguments);
         if (!self)
             co_return;
+        m_runningRefresh.reset();
         ++m_refreshRunsFinished;
         if (m_runEnded) {
             m_runEnded->finish();
@@ -92,11 +109,12 @@ QCoro::Task<> AppModel::runRefreshes()
     m_refreshing = false;
 }
 
-QCoro::Task<AppModel::Measurement> AppModel::measure(QPointer<DisplayController> controller)
+QCoro::Task<AppModel::Measurement> AppModel::measure(QPointer<DisplayController> controller, bool again)
 {
     Measurement measurement;
     if (!controller)
         co_return measurement;
+    const quint64 replies = controller->usableReplies();
     measurement.capability = co_await controller->refreshCapability();
     if (!controller)
         co_return measurement;
@@ -112,13 +130,22 @@ QCoro::Task<AppModel::Measurement> AppModel::measure(QPointer<DisplayController>
     if (!controller)
         co_return measurement;
     measurement.contrast = co_await controller->contrast();
+    if (!controller)
+        co_return measurement;
+    // A monitor known to answer that gave nothing usable now has changed: it is measured again, so that
+    // its card shows what a recheck would, not the levels it used to have.
+    if (!again && measurement.capability.state == Capability::State::full
+        && controller->usableReplies() == replies) {
+        controller->invalidateCapability();
+        co_return co_await measure(controller, true);
+    }
     co_return measurement;
 }
 
 QCoro::Task<> AppModel::refreshOnce(RefreshArguments arguments)
 {
     const QPointer<AppModel> self(this);
-    const Clock::Duration started = m_clock.monotonic();
+    const quint64 started = m_levelChanges;
     const std::vector<OnlineDisplay> displays = DisplayRegistry::onlineDisplays(m_platform.displayList());
 
     auto links = DisplayRegistry::transports(m_platform.displayList(), m_platform.avServices(), true);
@@ -228,12 +255,15 @@ QCoro::Task<> AppModel::refreshOnce(RefreshArguments arguments)
                 { QStringLiteral("route"), routeName(m.route, bridged) } });
     }
 
-    // Displays the user changed while they were measured keep the levels the user gave them.
+    // Displays the user changed while they were measured, or whose levels are still on their way, keep
+    // the levels the user gave them.
     std::set<QString> changed;
     for (const auto& [key, at] : m_levelChangedAt) {
         if (at > started)
             changed.insert(key);
     }
+    for (const QString& queued : m_drainingLevels)
+        changed.insert(queued.left(queued.lastIndexOf(QLatin1Char('|'))));
     for (DisplayRow& row : rows) {
         if (!changed.contains(row.id()))
             continue;
@@ -267,7 +297,7 @@ QCoro::Task<> AppModel::refreshOnce(RefreshArguments arguments)
         }
         const bool adopt = arguments.adoptReadings && !restoringAfterWake()
             && row.capability.state == Capability::State::full && !changed.contains(key)
-            && !(replugRestore && appeared.contains(key));
+            && !(replugRestore && appeared.contains(key)) && !saved.levelsToPutBack;
         if (!adopt)
             continue;
         if (row.brightness && differs(saved.brightness, *row.brightness)) {
@@ -301,6 +331,9 @@ QCoro::Task<> AppModel::refreshOnce(RefreshArguments arguments)
     observeOutsideChanges();
     logChanges(before, m_rows);
     co_await restoreReplugged(appeared);
+    if (!self)
+        co_return;
+    co_await putBackUnwritten();
     if (!self)
         co_return;
     seedStarterPresetsIfNeeded();

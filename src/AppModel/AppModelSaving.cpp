@@ -6,8 +6,10 @@
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/Notifications.h"
 
+#include <QEventLoop>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -75,9 +77,55 @@ void AppModel::setSchedules(std::vector<Schedule> schedules)
     Q_EMIT schedulesChanged();
 }
 
-void AppModel::finishPendingWrites()
+bool AppModel::keepLevels(const std::map<QString, double>& levels)
 {
-    if (std::exchange(m_saveWaiting, false)) {
+    LumivaneSettings next = m_settings;
+    for (const auto& [queued, value] : levels) {
+        // The level's name follows the last "|"; display keys may hold one too.
+        const qsizetype bar = queued.lastIndexOf(QLatin1Char('|'));
+        const QString key = queued.left(bar);
+        const QStringView name = QStringView(queued).mid(bar + 1);
+        next.update(key, [&](DisplaySettings& s) {
+            if (name == toString(PresetLevel::brightness))
+                s.brightness = value;
+            else if (name == toString(PresetLevel::contrast))
+                s.contrast = value;
+            else if (name == toString(PresetLevel::volume))
+                s.volume = value;
+        });
+    }
+    if (next == m_settings)
+        return false;
+    setSettings(std::move(next));
+    return true;
+}
+
+void AppModel::finishPendingWrites(std::chrono::milliseconds bound)
+{
+    // Saved before the writes are waited for: the process may be ended before they land, and a level
+    // the user asked for is the one the next launch puts back.
+    const std::map<QString, double> asked = m_requestedLevels;
+    bool save = keepLevels(asked);
+    if (!m_drainingLevels.empty()) {
+        QEventLoop loop;
+        connect(this, &AppModel::drainingLevelsChanged, &loop, [this, &loop] {
+            if (m_drainingLevels.empty())
+                loop.quit();
+        });
+        QTimer::singleShot(bound, &loop, &QEventLoop::quit);
+        loop.exec();
+        // A write that failed meanwhile may have brought back an older reading.
+        save = keepLevels(asked) || save;
+        // What is still on its way when the wait ends is written by the next launch.
+        for (const QString& queued : m_drainingLevels) {
+            const QString key = queued.left(queued.lastIndexOf(QLatin1Char('|')));
+            if (!m_settings.settings(key).levelsToPutBack) {
+                updateDisplaySettings(key, [](DisplaySettings& s) { s.levelsToPutBack = true; });
+                save = true;
+            }
+        }
+    }
+    if (std::exchange(m_saveWaiting, false) || save) {
         ++m_saveGeneration;
         saveSettings();
     }

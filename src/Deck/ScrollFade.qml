@@ -18,6 +18,8 @@ Item {
     property alias flickable: flick
     default property alias content: page.data
     readonly property var edges: DeckRules.scrollEdges(flick.contentY - flick.originY, flick.height, flick.contentHeight)
+    // How much of the view's bottom the cue and the fade cover while there is more below.
+    readonly property real bottomCover: overlays.bottomCover
 
     implicitWidth: page.implicitWidth
     implicitHeight: page.implicitHeight
@@ -63,10 +65,16 @@ Item {
 
     // The item that takes the keyboard's focus inside the page scrolls into view, clear of the fades.
     function reveal(item) {
+        if (item)
+            revealPart(item, 0, item.height)
+    }
+
+    // The part of an item inside the page from `top` down `height` scrolls into view, clear of the fades.
+    function revealPart(item, top, height) {
         for (let inside = item; inside; inside = inside.parent) {
             if (inside !== page)
                 continue
-            const box = item.mapToItem(page, 0, 0, item.width, item.height)
+            const box = item.mapToItem(page, 0, top, item.width, height)
             flick.contentY = flick.originY + DeckRules.scrollRevealing(flick.contentY - flick.originY, flick.height,
                 flick.contentHeight, box.y, box.y + box.height, 0.6 * root.fadeHeight / 2, overlays.bottomCover)
             return

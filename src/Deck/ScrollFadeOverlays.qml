@@ -12,8 +12,8 @@ Item {
     property real trailingGap: 15
     // The cue sits on a band of the surface's colour, never over the content.
     property bool cueOnSurface: false
-    // How much of the content's bottom the cue hides.
-    readonly property real bottomCover: cueOnSurface ? band.height : cueRow.height + 9
+    // How much of the content's bottom the cue and the fade above it hide.
+    readonly property real bottomCover: bottom.height
     readonly property var topStops: DeckRules.topFadeStops(color)
     readonly property var bottomStops: DeckRules.bottomFadeStops(color)
 

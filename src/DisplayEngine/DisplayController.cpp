@@ -90,11 +90,15 @@ QCoro::Task<Capability> DisplayController::refreshCapability()
     } else if (m_probe) {
         // The probe goes with its session; keep both until the read is back.
         const std::shared_ptr<DDCSession> session = m_session;
+        const quint64 writes = m_writesStarted.value(VCP::brightness);
         const Probe::Answer answered = co_await m_probe->answer(VCP::brightness);
         capability = answered.capability;
         if (!self)
             co_return capability;
-        m_measuredBrightness = answered.reply;
+        if (answered.reply && answered.reply->isValue())
+            ++m_usableReplies;
+        if (writes == m_writesStarted.value(VCP::brightness))
+            m_measuredBrightness = answered.reply;
         // A display that starts answering DDC/CI is no longer dimmed in software.
         if (capability.canControl() && m_softwareFactor < 1.0) {
             m_softwareFactor = 1.0;
@@ -105,6 +109,9 @@ QCoro::Task<Capability> DisplayController::refreshCapability()
     } else {
         capability = Capability::intelMac();
     }
+    // A monitor measured otherwise than before may have changed what it supports.
+    if (capability.state != m_capability.state)
+        m_unsupported.clear();
     m_capability = capability;
     co_return capability;
 }
@@ -113,7 +120,9 @@ void DisplayController::reconnect(std::shared_ptr<DisplayTransport> transport)
 {
     if (m_viaMacOS)
         return;
-    m_unsupported.clear();
+    // The same link reaches the same monitor, which still lacks what it lacked.
+    if (!transport || !m_session || transport->id() != m_session->displayID())
+        m_unsupported.clear();
     if (!transport) {
         m_route.reset();
         m_probe.reset();
@@ -137,7 +146,6 @@ void DisplayController::invalidateCapability()
 {
     if (m_probe)
         m_probe->invalidate();
-    m_unsupported.clear();
 }
 
 std::uint16_t DisplayController::vcpValue(double level, std::uint16_t maximum)
@@ -176,9 +184,14 @@ QCoro::Task<std::optional<double>> DisplayController::readLevel(VCP code)
     }
     const QPointer<DisplayController> self(this);
     const std::shared_ptr<DDCSession> session = m_session;
+    const quint64 writes = m_writesStarted.value(code);
     const DDCReply reply = co_await session->get(code);
     if (!self)
         co_return std::nullopt;
+    if (reply.isValue())
+        ++m_usableReplies;
+    if (writes != m_writesStarted.value(code))
+        co_return believedLevel(code);
     if (reply.isValue()) {
         if (const std::optional<double> level = takeReading(code, reply.current(), reply.max()))
             co_return level;
@@ -196,6 +209,7 @@ void DisplayController::noteUnsupported(VCP code, const DDCReply& reply)
 QCoro::Task<bool> DisplayController::writeLevel(VCP code, double level)
 {
     level = clampedLevel(level);
+    ++m_writesStarted[code];
     // Believed before the write: a monitor that takes writes but answers no reads reports what was
     // asked for, and a call that runs while this one waits sees it too.
     m_believed.insert(code, level);
@@ -214,9 +228,14 @@ QCoro::Task<std::optional<double>> DisplayController::brightness()
         if (m_session) {
             const QPointer<DisplayController> self(this);
             const std::shared_ptr<DDCSession> session = m_session;
+            const quint64 writes = m_writesStarted.value(VCP::brightness);
             const DDCReply reply = co_await session->get(VCP::brightness);
             if (!self)
                 co_return std::nullopt;
+            if (reply.isValue())
+                ++m_usableReplies;
+            if (writes != m_writesStarted.value(VCP::brightness))
+                co_return believedLevel(VCP::brightness);
             if (reply.isValue()) {
                 if (const std::optional<double> level
                     = takeReading(VCP::brightness, reply.current(), reply.max()))
@@ -252,6 +271,7 @@ QCoro::Task<bool> DisplayController::setBrightness(double level)
 {
     level = clampedLevel(level);
     m_measuredBrightness.reset();
+    ++m_writesStarted[VCP::brightness];
     if (m_viaMacOS) {
         // Taken before the call, so that the system's notice of this very change is known as ours.
         m_lastOwnChange = m_facilities.clock.monotonic();

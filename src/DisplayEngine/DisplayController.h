@@ -100,9 +100,11 @@ public:
 
     QCoro::Task<Capability> refreshCapability();
     // After a replug or a recheck: the display's link is now this one, or none. The capability is left
-    // for the next refreshCapability().
+    // for the next refreshCapability(). Codes the monitor said it lacks are asked again only over
+    // another link.
     void reconnect(std::shared_ptr<DisplayTransport> transport);
-    // The next refreshCapability() measures again, and codes the monitor said it lacks are asked again.
+    // The next refreshCapability() measures again; codes the monitor said it lacks are asked again only
+    // when the measurement differs from the one before.
     void invalidateCapability();
 
     QCoro::Task<std::optional<double>> brightness();
@@ -126,6 +128,9 @@ public:
     // A capabilities read is under way.
     bool inputsRead() const { return m_inputsRead.has_value(); }
     void forgetListedInputs();
+    // Replies that carried a level, counted over the controller's life; a run of reads that leaves it
+    // unchanged got nothing usable from the monitor.
+    quint64 usableReplies() const { return m_usableReplies; }
     // The raw capabilities string of the last read, for problem reports.
     std::optional<QString> capabilitiesText() const { return m_capabilitiesText; }
 
@@ -171,8 +176,13 @@ private:
     std::optional<QString> m_capabilitiesText;
     // The reply of the brightness read the last refreshCapability() measured with, until taken.
     std::optional<DDCReply> m_measuredBrightness;
-    // Codes the monitor answered it does not support: not asked again until a new measurement or link.
+    // Codes the monitor answered it does not support: not asked again while the link and the measured
+    // capability stay the same.
     QSet<VCP> m_unsupported;
+    // Level writes started per code, counted: a read that returns after a write of its code began holds
+    // an older level.
+    QHash<VCP, quint64> m_writesStarted;
+    quint64 m_usableReplies = 0;
 };
 
 } // namespace Lumivane

@@ -32,6 +32,9 @@ public:
     // The desktop's own scheme, whatever the application draws in: dark, light, or nothing said (yet).
     std::optional<bool> desktopDark() const { return m_desktopDark; }
 
+    // Reads the desktop's scheme again, for a change the desktop does not announce.
+    void readDesktop();
+
     // Which appearance a choice gives, with the desktop's scheme as it is known (none: light).
     static bool resolve(LumivaneSettings::Appearance appearance, std::optional<bool> desktopDark);
 
@@ -43,7 +46,6 @@ private Q_SLOTS:
     void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
-    void readDesktop();
     void setDark(bool dark);
 
     DarkModeSwitch& m_desktop;

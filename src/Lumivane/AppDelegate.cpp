@@ -288,6 +288,10 @@ void AppDelegate::startKeys()
     m_keyRouting->startMediaKeys();
 
     m_darkMode = std::make_unique<DarkMode>(m_platform.darkModeSwitch(), m_services.recorder);
+    connect(m_darkMode.get(), &DarkMode::toggled, this, [this](bool done) {
+        if (done)
+            call(m_hooks.desktopAppearanceToggled);
+    });
     m_darkModeShortcut
         = std::make_unique<DarkModeShortcut>(m_platform.hotKeys(), m_services.recorder, [this] {
               run({ AppCommand::Does::toggleDarkMode, {} });

@@ -74,6 +74,9 @@ public:
         std::function<void()> openWebsite;
         std::function<void()> revealSupportFolder;
         std::function<void()> toggleDarkMode;
+        // The desktop's appearance was flipped from here; a desktop that announces nothing (the
+        // simulated one) is read again through this.
+        std::function<void()> desktopAppearanceToggled;
         // Model work: after the first look at the displays (room light, extra brightness); on wake
         // (restore, then re-apply); after a screen change or a wake (re-apply software dimming and
         // extra brightness); a schedule's preset.

@@ -296,6 +296,11 @@ int main(int argc, char* argv[])
     hooks.openWelcome = [&welcome, &settings](std::optional<WelcomePage> page) {
         welcome.show(page, [&settings] { settings.open(std::nullopt); });
     };
+    hooks.desktopAppearanceToggled = [&appearance] { appearance.readDesktop(); };
+    // The tray's menu is drawn by the application: in its light or dark palette.
+    tray.setDark(appearance.dark());
+    QObject::connect(
+        &appearance, &AppAppearance::darkChanged, &tray, [&tray](bool dark) { tray.setDark(dark); });
     hooks.applyAppearance = [&appearance, &delegate, &options] {
         if (options.darkAppearance && !appearance.overridden())
             appearance.fix(*options.darkAppearance);

@@ -50,6 +50,9 @@ QJsonObject DisplaySettings::toJson() const
     insertIfSet(json, QStringLiteral("replyDelayMilliseconds"), replyDelayMilliseconds);
     insertIfSet(json, QStringLiteral("name"), name);
     insertIfSet(json, QStringLiteral("roomLightOffset"), roomLightOffset);
+    // Written only while set: files without levels waiting stay as they were.
+    if (levelsToPutBack)
+        json.insert(QStringLiteral("levelsToPutBack"), true);
     if (inputCommand)
         json.insert(QStringLiteral("inputCommand"), inputCommand->toJson());
     if (listedInputs) {
@@ -92,6 +95,9 @@ Decoded<DisplaySettings> DisplaySettings::fromJson(const QJsonValue& value)
         = reader.tolerant(QStringLiteral("extraBrightnessOn"), defaults.extraBrightnessOn, JSONRead::boolean);
     settings.extraBrightness
         = reader.tolerantClamped(QStringLiteral("extraBrightness"), defaults.extraBrightness, 0.0, 1.0);
+
+    settings.levelsToPutBack
+        = reader.tolerant(QStringLiteral("levelsToPutBack"), defaults.levelsToPutBack, JSONRead::boolean);
 
     return reader.finish(std::move(settings));
 }

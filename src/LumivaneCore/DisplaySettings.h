@@ -16,7 +16,7 @@ namespace Lumivane {
 // fractions from 0 to 1.
 //
 // The first ten members are strict when read (a bad value makes the whole settings file unreadable),
-// the last six tolerant (a bad value falls back alone).
+// the last seven tolerant (a bad value falls back alone).
 struct DisplaySettings
 {
     // Last levels set or read.
@@ -45,6 +45,9 @@ struct DisplaySettings
     std::optional<double> roomLightOffset;
     bool extraBrightnessOn = false;
     double extraBrightness = 0.5;
+    // The levels saved on the way out had not all reached the display: the next launch writes them
+    // rather than taking the display's readings.
+    bool levelsToPutBack = false;
 
     // JSON: one member per field; absent optionals are left out.
     QJsonObject toJson() const;

@@ -89,7 +89,7 @@ JSONStoreFile::Move JSONStoreFile::moveAside() const
     return { name, error };
 }
 
-void JSONStoreFile::rescue(const QString& error) const
+QString JSONStoreFile::rescue(const QString& error) const
 {
     const QString fileName = QFileInfo(m_path).fileName();
     const Move move = moveAside();
@@ -103,9 +103,10 @@ void JSONStoreFile::rescue(const QString& error) const
         m_recorder->record(QStringLiteral("broken-file-kept"),
             { { QStringLiteral("file"), fileName }, { QStringLiteral("error"), *move.error } });
         m_kept->error = error;
-    } else {
-        m_kept->error.reset();
+        return fileName;
     }
+    m_kept->error.reset();
+    return move.name;
 }
 
 void JSONStoreFile::write(const QJsonValue& json, const Check& check) const

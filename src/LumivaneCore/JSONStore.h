@@ -38,8 +38,9 @@ public:
     std::variant<Missing, Unreadable, QJsonValue> read() const;
 
     // Moves an unreadable file aside under a dated name and records "settings-unreadable". A file that
-    // cannot be moved stays where it is, and saving will not replace it until it can be moved.
-    void rescue(const QString& error) const;
+    // cannot be moved stays where it is, and saving will not replace it until it can be moved. Returns
+    // the name the file is kept under: the dated one, or its own when it stayed.
+    QString rescue(const QString& error) const;
 
     // Why a file's JSON would not load, or nothing when it would.
     using Check = std::function<std::optional<QString>(const QJsonValue&)>;
@@ -94,20 +95,27 @@ public:
 
     const QString& path() const { return m_file.path(); }
 
-    T load() const
+    // What a load found: the value, and the name an unreadable file is kept under.
+    struct Loaded
+    {
+        T value;
+        std::optional<QString> keptAs;
+    };
+
+    T load() const { return loadKeeping().value; }
+
+    Loaded loadKeeping() const
     {
         auto content = m_file.read();
         if (std::holds_alternative<JSONStoreFile::Missing>(content))
-            return m_fallback();
+            return { m_fallback(), std::nullopt };
         if (const auto* json = std::get_if<QJsonValue>(&content)) {
             Decoded<T> value = JSONCodec<T>::decode(*json);
             if (value)
-                return std::move(value).value();
-            m_file.rescue(value.error().description());
-        } else {
-            m_file.rescue(std::get<JSONStoreFile::Unreadable>(content).error);
+                return { std::move(value).value(), std::nullopt };
+            return { m_fallback(), m_file.rescue(value.error().description()) };
         }
-        return m_fallback();
+        return { m_fallback(), m_file.rescue(std::get<JSONStoreFile::Unreadable>(content).error) };
     }
 
     void save(const T& value) const

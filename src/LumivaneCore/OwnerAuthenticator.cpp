@@ -16,6 +16,20 @@ QString OwnerAuthenticator::runsAsRoot()
                           "account to unlock the Activity Log.");
 }
 
+QString OwnerAuthenticator::actionsMissing(const QString& file)
+{
+    return QStringLiteral("The Activity Log's polkit actions are not installed, so nothing can ask who you "
+                          "are. To lock the log, install them in a terminal: sudo cp ")
+        + file + QStringLiteral(" /usr/share/polkit-1/actions/");
+}
+
+QString OwnerAuthenticator::noAgent()
+{
+    return QStringLiteral("No password prompt runs in this session (a polkit authentication agent), so "
+                          "nothing can ask who you are. Start your desktop's authentication agent to lock "
+                          "the Activity Log.");
+}
+
 OwnerAuthenticator::OwnerAuthenticator(OwnerCheck& check, QHash<QString, QString> actions)
     : m_check(check)
     , m_actions(std::move(actions))
@@ -43,6 +57,11 @@ QCoro::Task<DeviceAuthResult> OwnerAuthenticator::authenticate(QString reason)
         co_return DeviceAuthResult::cancelled();
     case OwnerCheck::Outcome::impossible:
         co_return DeviceAuthResult::unavailable(noPassword());
+    // Nothing could be asked at all: the log shows, with the way to make the check work.
+    case OwnerCheck::Outcome::actionMissing:
+        co_return DeviceAuthResult::unavailable(actionsMissing(m_check.actionsFile()));
+    case OwnerCheck::Outcome::noAgent:
+        co_return DeviceAuthResult::unavailable(noAgent());
     case OwnerCheck::Outcome::failed:
         break;
     }

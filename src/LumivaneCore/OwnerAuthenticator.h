@@ -17,6 +17,10 @@ public:
     static QString noPassword();
     // Why no check can be made by a process that runs as root; such a check fails, the lock stays shut.
     static QString runsAsRoot();
+    // Why no check can be made while the system does not know the actions; how to install `file`.
+    static QString actionsMissing(const QString& file);
+    // Why no check can be made while nothing in the session shows the prompt.
+    static QString noAgent();
 
     // `actions` maps each reason to the platform's action for it.
     OwnerAuthenticator(OwnerCheck& check, QHash<QString, QString> actions);

@@ -53,8 +53,14 @@ DisplayCardLayout DisplayCardLayout::of(const Display& display)
     return layout;
 }
 
-QString DisplayCardLayout::stuckText()
+QString DisplayCardLayout::stuckText(const Capability& capability)
 {
+    // Reasons with a remedy on this computer are named, so that "Why?" leads on to it.
+    for (const Capability& mendable :
+        { Capability::noAccess(), Capability::intelMac(), Capability::hdmiBridgeOff() }) {
+        if (capability == mendable)
+            return capability.explanation;
+    }
     return QStringLiteral("Not answering its brightness control.");
 }
 

@@ -86,7 +86,9 @@ struct DisplayCardLayout
 
     static DisplayCardLayout of(const Display& display);
 
-    static QString stuckText(); // "Not answering its brightness control."
+    // What the note of a display that cannot be set says: what keeps it from being set where that is
+    // something to mend on this computer, else "Not answering its brightness control.".
+    static QString stuckText(const Capability& capability);
     static QString dimInSoftwareTitle(); // "Dim in Software"
     static QString whyTitle(); // "Why?"
 

@@ -28,6 +28,20 @@ void LevelSliderDrag::setValue(std::optional<double> value)
     // elsewhere that the next step counts from.
     if (m_asked && !(value && LevelSliderMath::onTheWay(*value, m_askedFrom, *m_asked)))
         m_asked.reset();
+    // With nothing on its way, a new stored level is the display's own word.
+    if (!m_pending)
+        m_reported.reset();
+    Q_EMIT levelChanged();
+}
+
+void LevelSliderDrag::setPending(bool pending)
+{
+    if (pending == m_pending)
+        return;
+    m_pending = pending;
+    // Written, or failed: from now on the stored level says what the display has.
+    if (!pending)
+        m_reported.reset();
     Q_EMIT levelChanged();
 }
 
@@ -57,7 +71,7 @@ void LevelSliderDrag::setEnabled(bool enabled)
 
 std::optional<double> LevelSliderDrag::shown() const
 {
-    return LevelSliderMath::shown(m_live, m_value);
+    return LevelSliderMath::shown(m_live, m_reported, m_pending, m_value);
 }
 
 QVariant LevelSliderDrag::shownVariant() const
@@ -77,15 +91,35 @@ QString LevelSliderDrag::spoken() const
 
 void LevelSliderDrag::press(double x, double trackWidth)
 {
-    track(x, trackWidth);
+    if (!m_enabled)
+        return;
+    const std::optional<double> current = shown();
+    // Grabbing the thumb keeps its level: a press is no change, and the drag counts from there.
+    if (current && LevelSliderMath::onThumb(x, trackWidth, *current)) {
+        m_grab.emplace(x, *current);
+        m_live = current;
+        Q_EMIT levelChanged();
+        return;
+    }
+    m_grab.reset();
+    const double level = LevelSliderMath::fraction(x, trackWidth);
+    m_live = level;
+    Q_EMIT levelChanged();
+    ask(level);
 }
 
 void LevelSliderDrag::move(double x, double trackWidth)
 {
     // A move without a press first (the pointer came down while the slider was disabled) is no drag.
-    if (!m_live)
+    if (!m_live || !m_enabled)
         return;
-    track(x, trackWidth);
+    const double level = m_grab ? LevelSliderMath::dragged(m_grab->second, m_grab->first, x, trackWidth)
+                                : LevelSliderMath::fraction(x, trackWidth);
+    if (level == *m_live)
+        return;
+    m_live = level;
+    Q_EMIT levelChanged();
+    ask(level);
 }
 
 void LevelSliderDrag::release()
@@ -123,16 +157,6 @@ double LevelSliderDrag::fillWidth() const
     return LevelSliderMath::fillWidth(m_trackWidth, shown().value_or(0));
 }
 
-void LevelSliderDrag::track(double x, double trackWidth)
-{
-    if (!m_enabled)
-        return;
-    const double level = LevelSliderMath::fraction(x, trackWidth);
-    m_live = level;
-    Q_EMIT levelChanged();
-    ask(level);
-}
-
 void LevelSliderDrag::ask(double level)
 {
     if (!m_asked)
@@ -140,6 +164,7 @@ void LevelSliderDrag::ask(double level)
     m_asked = level;
     if (m_value && !LevelSliderMath::onTheWay(*m_value, m_askedFrom, level))
         m_asked.reset();
+    m_reported = level;
     Q_EMIT changed(level);
 }
 

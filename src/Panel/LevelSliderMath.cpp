@@ -20,6 +20,25 @@ std::optional<double> shown(std::optional<double> live, std::optional<double> va
     return clamped(*level);
 }
 
+std::optional<double> shown(
+    std::optional<double> live, std::optional<double> reported, bool pending, std::optional<double> value)
+{
+    return shown(live, pending && reported ? reported : value);
+}
+
+bool onThumb(double x, double trackWidth, double level)
+{
+    const double left = thumbOffset(trackWidth, level);
+    return x >= left && x <= left + thumbWidth;
+}
+
+double dragged(double grabbed, double grabX, double x, double trackWidth)
+{
+    const double span = trackWidth - thumbWidth;
+    const double travel = span >= 1 ? (x - grabX) / span : x - grabX;
+    return clamped(grabbed + travel);
+}
+
 double fraction(double x, double trackWidth)
 {
     const double span = trackWidth - thumbWidth;

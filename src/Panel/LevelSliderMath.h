@@ -18,6 +18,14 @@ inline constexpr double accessibilityStep = 0.0625;
 double clamped(double fraction);
 // The level drawn: the one being dragged, else the stored one, clamped; absent only when both are.
 std::optional<double> shown(std::optional<double> live, std::optional<double> value);
+// The same with the level last reported, which stands in for the stored one while writes are pending.
+std::optional<double> shown(
+    std::optional<double> live, std::optional<double> reported, bool pending, std::optional<double> value);
+// Whether x on a track of the given width falls on the thumb drawn at the level.
+bool onThumb(double x, double trackWidth, double level);
+// The level a drag reaches at x when it grabbed `grabbed` at grabX: the pointer's travel over the track's
+// span, added to the grabbed level.
+double dragged(double grabbed, double grabX, double x, double trackWidth);
 // The fraction at x on a track of the given width. A track too narrow to divide by its span takes
 // x - inset as it is.
 double fraction(double x, double trackWidth);

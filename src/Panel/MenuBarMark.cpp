@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QTransform>
 #include <QtMath>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -105,6 +106,19 @@ void paintMonochrome(QPainter& painter, const QColor& ink)
     painter.setPen(roundPen(ink, ringWidth));
     painter.drawEllipse(hub().adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2));
     painter.setPen(roundPen(ink, handWidth));
+    painter.drawPath(hands());
+}
+
+// A rim around every part of the monochrome form, `width` wide on each side in design space.
+void paintRim(QPainter& painter, const QColor& rim, double width)
+{
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(roundPen(rim, arcWidth + 2 * width));
+    painter.drawPath(outerTrack());
+    painter.drawPath(innerTrack());
+    painter.setPen(roundPen(rim, ringWidth + 2 * width));
+    painter.drawEllipse(hub().adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2));
+    painter.setPen(roundPen(rim, handWidth + 2 * width));
     painter.drawPath(hands());
 }
 
@@ -286,6 +300,34 @@ QIcon trayIcon(Form form, Tone tone)
     QIcon icon;
     for (const QImage& picture : trayImages(form, tone))
         icon.addPixmap(QPixmap::fromImage(picture));
+    return icon;
+}
+
+QImage outlinedImage(QSize pixels, const QColor& ink, const QColor& rim)
+{
+    if (pixels.isEmpty())
+        return {};
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Fit fitted = fit(QRectF(QPointF(0, 0), QSizeF(pixels)));
+    painter.setTransform(fitted.transform());
+    // One pixel at the sizes trays use, growing with larger pictures.
+    const double rimPixels = std::max(1.0, std::min(pixels.width(), pixels.height()) / 24.0);
+    paintRim(painter, rim, rimPixels / fitted.scale);
+    paintMonochrome(painter, ink);
+    return picture;
+}
+
+QIcon trayIcon(const QColor& ink, const std::optional<QColor>& rim)
+{
+    QIcon icon;
+    for (const int side : traySizes) {
+        const QSize pixels(side, side);
+        icon.addPixmap(QPixmap::fromImage(
+            rim ? outlinedImage(pixels, ink, *rim) : image(pixels, Form::monochrome, ink)));
+    }
     return icon;
 }
 

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
+#include <optional>
 
 class QPainter;
 
@@ -74,6 +75,11 @@ QImage bandedImage(QSizeF points, qreal devicePixelRatio = 1);
 QList<QImage> trayImages(Form form, Tone tone);
 // The tray's icon made of those pictures; needs the GUI application.
 QIcon trayIcon(Form form, Tone tone);
+// The monochrome form in `ink` inside a rim of `rim`, so that it stands out on a light and on a dark
+// tray alike.
+QImage outlinedImage(QSize pixels, const QColor& ink, const QColor& rim);
+// The tray's icon at every tray size: the monochrome form in `ink`, inside a rim when one is given.
+QIcon trayIcon(const QColor& ink, const std::optional<QColor>& rim);
 
 // The symbolic icon: the monochrome form as filled outlines only, since desktops recolour fills.
 QByteArray symbolicSvg();

@@ -10,8 +10,6 @@ namespace {
 // Key codes in the stored (positional) numbering.
 constexpr std::uint16_t commaKey = 43;
 constexpr std::uint16_t qKey = 12;
-constexpr std::uint16_t rKey = 15;
-constexpr std::uint16_t lKey = 37;
 
 Entry divider()
 {
@@ -33,6 +31,14 @@ Entry row(const QString& title, const QString& symbol, MenuCommand command, bool
 Entry withKeys(Entry entry, const KeyCombo& combo)
 {
     entry.keys = combo.parts();
+    return entry;
+}
+
+// Caps that the panel answers itself.
+Entry withOwnKeys(Entry entry, const KeyCombo& combo)
+{
+    entry = withKeys(std::move(entry), combo);
+    entry.sequence = combo.display();
     return entry;
 }
 
@@ -69,8 +75,8 @@ QList<Entry> entries(bool darkModeShortcutOn, const KeyCombo& darkModeShortcut)
         withShortcut(row(aboutTitle(), QStringLiteral("info.circle"), MenuCommand::openAbout, true),
             QStringLiteral("v") + Branding::version()),
         divider(),
-        withKeys(row(QStringLiteral("Settings\u2026"), QStringLiteral("gearshape"), MenuCommand::openSettings,
-                     true),
+        withOwnKeys(row(QStringLiteral("Settings\u2026"), QStringLiteral("gearshape"),
+                        MenuCommand::openSettings, true),
             KeyCombo(commaKey, KeyCombo::control)),
         row(QStringLiteral("Check Displays Again"), QStringLiteral("arrow.clockwise"),
             MenuCommand::checkDisplaysAgain, false),
@@ -84,7 +90,7 @@ QList<Entry> entries(bool darkModeShortcutOn, const KeyCombo& darkModeShortcut)
             MenuCommand::reportProblem, true),
         row(websiteTitle(), QStringLiteral("globe"), MenuCommand::openWebsite, true),
         divider(),
-        withKeys(row(quitTitle(), QStringLiteral("power"), MenuCommand::quit, false),
+        withOwnKeys(row(quitTitle(), QStringLiteral("power"), MenuCommand::quit, false),
             KeyCombo(qKey, KeyCombo::control)),
     };
 }
@@ -95,18 +101,15 @@ QList<Entry> trayMenu()
         = [](const QString& title, MenuCommand command) { return row(title, {}, command, false); };
     return {
         item(aboutTitle(), MenuCommand::openAbout),
-        withShortcut(item(QStringLiteral("Settings\u2026"), MenuCommand::openSettings),
-            KeyCombo(commaKey, KeyCombo::control).display()),
-        withShortcut(item(QStringLiteral("Check Displays Again"), MenuCommand::checkDisplaysAgain),
-            KeyCombo(rKey, KeyCombo::control).display()),
+        item(QStringLiteral("Settings\u2026"), MenuCommand::openSettings),
+        item(QStringLiteral("Check Displays Again"), MenuCommand::checkDisplaysAgain),
         divider(),
         item(QStringLiteral("Welcome & Permissions\u2026"), MenuCommand::openWelcome),
-        withShortcut(item(QStringLiteral("Activity Log"), MenuCommand::openLog),
-            KeyCombo(lKey, KeyCombo::control).display()),
+        item(QStringLiteral("Activity Log"), MenuCommand::openLog),
         item(QStringLiteral("Report a Problem\u2026"), MenuCommand::reportProblem),
         item(websiteTitle(), MenuCommand::openWebsite),
         divider(),
-        withShortcut(item(quitTitle(), MenuCommand::quit), KeyCombo(qKey, KeyCombo::control).display()),
+        item(quitTitle(), MenuCommand::quit),
     };
 }
 

@@ -22,8 +22,11 @@ struct Entry
     QString symbol;
     // Written out at the row's trailing edge when there are no keys.
     QString shortcut;
-    // Key caps at the row's trailing edge; hints only, nothing registers them.
+    // Key caps at the row's trailing edge.
     QStringList keys;
+    // The caps as a key sequence in portable text ("Ctrl+,") when the panel itself answers them; empty
+    // for none, and for keys that something else answers (the desktop-wide dark-mode shortcut).
+    QString sequence;
     MenuCommand command = MenuCommand::openAbout;
     // The panel closes before the command runs. Commands that only act on the model leave it open so
     // that their result shows in place; quitting needs no closing.
@@ -35,7 +38,8 @@ struct Entry
 // The panel's footer. The dark-mode row shows its shortcut's caps while the shortcut is switched on.
 QList<Entry> entries(bool darkModeShortcutOn, const KeyCombo& darkModeShortcut);
 
-// The tray icon's menu: the application's own commands, with their usual shortcuts written out.
+// The tray icon's menu: the application's own commands. It writes out no shortcuts: the tray host
+// shows it, and keys pressed there do not reach the application.
 QList<Entry> trayMenu();
 
 } // namespace MenuFooter

@@ -15,6 +15,12 @@ QList<Row> notices(const Facts& facts)
         rows.append({ QStringLiteral("Allow Input Access for the Keys\u2026"), std::nullopt, warningSymbol,
             true, false, MenuCommand::openKeysSettings });
     }
+    if (facts.settingsKeptAs) {
+        rows.append({ QStringLiteral("Settings Were Damaged"),
+            QStringLiteral("They start afresh; the old file is kept as ") + *facts.settingsKeptAs
+                + QStringLiteral("."),
+            warningSymbol, true, false, MenuCommand::revealSupportFolder });
+    }
     if (facts.saveProblem) {
         rows.append({ QStringLiteral("Changes Aren't Being Saved"), facts.saveProblem, warningSymbol, true,
             false, MenuCommand::revealSupportFolder });

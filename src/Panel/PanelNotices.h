@@ -20,6 +20,8 @@ struct Facts
     bool keysGranted = false;
     // The last failed save's message; absent while saving works.
     std::optional<QString> saveProblem;
+    // The name the damaged settings file was kept under at this launch.
+    std::optional<QString> settingsKeptAs;
     bool canUpdate = false;
     // The update offer's title and subtitle, when there is one.
     std::optional<QString> updateTitle;

@@ -51,6 +51,20 @@ QString levelName(DisplayCardLayout::Level level)
     return {};
 }
 
+// The queue a slider's levels go through; none for one set straight away.
+std::optional<PresetLevel> queuedLevel(DisplayCardLayout::Level level)
+{
+    switch (level) {
+    case DisplayCardLayout::Level::brightness:
+        return PresetLevel::brightness;
+    case DisplayCardLayout::Level::contrast:
+        return PresetLevel::contrast;
+    case DisplayCardLayout::Level::extra:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 QVariant optionalValue(const std::optional<double>& value)
 {
     return value ? QVariant(*value) : QVariant();
@@ -78,7 +92,7 @@ PanelViewModel::PanelViewModel(AppModel& model, PanelHooks hooks, QObject* paren
 {
     for (const auto signal : { &AppModel::rowsChanged, &AppModel::settingsChanged, &AppModel::presetsChanged,
              &AppModel::saveProblemChanged, &AppModel::updateStatusChanged, &AppModel::inputStatesChanged,
-             &AppModel::systemOutputChanged })
+             &AppModel::systemOutputChanged, &AppModel::drainingLevelsChanged })
         connect(&m_model, signal, this, &PanelViewModel::changed);
     connect(&m_state, &PanelState::appliedChanged, this, &PanelViewModel::changed);
     connect(&m_state, &PanelState::keysGrantedChanged, this, &PanelViewModel::changed);
@@ -127,6 +141,7 @@ PanelNotices::Facts facts(const AppModel& model, bool keysGranted)
     facts.hasSeenWelcome = model.settings().hasSeenWelcome;
     facts.keysGranted = keysGranted;
     facts.saveProblem = model.saveProblem();
+    facts.settingsKeptAs = model.settingsKeptAs();
     facts.canUpdate = model.updateStatus().canUpdate;
     const UpdateAvailability& availability = model.updateStatus().availability;
     if (availability.kind == UpdateAvailability::Kind::available) {
@@ -186,7 +201,10 @@ QVariantList PanelViewModel::cards() const
 
         QVariantList sliders;
         for (const DisplayCardLayout::Slider& slider : layout.sliders) {
+            const std::optional<PresetLevel> queued = queuedLevel(slider.level);
             sliders.append(QVariantMap {
+                { QStringLiteral("pending"),
+                    queued && m_model.drainingLevels().contains(levelKey(row.id(), *queued)) },
                 { QStringLiteral("level"), Lumivane::levelName(slider.level) },
                 { QStringLiteral("symbol"), slider.symbol },
                 { QStringLiteral("label"), slider.label },
@@ -207,7 +225,7 @@ QVariantList PanelViewModel::cards() const
             { QStringLiteral("sliders"), sliders },
             { QStringLiteral("showsInputRow"), layout.showsInputRow },
             { QStringLiteral("ruleAfter"), PanelNotices::ruleAfterCard(index, qsizetype(rows.size())) },
-            { QStringLiteral("stuckText"), DisplayCardLayout::stuckText() },
+            { QStringLiteral("stuckText"), DisplayCardLayout::stuckText(row.capability) },
             { QStringLiteral("dimTitle"), DisplayCardLayout::dimInSoftwareTitle() },
             { QStringLiteral("whyTitle"), DisplayCardLayout::whyTitle() },
         };
@@ -320,6 +338,11 @@ QString PanelViewModel::presetEmptyHint() const
 double PanelViewModel::presetButtonWidth(double gridWidth, int perRow) const
 {
     return PresetGrid::buttonWidth(gridWidth, perRow);
+}
+
+QString PanelViewModel::presetToolTip(const QString& name, const QString& help, bool nameCut) const
+{
+    return PresetGrid::toolTip(name, help, nameCut);
 }
 
 QVariantList PanelViewModel::footer() const

@@ -126,6 +126,7 @@ public:
     Q_INVOKABLE void openDisplays() { run(int(MenuCommand::openDisplays)); }
     // Every preset button's width in a grid of that width whose first row holds perRow buttons.
     Q_INVOKABLE double presetButtonWidth(double gridWidth, int perRow) const;
+    Q_INVOKABLE QString presetToolTip(const QString& name, const QString& help, bool nameCut) const;
     // The state of one level slider, owned by the caller.
     Q_INVOKABLE QObject* newSliderDrag() const;
 

@@ -31,6 +31,13 @@ bool isLit(const Preset& preset, const std::optional<QUuid>& applied,
     return preset.matches(levelsNow, systemVolume);
 }
 
+QString toolTip(const QString& name, const QString& help, bool nameCut)
+{
+    if (!nameCut || name.isEmpty())
+        return help;
+    return help.isEmpty() ? name : name + QLatin1Char('\n') + help;
+}
+
 QString editLinkTitle(bool hasPresets)
 {
     return hasPresets ? QStringLiteral("Edit Presets\u2026") : QStringLiteral("New Preset\u2026");

@@ -51,6 +51,9 @@ bool isLit(const QUuid& preset, const std::optional<QUuid>& applied, bool matche
 bool isLit(const Preset& preset, const std::optional<QUuid>& applied,
     const std::map<QString, PresetValues>& levelsNow, std::optional<double> systemVolume);
 
+// A button's tool tip: what the preset sets, led by its full name when the button shows it cut short.
+QString toolTip(const QString& name, const QString& help, bool nameCut);
+
 QString editLinkTitle(bool hasPresets); // "Edit Presets…" or "New Preset…"
 QString emptyHint(); // shown while there are no presets
 

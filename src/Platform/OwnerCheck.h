@@ -14,13 +14,17 @@ public:
     {
         // The owner proved who they are.
         confirmed,
-        // The check ran and did not confirm: a wrong answer, no prompt could be shown, the system
-        // refused or could not be reached, or its reply made no sense.
+        // The check ran and did not confirm: a wrong answer, the system refused or could not be
+        // reached, or its reply made no sense.
         failed,
         // The person dismissed the prompt.
         dismissed,
         // The account has no password, so there is nothing the owner could prove who they are with.
         impossible,
+        // The system does not know the action: its file is not installed.
+        actionMissing,
+        // Nothing in the session can show the prompt: no authentication agent runs.
+        noAgent,
     };
 
     virtual ~OwnerCheck() = default;
@@ -33,6 +37,8 @@ public:
     // Asks the owner to confirm the action (an id the system knows, which names what the prompt says).
     // Waits as long as the person takes, within a bound, without blocking the event loop.
     virtual QCoro::Task<Outcome> confirm(QString action) = 0;
+    // The file that installs the actions, for the user to install it.
+    virtual QString actionsFile() const = 0;
 };
 
 } // namespace Lumivane

@@ -30,10 +30,13 @@ ReportMailer::ReportMailer(QDBusConnection bus, Runner run)
 
 void ReportMailer::compose(const QString& to, const QString& subject, const QString& file) const
 {
-    const bool mailed = m_run(QStringLiteral("xdg-email"),
-        { QStringLiteral("--subject"), subject, QStringLiteral("--body"),
-            QStringLiteral("What happened, and the app's log, are in the attached file."),
-            QStringLiteral("--attach"), file, to });
+    QStringList arguments { QStringLiteral("--subject"), subject, QStringLiteral("--body"),
+        QStringLiteral("What happened, and the app's log, are in the attached file."),
+        QStringLiteral("--attach"), file };
+    // Without an address the mail opens with no recipient, for the user to pick one.
+    if (!to.isEmpty())
+        arguments.append(to);
+    const bool mailed = m_run(QStringLiteral("xdg-email"), arguments);
     if (!mailed) {
         const QUrl link = mailLink(to, subject, file);
         if (link.isValid())

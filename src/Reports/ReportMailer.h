@@ -20,7 +20,8 @@ public:
     // The session bus for the file manager, and how programs are started.
     ReportMailer(QDBusConnection bus, Runner run);
 
-    // A new mail to `to` with the file attached (xdg-email), else a mail link; then shows the file.
+    // A new mail to `to` (none when empty) with the file attached (xdg-email), else a mail link; then
+    // shows the file.
     void compose(const QString& to, const QString& subject, const QString& file) const;
     // Shows the file selected in the file manager (FileManager1), else opens its folder. Returns when
     // the file manager has answered.

@@ -1,12 +1,14 @@
 #include "ReportModel.h"
 
-#include "CopiedFlag.h"
+#include "Deck/CopiedFlag.h"
 #include "Platform/Linux/SystemClock.h"
 #include "ReportBuilder.h"
 #include "ReportDraft.h"
 #include "ReportSheetState.h"
 #include "ReportVerdict.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QVariantMap>
 
 namespace Lumivane {
@@ -116,7 +118,56 @@ bool ReportModel::canSend() const
 
 bool ReportModel::canEmail() const
 {
-    return m_phase.kind == ReportPhase::Kind::writing && m_config.supportEmail && hasText();
+    return m_phase.kind == ReportPhase::Kind::writing && (m_config.supportEmail || !canPost()) && hasText();
+}
+
+bool ReportModel::canSave() const
+{
+    return m_phase.kind == ReportPhase::Kind::writing && !canPost() && hasText();
+}
+
+QString ReportModel::place() const
+{
+    const QString folder = QFileInfo(m_phase.file).absolutePath();
+    return QDir(folder) == QDir::home() ? QStringLiteral("your home folder") : QStringLiteral("your Desktop");
+}
+
+QString ReportModel::savedTitle() const
+{
+    return place() == QLatin1String("your Desktop") ? QStringLiteral("Saved on your Desktop")
+                                                    : QStringLiteral("Saved in your home folder");
+}
+
+QString ReportModel::savedBody() const
+{
+    const QString where = place() == QLatin1String("your Desktop") ? QStringLiteral("on your Desktop")
+                                                                   : QStringLiteral("in your home folder");
+    return QStringLiteral("Everything you wrote, and what ") + m_config.appName
+        + QStringLiteral(" attached, is in this file ") + where + QLatin1Char(':');
+}
+
+QString ReportModel::emailedCaption() const
+{
+    const QString attach
+        = QStringLiteral(" If no mail opened, attach this file from ") + place() + QLatin1Char(':');
+    if (m_config.supportEmail)
+        return QStringLiteral("A new mail to ") + *m_config.supportEmail + QStringLiteral(" has it attached.")
+            + attach;
+    return QStringLiteral("A new mail has it attached: choose who it goes to.") + attach;
+}
+
+QString ReportModel::copyHint() const
+{
+    return QStringLiteral("Copy Report puts it, with what ") + m_config.appName
+        + QStringLiteral(" attaches, on the clipboard to paste into a mail")
+        + (m_config.supportEmail ? QStringLiteral(" to ") + *m_config.supportEmail : QString())
+        + QLatin1Char('.');
+}
+
+QString ReportModel::savedWithoutEndpoint(const QString& appName)
+{
+    return QStringLiteral("This copy of ") + appName
+        + QStringLiteral(" has no report address, so the report was saved instead of sent.");
 }
 
 bool ReportModel::copied() const
@@ -132,6 +183,7 @@ QVariantList ReportModel::footer() const
         .canSend = canSend(),
         .canEmail = canEmail(),
         .canPost = canPost(),
+        .hasText = hasText(),
         .hasOpenPage = m_config.fallbackPage.has_value(),
         .copied = m_copied->isOn(),
     });
@@ -218,10 +270,28 @@ void ReportModel::emailInstead()
     }
     record(QStringLiteral("report saved for email as ") + nameOf(*file));
     if (m_services.compose)
-        m_services.compose(
-            *m_config.supportEmail, m_config.appName + QStringLiteral(" problem report"), *file);
+        m_services.compose(m_config.supportEmail.value_or(QString()),
+            m_config.appName + QStringLiteral(" problem report"), *file);
     m_draft->setText({});
     setPhase(ReportPhase::emailed(*file));
+}
+
+void ReportModel::save()
+{
+    if (!canSave())
+        return;
+    const std::optional<QString> file
+        = m_services.saveFile(ReportBuilder::reportText(m_text, m_config.appName, m_config.installID(),
+                                  m_config.diagnostics(), m_services.facts()),
+            m_config.appName);
+    if (!file) {
+        record(QStringLiteral("report not saved"));
+        setPhase(ReportPhase::failed(notSavedEither(m_config.appName)));
+        return;
+    }
+    record(QStringLiteral("report saved as ") + nameOf(*file));
+    m_draft->setText({});
+    setPhase(ReportPhase::saved(*file, savedWithoutEndpoint(m_config.appName)));
 }
 
 void ReportModel::backToWriting()
@@ -286,6 +356,7 @@ void ReportModel::trigger(const QString& action)
         { QStringLiteral("email"), &ReportModel::emailInstead },
         { QStringLiteral("cancel"), &ReportModel::close },
         { QStringLiteral("send"), &ReportModel::send },
+        { QStringLiteral("save"), &ReportModel::save },
         { QStringLiteral("close"), &ReportModel::close },
         { QStringLiteral("showFile"), &ReportModel::showFile },
         { QStringLiteral("openPage"), &ReportModel::openPage },

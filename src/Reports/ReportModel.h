@@ -29,6 +29,11 @@ class ReportModel final : public QObject, public std::enable_shared_from_this<Re
     Q_PROPERTY(bool sendingAllowed READ sendingAllowed WRITE setSendingAllowed NOTIFY sendingAllowedChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY stateChanged)
     Q_PROPERTY(bool canEmail READ canEmail NOTIFY stateChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY stateChanged)
+    Q_PROPERTY(QString savedTitle READ savedTitle NOTIFY phaseChanged)
+    Q_PROPERTY(QString savedBody READ savedBody NOTIFY phaseChanged)
+    Q_PROPERTY(QString emailedCaption READ emailedCaption NOTIFY phaseChanged)
+    Q_PROPERTY(QString copyHint READ copyHint CONSTANT)
     Q_PROPERTY(bool canPost READ canPost CONSTANT)
     Q_PROPERTY(QString appName READ appName CONSTANT)
     Q_PROPERTY(QString supportEmail READ supportEmail CONSTANT)
@@ -60,7 +65,18 @@ public:
     // Stores the choice and records the switch, in any phase.
     void setSendingAllowed(bool allowed);
     bool canSend() const;
+    // With a support address, or, without an endpoint, to whomever the user picks in the mail.
     bool canEmail() const;
+    // Without an endpoint the report is saved by hand.
+    bool canSave() const;
+    // Where the saved or e-mailed file is, as its outcome's texts say it.
+    QString savedTitle() const;
+    QString savedBody() const;
+    QString emailedCaption() const;
+    // How Copy Report reaches the support address, or any.
+    QString copyHint() const;
+    // Why a report saved by hand was not sent.
+    static QString savedWithoutEndpoint(const QString& appName);
     bool canPost() const { return m_config.canPost(); }
     QString appName() const { return m_config.appName; }
     QString supportEmail() const { return m_config.supportEmail.value_or(QString()); }
@@ -74,6 +90,8 @@ public:
     Q_INVOKABLE void send();
     // Saves the report in a file and opens a mail with it attached.
     Q_INVOKABLE void emailInstead();
+    // Saves the report in a file, where there is no endpoint to send it to.
+    Q_INVOKABLE void save();
     Q_INVOKABLE void backToWriting();
     // The whole report on the clipboard, in any phase.
     Q_INVOKABLE void copyReport();
@@ -95,6 +113,8 @@ Q_SIGNALS:
 
 private:
     bool hasText() const;
+    // "your Desktop", or the home folder where the session has no Desktop.
+    QString place() const;
     void record(const QString& line) const;
     void land(const ReportReply& reply, const QString& text, const QString& installID,
         const QString& diagnostics, const ReportFacts& facts);

@@ -32,8 +32,23 @@ std::vector<ReportFooterButton> ReportSheetState::footer(const Inputs& in)
     std::vector<ReportFooterButton> buttons;
     switch (in.phase) {
     case Kind::writing:
+        if (!in.canPost) {
+            // Nothing to send to: the report leaves as a file, through the clipboard or by mail.
+            buttons.push_back(button(
+                QStringLiteral("email"), QStringLiteral("Email It Instead"), secondary, {}, in.canEmail));
+            buttons.push_back(button(QStringLiteral("copyReport"),
+                in.copied ? QStringLiteral("Copied") : QStringLiteral("Copy Report"), secondary, {},
+                in.hasText, QStringLiteral("Copy Report")));
+            buttons.push_back(space());
+            buttons.push_back(button(
+                QStringLiteral("cancel"), QStringLiteral("Cancel"), secondary, QStringLiteral("cancel")));
+            buttons.push_back(button(QStringLiteral("save"), QStringLiteral("Save to File"), primary,
+                QStringLiteral("send"), in.hasText));
+            break;
+        }
+        [[fallthrough]];
     case Kind::sending: {
-        // The consent decides which way is primary; without an endpoint sending is no way at all.
+        // The consent decides which way is primary.
         const bool sendFirst = in.sendingAllowed && in.canPost;
         buttons.push_back(button(QStringLiteral("email"), QStringLiteral("Email It Instead"),
             sendFirst ? secondary : primary, {}, in.canEmail && in.phase != Kind::sending));

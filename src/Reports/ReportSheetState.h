@@ -21,6 +21,8 @@ public:
         bool canEmail = false;
         // Whether this copy has an endpoint to send to.
         bool canPost = true;
+        // The editor holds more than white space.
+        bool hasText = false;
         // The optional actions the window offers.
         bool hasBack = true;
         bool hasOpenPage = true;

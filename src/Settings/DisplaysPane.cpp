@@ -43,8 +43,8 @@ DisplaysPane::DisplaysPane(AppModel& model, SavedToast& toast, QObject* parent)
     , m_hasHDMIBridge(model.hasHDMIBridge())
     , m_roomLight(model, toast)
 {
-    for (const auto signal :
-        { &AppModel::rowsChanged, &AppModel::settingsChanged, &AppModel::inputStatesChanged })
+    for (const auto signal : { &AppModel::rowsChanged, &AppModel::settingsChanged,
+             &AppModel::inputStatesChanged, &AppModel::drainingLevelsChanged })
         connect(&m_model, signal, this, &DisplaysPane::refreshCards);
     connect(&m_model, &AppModel::settingsChanged, this, &DisplaysPane::changed);
     connect(&m_model, &AppModel::rowsChanged, this, &DisplaysPane::changed);
@@ -96,6 +96,10 @@ QVariantMap DisplaysPane::card(const DisplayRow& row) const
         { QStringLiteral("caption"), row.capability.explanation },
         { QStringLiteral("levels"), content.levels },
         { QStringLiteral("brightness"), optionalLevel(content.brightness) },
+        { QStringLiteral("brightnessPending"),
+            m_model.drainingLevels().contains(levelKey(key, PresetLevel::brightness)) },
+        { QStringLiteral("contrastPending"),
+            m_model.drainingLevels().contains(levelKey(key, PresetLevel::contrast)) },
         { QStringLiteral("contrastShown"), content.contrast },
         { QStringLiteral("contrast"), optionalLevel(row.contrast) },
         { QStringLiteral("remedyShown"), content.remedy },

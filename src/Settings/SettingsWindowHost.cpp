@@ -72,7 +72,8 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
     view->setParent(window);
     m_window = window;
     m_view = view;
-    window->setTitle(Branding::productName() + QStringLiteral(" Settings"));
+    // The desktop shows the application's name after it.
+    window->setTitle(QStringLiteral("Settings"));
     window->setMinimumSize(minimumSize);
     window->setMaximumSize(maximumSize);
     window->resize(minimumSize);

@@ -262,7 +262,7 @@ void WelcomeView::appear()
     m_recheck.appear();
     startTask(this, [self = QPointer<WelcomeView>(this)]() -> QCoro::Task<> {
         if (self)
-            co_await self->m_model.refresh(false, true);
+            co_await self->m_model.refreshOrJoin(false, true);
     });
 }
 

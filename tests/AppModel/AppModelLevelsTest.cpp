@@ -372,5 +372,83 @@ TEST_F(LevelsTest, OutsideChangesInABurstSaveOnceHalfASecondAfterTheLast)
     clock.setAutoAdvance(true);
 }
 
+// The level of a display as settings.json on disk holds it.
+std::optional<double> savedLevel(const QTemporaryDir& support, const QString& key, const char* level)
+{
+    const QJsonObject root
+        = QJsonDocument::fromJson(readFile(support.filePath(QStringLiteral("settings.json")))).object();
+    const QJsonValue value
+        = root.value(QStringLiteral("displays")).toObject().value(key).toObject().value(QLatin1String(level));
+    return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
+}
+
+TEST_F(LevelsTest, QuittingWritesTheNewestAskedLevelsOfEveryDisplayAndSavesThem)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    addMonitor(2, QStringLiteral("DP-2"), modelB, QStringLiteral("Monitor B"));
+    refresh();
+    monitors[1]->clearLog();
+    monitors[2]->clearLog();
+
+    // A drag still on its way on one monitor, a contrast change on the other.
+    model().drag(PresetLevel::brightness, 0.3, keyOf(modelA), false, false);
+    model().drag(PresetLevel::brightness, 0.64, keyOf(modelA), false, false);
+    model().drag(PresetLevel::contrast, 0.2, keyOf(modelB), false, false);
+    model().finishPendingWrites(std::chrono::minutes(1));
+
+    EXPECT_TRUE(model().drainingLevels().empty());
+    ASSERT_FALSE(setValues(*monitors[1], 0x10).empty());
+    EXPECT_EQ(setValues(*monitors[1], 0x10).back(), 64);
+    EXPECT_EQ(setValues(*monitors[2], 0x12), std::vector<std::uint16_t> { 20 });
+    EXPECT_EQ(savedLevel(support, keyOf(modelA), "brightness"), 0.64);
+    EXPECT_EQ(savedLevel(support, keyOf(modelB), "contrast"), 0.2);
+}
+
+TEST_F(LevelsTest, QuittingWaitsForAStuckMonitorNoLongerThanTheBoundAndStillSavesTheAskedLevel)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    const QString key = keyOf(modelA);
+
+    gates[1]->close();
+    model().drag(PresetLevel::brightness, 0.3, key, false, false);
+    ASSERT_TRUE(runUntil([&] { return gates[1]->waiting() > 0; }));
+    model().drag(PresetLevel::brightness, 0.64, key, false, false);
+    // Returns although the write never lands.
+    model().finishPendingWrites(std::chrono::milliseconds(50));
+    EXPECT_FALSE(model().drainingLevels().empty());
+    EXPECT_EQ(savedLevel(support, key, "brightness"), 0.64);
+    EXPECT_TRUE(model().settings().settings(key).levelsToPutBack) << "left for the next launch";
+
+    gates[1]->open();
+    ASSERT_TRUE(runUntil([&] { return model().drainingLevels().empty(); }));
+}
+
+TEST_F(LevelsTest, TheNextLaunchWritesTheLevelsTheLastQuitCouldNotWrite)
+{
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    const QString key = keyOf(modelA);
+    LumivaneSettings settings = model().settings();
+    settings.update(key, [](DisplaySettings& s) {
+        s.brightness = 0.64;
+        s.levelsToPutBack = true;
+    });
+    model().setSettings(settings);
+    ASSERT_TRUE(model().saveSettings());
+    restartModel();
+
+    refresh();
+    EXPECT_EQ(setValues(*monitor, 0x10), std::vector<std::uint16_t> { 64 }) << "written, not read over";
+    EXPECT_EQ(model().rows()[0].brightness, 0.64);
+    EXPECT_EQ(savedLevel(support, key, "brightness"), 0.64);
+    EXPECT_FALSE(model().settings().settings(key).levelsToPutBack);
+
+    // Once put back, the next launch reads the monitor as usual.
+    monitor->clearLog();
+    restartModel();
+    refresh();
+    EXPECT_TRUE(setValues(*monitor, 0x10).empty());
+}
+
 } // namespace
 } // namespace Lumivane::Testing

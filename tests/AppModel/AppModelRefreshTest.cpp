@@ -340,5 +340,75 @@ TEST_F(RefreshTest, AStreamedDisplayLosesSoftwareDimming)
     EXPECT_FALSE(model().settings().settings(key).allowSoftwareDimming);
 }
 
+// The Get VCP Feature requests a monitor was sent for each code since its log was last cleared.
+std::map<std::uint8_t, int> readsByCode(const SimulatedMonitor& monitor)
+{
+    std::map<std::uint8_t, int> reads;
+    for (const MonitorRequest& request : monitorRequests(monitor.log())) {
+        if (request.opcode == 0x01)
+            ++reads[request.code];
+    }
+    return reads;
+}
+
+TEST_F(RefreshTest, TheFirstLaunchReadsEachLevelOnce)
+{
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    // The launch's refresh is under way when the walkthrough opens and asks for the displays.
+    gates[1]->close();
+    QCoro::Task<> launch = model().refresh(false, true);
+    ASSERT_TRUE(runUntil([&] { return gates[1]->waiting() > 0; }));
+    QCoro::Task<> walkthrough = model().refreshOrJoin(false, true);
+    gates[1]->open();
+    QCoro::waitFor(launch);
+    QCoro::waitFor(walkthrough);
+    EXPECT_EQ(readsByCode(*monitor), (std::map<std::uint8_t, int> { { 0x10, 1 }, { 0x12, 1 }, { 0x62, 1 } }));
+
+    // With no run under way it refreshes.
+    monitor->clearLog();
+    QCoro::waitFor(model().refreshOrJoin(false, true));
+    EXPECT_EQ(readsByCode(*monitor), (std::map<std::uint8_t, int> { { 0x10, 1 }, { 0x12, 1 }, { 0x62, 1 } }));
+}
+
+TEST_F(RefreshTest, ARecheckDoesNotAskAgainForWhatTheMonitorLacks)
+{
+    const auto monitor = addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    monitor->removeFeature(0x62);
+    refresh();
+    ASSERT_GT(readsByCode(*monitor)[0x62], 0);
+    for (int recheck = 0; recheck < 2; ++recheck) {
+        monitor->clearLog();
+        QCoro::waitFor(model().recheck(true));
+        EXPECT_EQ(readsByCode(*monitor), (std::map<std::uint8_t, int> { { 0x10, 1 }, { 0x12, 1 } }))
+            << "recheck " << recheck;
+    }
+}
+
+TEST_F(RefreshTest, AMonitorThatStopsAnsweringShowsOnTheNextRefreshWhatARecheckWould)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Null replies"));
+    addMonitor(2, QStringLiteral("DP-2"), modelB, QStringLiteral("Garbled replies"));
+    refresh();
+    ASSERT_EQ(model().rows().size(), 2u);
+    for (const DisplayRow& row : model().rows())
+        ASSERT_EQ(row.capability.state, State::full);
+
+    monitors[1]->setFault(SimulatedMonitor::Fault::NullMessage);
+    monitors[2]->setFault(SimulatedMonitor::Fault::BadChecksum);
+    // The panel opens.
+    refresh();
+    const std::vector<DisplayRow> opened = model().rows();
+    QCoro::waitFor(model().recheck(true));
+    ASSERT_EQ(model().rows().size(), opened.size());
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        SCOPED_TRACE(opened[i].name().toStdString());
+        EXPECT_NE(opened[i].capability.state, State::full);
+        EXPECT_EQ(opened[i].capability, model().rows()[i].capability);
+        EXPECT_EQ(opened[i].brightness, model().rows()[i].brightness);
+        EXPECT_EQ(opened[i].contrast, model().rows()[i].contrast);
+        EXPECT_EQ(opened[i].volume, model().rows()[i].volume);
+    }
+}
+
 } // namespace
 } // namespace Lumivane::Testing

@@ -32,7 +32,12 @@ TEST_F(StartupTest, ABrokenSettingsFileIsMovedAsideAlone)
         QJsonDocument(JSONCodec<std::vector<Preset>>::encode(presets).toArray()).toJson());
 
     AppModel& m = model();
-    EXPECT_EQ(m.settings(), LumivaneSettings());
+    // Fresh settings, but no first run: the walkthrough was seen with the settings that were lost.
+    LumivaneSettings fresh;
+    fresh.hasSeenWelcome = true;
+    EXPECT_EQ(m.settings(), fresh);
+    ASSERT_TRUE(m.settingsKeptAs());
+    EXPECT_TRUE(QFile::exists(support.filePath(*m.settingsKeptAs())));
     EXPECT_EQ(m.presets().size(), 3u);
     EXPECT_EQ(events(QStringLiteral("settings-unreadable")).size(), 1u);
     EXPECT_FALSE(QFile::exists(support.filePath(QStringLiteral("settings.json"))));

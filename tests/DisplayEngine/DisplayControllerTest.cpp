@@ -554,7 +554,7 @@ TEST_F(DisplayControllerTest, TheMeasuringReadServesAsAReadingOnce)
     EXPECT_EQ(reads(*monitor, 0x10), 2u);
 }
 
-TEST_F(DisplayControllerTest, ACodeTheMonitorLacksIsAskedAgainOnlyAfterANewMeasurement)
+TEST_F(DisplayControllerTest, ACodeTheMonitorLacksIsAskedAgainOnlyWhenTheMonitorOrItsLinkChanged)
 {
     monitor->removeFeature(0x62);
     monitor->removeFeature(0x60);
@@ -571,11 +571,28 @@ TEST_F(DisplayControllerTest, ACodeTheMonitorLacksIsAskedAgainOnlyAfterANewMeasu
     EXPECT_EQ(reads(*monitor, 0x60), attempts);
     EXPECT_EQ(QCoro::waitFor(controller->contrast()), 0.75) << "other codes are still read";
 
+    // A recheck that finds the monitor as it was, on the same link, asks nothing again.
     controller->invalidateCapability();
     QCoro::waitFor(controller->refreshCapability());
     QCoro::waitFor(controller->volume());
-    EXPECT_EQ(reads(*monitor, 0x62), 2 * attempts);
     controller->reconnect(link());
+    QCoro::waitFor(controller->refreshCapability());
+    QCoro::waitFor(controller->volume());
+    EXPECT_EQ(reads(*monitor, 0x62), attempts);
+
+    // A monitor measured otherwise than before is asked again.
+    monitor->setFault(SimulatedMonitor::Fault::DDCOff);
+    controller->invalidateCapability();
+    EXPECT_NE(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+    monitor->setFault(SimulatedMonitor::Fault::None);
+    controller->invalidateCapability();
+    EXPECT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+    QCoro::waitFor(controller->volume());
+    EXPECT_EQ(reads(*monitor, 0x62), 2 * attempts);
+
+    // So is one reached over another link.
+    controller->reconnect(std::make_shared<AVServiceTransport>(
+        QStringLiteral("/sys/class/drm/card1-DP-9"), DDCRoute::direct, monitor));
     QCoro::waitFor(controller->refreshCapability());
     QCoro::waitFor(controller->volume());
     EXPECT_EQ(reads(*monitor, 0x62), 3 * attempts);

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "DisplayEngine/GammaState.h"
 #include "DisplayEngine/JournalFile.h"
+#include "Lumivane/Keys/DarkMode.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/LogLock.h"
@@ -329,6 +330,31 @@ TEST_F(LaunchFixture, CommandsGoThroughOneTable)
             SettingsPane::about, std::nullopt, SettingsPane::log, SettingsPane::keys }));
     EXPECT_EQ(darkToggles, 1);
     EXPECT_EQ(quits, 1);
+}
+
+// A desktop that announces no change of its scheme (the simulated one) is read again once the
+// toggle has set it, so that an application matching the desktop follows.
+TEST_F(LaunchFixture, AToggledDesktopAppearanceIsReadAgain)
+{
+    AppDelegate& launch = make({});
+    int reads = 0;
+    launch.hooks().desktopAppearanceToggled = [&] { ++reads; };
+    ASSERT_EQ(launch.launch(), AppDelegate::Outcome::running);
+    Testing::drainEvents();
+    ASSERT_NE(launch.darkMode(), nullptr);
+    int toggles = 0;
+    QObject::connect(launch.darkMode(), &DarkMode::toggled, [&toggles] { ++toggles; });
+    const std::optional<bool> before = platform.simulatedDarkMode().isDark();
+    launch.run(commandFor(MenuCommand::toggleDarkMode));
+    ASSERT_TRUE(Testing::runUntil([&] { return toggles == 1; }));
+    EXPECT_EQ(reads, 1);
+    EXPECT_NE(platform.simulatedDarkMode().isDark(), before);
+    // A toggle the desktop refused changes nothing to read.
+    platform.simulatedDarkMode().failWith(QStringLiteral("no"));
+    launch.run(commandFor(MenuCommand::toggleDarkMode));
+    ASSERT_TRUE(Testing::runUntil([&] { return toggles == 2; }));
+    EXPECT_EQ(reads, 1);
+    finish();
 }
 
 TEST_F(LaunchFixture, AGrantTakenAwayLetsGoOfTheKeyboards)

@@ -154,7 +154,18 @@ public:
         return size.isValid() && !size.isEmpty() ? size : QSize(1024, 768);
     }
 
-    bool start()
+    static constexpr QRgb rootColour = 0x5A7B9C;
+
+    // The tray as the panel test uses it: opaque, in the tray host's own colours.
+    static QStringList plainTray() { return { QStringLiteral("--transparent"), QStringLiteral("false") }; }
+    // A tray tinted in one colour, as a desktop's panel is.
+    static QStringList tintedTray(const char* tint)
+    {
+        return { QStringLiteral("--transparent"), QStringLiteral("true"), QStringLiteral("--tint"),
+            QString::fromLatin1(tint), QStringLiteral("--alpha"), QStringLiteral("0") };
+    }
+
+    bool start(const QStringList& trayLook = plainTray())
     {
         if (!m_x.isRunning())
             return fail(QStringLiteral("Xvfb: ") + m_x.errorString());
@@ -168,16 +179,22 @@ public:
         m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
         m_environment.insert(QStringLiteral("HOME"), m_home.path());
 
+        // The desktop in one colour, so that what a window leaves uncovered can be told.
+        const quint32 background = rootColour & 0xFFFFFF;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_BACK_PIXEL, &background);
+        xcb_clear_area(m_connection, 0, m_root, 0, 0, 0, 0);
+        xcb_flush(m_connection);
+
         m_windowManager
             = Lumivane::start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") }, m_environment);
         if (!waitFor([&] { return rootHasProperty("_NET_SUPPORTING_WM_CHECK"); }))
             return fail(QStringLiteral("openbox did not come up"));
         m_tray = Lumivane::start(QStringLiteral("trayer"),
-            { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+            QStringList { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                 QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
                 QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
-                QStringLiteral("true"), QStringLiteral("--SetPartialStrut"), QStringLiteral("true"),
-                QStringLiteral("--transparent"), QStringLiteral("false") },
+                QStringLiteral("true"), QStringLiteral("--SetPartialStrut"), QStringLiteral("true") }
+                + trayLook,
             m_environment);
         if (!waitFor([&] { return selectionOwned("_NET_SYSTEM_TRAY_S0"); }))
             return fail(QStringLiteral("trayer took no tray selection"));
@@ -486,6 +503,154 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PanelEndToEnd, testing::Values(light, dark),
     [](const testing::TestParamInfo<Scheme>& info) { return std::string(info.param.appearance); });
+
+// The application on a private desktop, on the simulated machine, with a support folder and a session
+// bus of its own.
+class RunningApp
+{
+public:
+    RunningApp(const Desktop& desktop, const QStringList& arguments)
+    {
+        if (!m_bus.start()) {
+            m_error = m_bus.error();
+            return;
+        }
+        QProcessEnvironment environment = desktop.environment();
+        environment.insert(QStringLiteral("LUMIVANE_PLATFORM"), QStringLiteral("simulated"));
+        environment.remove(QStringLiteral("LUMIVANE_SIMULATION"));
+        environment.insert(QStringLiteral("LUMIVANE_SUPPORT_DIR"), m_support.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_support.path());
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        m_process = Lumivane::start(QStringLiteral(LUMIVANE_EXECUTABLE), arguments, environment);
+        if (m_process->state() != QProcess::Running)
+            m_error = QStringLiteral("lumivane did not start");
+    }
+
+    ~RunningApp()
+    {
+        if (m_process && m_process->state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_process->processId()), SIGTERM);
+            if (!m_process->waitForFinished(60000))
+                stop(*m_process);
+        }
+    }
+
+    QString error() const { return m_error; }
+    QProcess& process() { return *m_process; }
+
+private:
+    Testing::PrivateBus m_bus;
+    QTemporaryDir m_support;
+    std::unique_ptr<QProcess> m_process;
+    QString m_error;
+};
+
+// The Settings window as the desktop shows it: its title names the application once.
+TEST(SettingsWindowEndToEnd, TitledOnce)
+{
+    if (const QString missing = Desktop::missingTools(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    Desktop desktop;
+    ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
+    RunningApp app(desktop, { QStringLiteral("--open-settings"), QStringLiteral("general") });
+    ASSERT_TRUE(app.error().isEmpty()) << app.error().toStdString();
+    QString window;
+    ASSERT_TRUE(Desktop::waitFor([&] {
+        const auto found = desktop.xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--name"), QStringLiteral("Settings") });
+        window = found ? found->section(u'\n', 0, 0) : QString();
+        return !window.isEmpty();
+    })) << "no Settings window";
+    const auto title = desktop.xdotool({ QStringLiteral("getwindowname"), window });
+    ASSERT_TRUE(title.has_value());
+    EXPECT_EQ(*title, QStringLiteral("Settings \u2014 Lumivane"));
+    EXPECT_EQ(title->count(QStringLiteral("Lumivane")), 1);
+}
+
+// The tray icon's window inside the tray host, once it is there.
+QRect trayIconOf(const Desktop& desktop)
+{
+    QRect icon;
+    Desktop::waitFor([&] {
+        for (const QRect& window :
+            desktop.visibleWindows({ QStringLiteral("--classname"), QStringLiteral("lumivane") }))
+            if (window.width() <= 64 && window.height() <= 64 && window.width() > 0)
+                icon = window;
+        return icon.isValid();
+    });
+    return icon;
+}
+
+int luminance(QRgb pixel)
+{
+    return (299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel)) / 1000;
+}
+
+struct TrayTint
+{
+    const char* name;
+    const char* tint;
+    bool dark;
+};
+
+void PrintTo(const TrayTint& tint, std::ostream* out)
+{
+    *out << tint.name;
+}
+
+class TrayIconOnXEmbed : public testing::TestWithParam<TrayTint>
+{
+};
+
+// On an XEmbed tray that publishes no colours, dark or light, the mark stands out: enough of the
+// icon's pixels differ from the tray by more than 80 in luminance. The tray's colour is read where
+// the mark leaves it (the icon's corners).
+TEST_P(TrayIconOnXEmbed, TheMarkStandsOutOnTheTray)
+{
+    const TrayTint& tint = GetParam();
+    if (const QString missing = Desktop::missingTools(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    Desktop desktop;
+    ASSERT_TRUE(desktop.start(Desktop::tintedTray(tint.tint))) << desktop.error().toStdString();
+    RunningApp app(desktop, {});
+    ASSERT_TRUE(app.error().isEmpty()) << app.error().toStdString();
+    const QRect icon = trayIconOf(desktop);
+    ASSERT_TRUE(icon.isValid()) << "no tray icon";
+
+    int tray = -1;
+    int standingOut = 0;
+    const auto look = [&] {
+        const QImage picture = desktop.grab(icon);
+        if (picture.isNull())
+            return false;
+        tray = luminance(picture.pixel(0, 0));
+        standingOut = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                standingOut += std::abs(luminance(picture.pixel(x, y)) - tray) > 80 ? 1 : 0;
+        // A tenth of the icon: the mark's arcs, not a stray pixel.
+        return standingOut >= icon.width() * icon.height() / 10;
+    };
+    EXPECT_TRUE(Desktop::waitFor(look, 20)) << standingOut << " of " << icon.width() * icon.height()
+                                            << " pixels stand out from a tray of " << tray;
+    // The tray is as tinted.
+    if (tint.dark)
+        EXPECT_LT(tray, 60);
+    else
+        EXPECT_GT(tray, 190);
+    const QString folder = qEnvironmentVariable("LUMIVANE_TEST_PICTURES");
+    if (!folder.isEmpty())
+        desktop.grab(icon.adjusted(-8, -4, 8, 4))
+            .scaled(icon.width() * 8 + 128, icon.height() * 8 + 64)
+            .save(QStringLiteral("%1/tray-icon-%2.png").arg(folder, QString::fromLatin1(tint.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tints, TrayIconOnXEmbed,
+    testing::Values(TrayTint { "dark", "0x1f1f1f", true }, TrayTint { "light", "0xececec", false }),
+    [](const testing::TestParamInfo<TrayTint>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace Lumivane

@@ -239,6 +239,11 @@ TEST(LogLock, UnlockingGoesByTheOwnersAnswer)
         { "dismissed", Outcome::dismissed, false, {}, {}, QStringLiteral("cancelled") },
         { "no password", Outcome::impossible, true, {}, OwnerAuthenticator::noPassword(),
             QStringLiteral("unavailable") },
+        { "actions not installed", Outcome::actionMissing, true, {},
+            OwnerAuthenticator::actionsMissing(SimulatedOwnerCheck().actionsFile()),
+            QStringLiteral("unavailable") },
+        { "no agent", Outcome::noAgent, true, {}, OwnerAuthenticator::noAgent(),
+            QStringLiteral("unavailable") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,6 +272,11 @@ TEST(LogLock, TurningOffAsksEvenWhileUnlocked)
         { "refused", Outcome::failed, false, turnOffFailed, {}, QStringLiteral("failed") },
         { "dismissed", Outcome::dismissed, false, {}, {}, QStringLiteral("cancelled") },
         { "no password", Outcome::impossible, true, {}, OwnerAuthenticator::noPassword(),
+            QStringLiteral("unavailable") },
+        { "actions not installed", Outcome::actionMissing, true, {},
+            OwnerAuthenticator::actionsMissing(SimulatedOwnerCheck().actionsFile()),
+            QStringLiteral("unavailable") },
+        { "no agent", Outcome::noAgent, true, {}, OwnerAuthenticator::noAgent(),
             QStringLiteral("unavailable") },
     };
     for (const auto& c : cases) {

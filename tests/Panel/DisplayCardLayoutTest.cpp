@@ -139,3 +139,25 @@ TEST(DisplayCardLayoutTest, InputRowNeedsSettingAndSwitching)
         }
     }
 }
+
+TEST(DisplayCardLayoutTest, TheNoteNamesWhatCanBeMendedOnThisComputer)
+{
+    const QString generic = QStringLiteral("Not answering its brightness control.");
+    const struct
+    {
+        const char* what;
+        Capability capability;
+        QString text;
+    } cases[] = {
+        { "an adapter this user may not open", Capability::noAccess(),
+            QStringLiteral("Lumivane isn't allowed to open this monitor's I2C adapter.") },
+        { "no i2c-dev driver", Capability::intelMac(), Capability::intelMac().explanation },
+        { "a port left alone", Capability::hdmiBridgeOff(), Capability::hdmiBridgeOff().explanation },
+        { "DDC/CI off in the monitor", Capability::ddcDisabled(QStringLiteral("Office 24"), 0x4C2D),
+            generic },
+        { "no answer over the link", Capability::unreachable(QStringLiteral("no reply")), generic },
+        { "asleep", Capability::asleep(), generic },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayCardLayout::stuckText(c.capability), c.text) << c.what;
+}

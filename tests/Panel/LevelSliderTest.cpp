@@ -223,3 +223,113 @@ TEST_F(LevelSliderDragTest, TheThumbAndFillFollowTheLevelShownOnTheTrack)
     EXPECT_DOUBLE_EQ(slider.thumbOffset(), 100);
     EXPECT_EQ(drawn.size(), 5) << "every change of level or width is announced";
 }
+
+TEST_F(LevelSliderDragTest, GrabbingTheThumbWritesNothingAndTheDragCountsFromTheGrab)
+{
+    // A track 109 wide: the span is 100, and at 0.5 the thumb covers 50 to 59.
+    struct Case
+    {
+        const char* what;
+        double press;
+        QList<double> moves;
+        QList<double> reported;
+        const char* readout;
+    };
+    const QList<Case> cases {
+        { "a press on the thumb", 54.5, {}, {}, "50" },
+        { "a press at the thumb's edge, then a move back to it", 50, { 55, 50 }, { 0.55, 0.5 }, "50" },
+        { "a drag from the thumb's left part", 52, { 62 }, { 0.6 }, "60" },
+        { "a move that keeps the level", 58, { 58 }, {}, "50" },
+        { "a drag past the end", 55, { 300 }, { 1 }, "100" },
+        { "a press on the track away from the thumb", 20, { 34.5 }, { 0.155, 0.3 }, "30" },
+    };
+    for (const Case& c : cases) {
+        LevelSliderDrag drag;
+        QList<double> levels;
+        QObject::connect(&drag, &LevelSliderDrag::changed, [&](double level) { levels.append(level); });
+        drag.setTrackWidth(109);
+        drag.setValue(0.5);
+        drag.press(c.press, 109);
+        for (const double x : c.moves)
+            drag.move(x, 109);
+        EXPECT_EQ(drag.readout(), QString::fromUtf8(c.readout)) << c.what;
+        drag.release();
+        ASSERT_EQ(levels.size(), c.reported.size()) << c.what;
+        for (qsizetype i = 0; i < levels.size(); ++i)
+            EXPECT_NEAR(levels.at(i), c.reported.at(i), 1e-9) << c.what << " report " << i;
+    }
+}
+
+TEST_F(LevelSliderDragTest, WhileWritesArePendingTheLevelLastSetIsShown)
+{
+    // Each step, then the read-out it leaves.
+    enum class Does
+    {
+        store,
+        pending,
+        written,
+        press,
+        move,
+        release,
+    };
+    struct Step
+    {
+        Does does;
+        double level;
+        const char* readout;
+    };
+    struct Case
+    {
+        const char* what;
+        QList<Step> steps;
+    };
+    const QList<Case> cases {
+        { "released before the writes end",
+            { { Does::store, 0.9, "90" }, { Does::press, 0.7, "70" }, { Does::pending, 0, "70" },
+                { Does::release, 0, "70" }, { Does::store, 0.88, "70" }, { Does::store, 0.7, "70" },
+                { Does::written, 0, "70" } } },
+        { "a drag while older readings land",
+            { { Does::store, 0.5, "50" }, { Does::press, 0.8, "80" }, { Does::pending, 0, "80" },
+                { Does::store, 0.3, "80" }, { Does::move, 0.7, "70" }, { Does::release, 0, "70" },
+                { Does::store, 0.5, "70" }, { Does::store, 0.7, "70" }, { Does::written, 0, "70" } } },
+        { "the write failed: the display's word",
+            { { Does::store, 0.9, "90" }, { Does::press, 0.7, "70" }, { Does::pending, 0, "70" },
+                { Does::release, 0, "70" }, { Does::written, 0, "90" }, { Does::store, 0.85, "85" } } },
+        { "an owner that writes nothing shows the stored level",
+            { { Does::store, 0.2, "20" }, { Does::press, 0.5, "50" }, { Does::release, 0, "20" } } },
+        { "news from elsewhere after the writes",
+            { { Does::store, 0.2, "20" }, { Does::press, 0.5, "50" }, { Does::pending, 0, "50" },
+                { Does::release, 0, "50" }, { Does::written, 0, "20" }, { Does::store, 0.4, "40" } } },
+    };
+    for (const Case& c : cases) {
+        LevelSliderDrag drag;
+        drag.setTrackWidth(109);
+        for (qsizetype i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps.at(i);
+            // Away from the thumb: the level under the pointer.
+            const double x = LevelSliderMath::inset + step.level * 100;
+            switch (step.does) {
+            case Does::store:
+                drag.setValue(step.level);
+                break;
+            case Does::pending:
+                drag.setPending(true);
+                break;
+            case Does::written:
+                drag.setPending(false);
+                break;
+            case Does::press:
+                drag.press(x, 109);
+                break;
+            case Does::move:
+                drag.move(x, 109);
+                break;
+            case Does::release:
+                drag.release();
+                break;
+            }
+            EXPECT_EQ(drag.readout(), QString::fromUtf8(step.readout)) << c.what << ", step " << i;
+            EXPECT_DOUBLE_EQ(drag.thumbOffset(), LevelSliderMath::thumbOffset(109, drag.shown().value_or(0)));
+        }
+    }
+}

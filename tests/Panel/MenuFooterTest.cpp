@@ -92,8 +92,21 @@ TEST(MenuFooterTest, TrayMenu)
             EXPECT_EQ(menu[i].command, *expected[i].second);
         }
     }
-    EXPECT_EQ(menu[1].shortcut, "Ctrl+,");
-    EXPECT_EQ(menu[2].shortcut, "Ctrl+R");
-    EXPECT_EQ(menu[5].shortcut, "Ctrl+L");
-    EXPECT_EQ(menu[9].shortcut, "Ctrl+Q");
+    // The tray host shows the menu and keeps the keys pressed in it: it shows no shortcut.
+    for (const MenuFooter::Entry& entry : menu) {
+        EXPECT_TRUE(entry.shortcut.isEmpty()) << entry.title.toStdString();
+        EXPECT_TRUE(entry.keys.isEmpty()) << entry.title.toStdString();
+    }
+}
+
+// The panel answers the caps of its own commands; the dark-mode caps are the desktop-wide shortcut's.
+TEST(MenuFooterTest, ThePanelAnswersTheKeysItShowsForItsOwnCommands)
+{
+    for (const MenuFooter::Entry& entry : MenuFooter::entries(true, darkModeKeys)) {
+        SCOPED_TRACE(entry.title.toStdString());
+        if (entry.command == MenuCommand::toggleDarkMode || entry.keys.isEmpty())
+            EXPECT_TRUE(entry.sequence.isEmpty());
+        else
+            EXPECT_EQ(entry.sequence, entry.keys.join(u'+'));
+    }
 }

@@ -339,6 +339,51 @@ TEST_F(MenuPanelQmlTest, ASlidersThumbAndFillFollowTheLevelHoweverItIsSet)
     EXPECT_EQ(warnings(), QStringList());
 }
 
+// A long name keeps to one line inside its button, below its symbol, and shows whole in the tip.
+TEST_F(MenuPanelQmlTest, APresetsLongNameIsCutShortInsideItsButtonAndWholeInItsTip)
+{
+    const DisplayRow first = model().rows().front();
+    std::vector<Preset> presets;
+    for (const char* name : { "Late Night Movie Marathon", "Day", "Evening" }) {
+        Preset preset;
+        preset.id = QUuid::createUuid();
+        preset.name = QString::fromUtf8(name);
+        preset.symbol = QStringLiteral("moon");
+        preset.values[first.id()].brightness = 0.3;
+        presets.push_back(preset);
+    }
+    model().setPresets(presets);
+    PanelViewModel panel(model());
+    QQuickItem* grid
+        = load(QStringLiteral("PresetGrid.qml"), { { "panel", QVariant::fromValue<QObject*>(&panel) } });
+    ASSERT_NE(grid, nullptr);
+    const QList<QQuickItem*> names = named(grid, QStringLiteral("presetName"));
+    ASSERT_EQ(names.size(), 3);
+    QList<QObject*> tips;
+    for (QQuickItem* name : names) {
+        SCOPED_TRACE(name->property("text").toString().toStdString());
+        // The button: the item that draws the name's column.
+        QQuickItem* button = name->parentItem()->parentItem();
+        tips.append(button->findChild<QObject*>(QStringLiteral("presetTip")));
+        ASSERT_NE(tips.last(), nullptr);
+        const QRectF inButton = name->mapRectToItem(button, QRectF(0, 0, name->width(), name->height()));
+        EXPECT_EQ(name->property("lineCount").toInt(), 1);
+        EXPECT_GE(inButton.top(), 0);
+        EXPECT_LE(inButton.bottom(), button->height());
+        EXPECT_LE(name->property("contentWidth").toDouble(), name->width() + 0.5);
+        // The symbol stays inside the button, above the name.
+        QQuickItem* symbol = name->parentItem()->childItems().first();
+        EXPECT_GE(symbol->mapToItem(button, QPointF(0, 0)).y(), 0);
+    }
+    EXPECT_TRUE(names.at(0)->property("truncated").toBool());
+    EXPECT_TRUE(
+        tips.at(0)->property("text").toString().startsWith(QStringLiteral("Late Night Movie Marathon")))
+        << tips.at(0)->property("text").toString().toStdString();
+    EXPECT_FALSE(names.at(1)->property("truncated").toBool());
+    EXPECT_FALSE(tips.at(1)->property("text").toString().startsWith(QStringLiteral("Day")));
+    EXPECT_EQ(warnings(), QStringList());
+}
+
 TEST_F(MenuPanelQmlTest, ThePanelsThumbsFollowAPresetAndAReopening)
 {
     std::optional<Preset> tapped;
@@ -450,6 +495,108 @@ TEST_F(MenuPanelQmlTest, TabReachesEveryControlAndEscapeClosesThePanel)
     EXPECT_FALSE(panelWindow.isVisible());
     EXPECT_EQ(commands.size(), 1);
     settle();
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+// The caps the footer shows beside Settings and Quit are the panel's keys: Ctrl+, closes the panel and
+// opens Settings, Ctrl+Q quits.
+TEST_F(MenuPanelQmlTest, TheKeysThePanelShowsDoWhatTheirRowsDo)
+{
+    MenuPanelWindow panelWindow(model());
+    QSignalSpy commands(&panelWindow, &MenuPanelWindow::commandRequested);
+    QQuickView& view = panelWindow.view();
+    const struct
+    {
+        Qt::Key key;
+        MenuCommand command;
+        bool staysOpen;
+    } cases[] = {
+        { Qt::Key_Comma, MenuCommand::openSettings, false },
+        { Qt::Key_Q, MenuCommand::quit, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.command));
+        commands.clear();
+        panelWindow.showAt(QRect(600, 0, 24, 24));
+        view.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        settle();
+        QTest::keyClick(&view, c.key, Qt::ControlModifier);
+        ASSERT_EQ(commands.size(), 1);
+        EXPECT_EQ(commands.at(0).at(0).value<MenuCommand>(), c.command);
+        EXPECT_EQ(panelWindow.isVisible(), c.staysOpen);
+        panelWindow.hide();
+    }
+    settle();
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+// On a short screen the list scrolls: a control that Tab reaches stands clear of the fades, the panel
+// opens again at the top of its list, and the input list that opens comes into view.
+TEST_F(MenuPanelQmlTest, TheListShowsWhatTheKeyboardAndTheInputListReach)
+{
+    SoundViewModel sound;
+    const SoundViewFeed feed(model(), sound);
+    PanelHooks hooks;
+    hooks.mainScreenAvailableHeight = [] { return std::optional(560.0); };
+    MenuPanelWindow panelWindow(model(), hooks);
+    panelWindow.setSound(&sound);
+    QQuickView& view = panelWindow.view();
+    panelWindow.showAt(QRect(600, 0, 24, 24));
+    view.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    settle();
+    const QList<QQuickItem*> lists = named(panelWindow.panel(), QStringLiteral("panelList"));
+    ASSERT_EQ(lists.size(), 1);
+    QQuickItem* list = lists.first();
+    auto* flick = list->property("flickable").value<QQuickItem*>();
+    ASSERT_NE(flick, nullptr);
+    ASSERT_GT(list->property("implicitHeight").toDouble(), list->height()) << "the list must scroll";
+    const double cover = list->property("bottomCover").toDouble();
+    EXPECT_GT(cover, 40);
+
+    int inList = 0;
+    for (int press = 0; press < 60; ++press) {
+        QTest::keyClick(&view, Qt::Key_Tab);
+        settle();
+        QQuickItem* focused = view.activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        if (!list->isAncestorOf(focused))
+            continue;
+        ++inList;
+        const QRectF box = focused->mapRectToItem(list, QRectF(0, 0, focused->width(), focused->height()));
+        if (box.height() > list->height() - cover)
+            continue;
+        const bool moreBelow
+            = flick->property("contentY").toDouble() - flick->property("originY").toDouble() + list->height()
+            < flick->property("contentHeight").toDouble() - 1;
+        EXPECT_GE(box.top(), -0.5) << described(focused).toStdString();
+        if (moreBelow) {
+            EXPECT_LE(box.bottom(), list->height() - cover + 0.5) << described(focused).toStdString();
+        }
+    }
+    EXPECT_GT(inList, 3);
+
+    // Scrolled, closed and opened again: at the top.
+    flick->setProperty("contentY", 120);
+    settle();
+    panelWindow.hide();
+    settle();
+    panelWindow.showAt(QRect(600, 0, 24, 24));
+    settle();
+    EXPECT_EQ(flick->property("contentY").toDouble(), flick->property("originY").toDouble());
+
+    // Input opens below the visible part: its list comes into view.
+    QQuickItem* section = panelWindow.panel()->findChild<QQuickItem*>(QStringLiteral("soundSection"));
+    ASSERT_NE(section, nullptr);
+    section->setProperty("showsInput", true);
+    settle();
+    // As much of the input block as the room holds, from its header down.
+    const double inputTop
+        = section->mapToItem(list, QPointF(0, section->property("inputTop").toDouble())).y();
+    EXPECT_GE(inputTop, 0);
+    EXPECT_LT(inputTop, list->height() / 2) << "the input list is out of view";
+    EXPECT_GT(flick->property("contentY").toDouble(), flick->property("originY").toDouble());
     EXPECT_EQ(warnings(), QStringList());
 }
 

@@ -96,6 +96,20 @@ TEST(PanelNoticesTest, SavingNoticeCarriesTheMessage)
     EXPECT_EQ(rows[0].subtitle, "disk full");
 }
 
+TEST(PanelNoticesTest, DamagedSettingsAreNamedWithTheFileKeptAside)
+{
+    PanelNotices::Facts facts;
+    facts.interceptMediaKeys = false;
+    facts.settingsKeptAs = QStringLiteral("settings.broken-2026-12-17T08-00-00Z.json");
+    const QList<PanelNotices::Row> rows = PanelNotices::notices(facts);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].title, "Settings Were Damaged");
+    EXPECT_EQ(rows[0].subtitle,
+        "They start afresh; the old file is kept as settings.broken-2026-12-17T08-00-00Z.json.");
+    EXPECT_EQ(rows[0].command, MenuCommand::revealSupportFolder);
+    EXPECT_TRUE(rows[0].warn);
+}
+
 TEST(PanelNoticesTest, UpdateRow)
 {
     PanelNotices::Facts facts;

@@ -1,7 +1,10 @@
 #include "Panel/PanelViewModel.h"
 
 #include "AppModel/AppModelFixture.h"
+#include "DisplayEngine/JournalFile.h"
 #include "Panel/LevelSliderDrag.h"
+#include "Panel/LevelSliderMath.h"
+#include "Platform/Simulated/SimulatedScene.h"
 
 #include <QSignalSpy>
 
@@ -293,4 +296,162 @@ TEST_F(PanelViewModelTest, EachPresetCarriesTheHelpTextItsHookGives)
     hooks.presetHelp = [](const Preset& p) { return p.name + QStringLiteral("\nline"); };
     EXPECT_EQ(helps(PanelViewModel(model(), hooks)),
         (QStringList { QStringLiteral("Day\nline"), QStringLiteral("Night\nline") }));
+}
+
+namespace {
+
+// A brightness slider of the panel as the view binds it: the card's level and pending flag are passed
+// in on every change, and each level the slider sets goes to the panel. Every read-out it shows is kept.
+class BoundSlider
+{
+public:
+    BoundSlider(PanelViewModel& panel, QString key)
+        : m_panel(panel)
+        , m_key(std::move(key))
+    {
+        m_drag.setTrackWidth(109);
+        QObject::connect(&m_drag, &LevelSliderDrag::changed,
+            [this](double level) { m_panel.setLevel(m_key, QStringLiteral("brightness"), level); });
+        QObject::connect(&m_drag, &LevelSliderDrag::levelChanged, [this] { shown.append(m_drag.readout()); });
+        QObject::connect(&panel, &PanelViewModel::changed, [this] { bind(); });
+        bind();
+    }
+
+    // Presses or moves the pointer to the level, away from the thumb.
+    void press(double level) { m_drag.press(LevelSliderMath::inset + level * 100, 109); }
+    void move(double level) { m_drag.move(LevelSliderMath::inset + level * 100, 109); }
+    void release() { m_drag.release(); }
+    QString readout() const { return m_drag.readout(); }
+
+    QStringList shown;
+
+private:
+    void bind()
+    {
+        for (const QVariant& entry : m_panel.cards()) {
+            const QVariantMap card = entry.toMap();
+            if (card.value("key").toString() != m_key)
+                continue;
+            const QVariantMap slider = card.value("sliders").toList().value(0).toMap();
+            m_drag.setValueVariant(slider.value("value"));
+            m_drag.setPending(slider.value("pending").toBool());
+        }
+    }
+
+    PanelViewModel& m_panel;
+    const QString m_key;
+    LevelSliderDrag m_drag;
+};
+
+} // namespace
+
+enum class ThumbCase
+{
+    releasedBeforeTheWritesEnd,
+    dragDuringTheOpeningRefresh,
+    failedWrite,
+};
+
+class ThumbTest : public PanelViewModelTest, public testing::WithParamInterface<ThumbCase>
+{
+};
+
+TEST_P(ThumbTest, TheThumbShowsTheNewestLevelAskedUntilItIsWritten)
+{
+    const ThumbCase c = GetParam();
+    addMonitor(101, QStringLiteral("DP-1"), 0xA001, QStringLiteral("Answers"));
+    refresh();
+    watchRefreshes();
+    PanelViewModel panel(model());
+    BoundSlider slider(panel, keyOf(0xA001));
+    ASSERT_EQ(slider.readout(), "50");
+
+    gates[101]->close();
+    if (c == ThumbCase::dragDuringTheOpeningRefresh) {
+        // The opening refresh's reads wait on the bus when the drag begins.
+        panel.showing();
+        ASSERT_TRUE(runUntil([&] { return gates[101]->waiting() > 0; }));
+    }
+    if (c == ThumbCase::failedWrite)
+        monitors[101]->setFault(SimulatedMonitor::Fault::WriteError);
+    slider.press(0.88);
+    ASSERT_TRUE(runUntil([&] { return gates[101]->waiting() > 0; }));
+    slider.move(0.7);
+    slider.release();
+    EXPECT_EQ(slider.readout(), "70") << "released, the writes held on the bus";
+    slider.shown.clear();
+
+    gates[101]->open();
+    ASSERT_TRUE(runUntil([&] { return model().drainingLevels().empty(); }));
+    if (c == ThumbCase::dragDuringTheOpeningRefresh) {
+        ASSERT_TRUE(runUntil([&] { return refreshesDone(); }));
+    }
+    if (c == ThumbCase::failedWrite) {
+        // Nothing reached the monitor: once it answers again, the thumb shows what it says.
+        EXPECT_NE(slider.readout(), "70");
+        monitors[101]->setFault(SimulatedMonitor::Fault::None);
+        QCoro::waitFor(model().recheck(true));
+        EXPECT_EQ(slider.readout(), "50");
+        return;
+    }
+    EXPECT_EQ(slider.readout(), "70");
+    for (const QString& readout : slider.shown)
+        EXPECT_EQ(readout, "70") << "the thumb never went back";
+    EXPECT_EQ(model().rows().front().brightness, 0.7);
+    EXPECT_EQ(model().settings().settings(keyOf(0xA001)).brightness, 0.7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interleavings, ThumbTest,
+    testing::Values(ThumbCase::releasedBeforeTheWritesEnd, ThumbCase::dragDuringTheOpeningRefresh,
+        ThumbCase::failedWrite));
+
+TEST_F(PanelViewModelTest, ADisplayDimmedInSoftwareDimsAtOnceAsItsSliderMoves)
+{
+    // The simulated machine a newcomer gets: its "Office 24" refuses DDC/CI.
+    ASSERT_EQ(SimulatedScene::apply(SimulatedScene::defaultScene(), platform), std::nullopt);
+    const QString journal = support.filePath(QStringLiteral("gamma-journal.json"));
+    GammaState::shared().configure(journal);
+    refresh();
+    PanelViewModel panel(model());
+    QString key;
+    for (const QVariant& entry : panel.cards()) {
+        if (entry.toMap().value("name").toString() == QStringLiteral("Office 24"))
+            key = entry.toMap().value("key").toString();
+    }
+    ASSERT_FALSE(key.isEmpty());
+    panel.dimInSoftware(key);
+    BoundSlider slider(panel, key);
+    ASSERT_EQ(slider.readout(), "100");
+
+    struct Step
+    {
+        const char* what;
+        double press;
+        std::optional<double> move;
+        const char* readout;
+        double level;
+    };
+    const Step steps[] = {
+        { "a click", 0.4, std::nullopt, "40", 0.4 },
+        { "a drag", 0.8, 0.3, "30", 0.3 },
+    };
+    for (const Step& step : steps) {
+        slider.press(step.press);
+        if (step.move)
+            slider.move(*step.move);
+        slider.release();
+        ASSERT_TRUE(runUntil([&] { return model().drainingLevels().empty(); })) << step.what;
+        EXPECT_EQ(slider.readout(), QString::fromUtf8(step.readout)) << step.what;
+        const std::optional<GammaRamp> ramp = platform.simulatedGammaTables().ramp(103);
+        ASSERT_TRUE(ramp && !ramp->red.empty()) << step.what;
+        EXPECT_NEAR(ramp->red.back(), step.level, 1e-6) << step.what;
+        EXPECT_NEAR(JournalFile::read(journal)[103], step.level, 1e-9) << step.what;
+        const QJsonObject saved
+            = QJsonDocument::fromJson(readFile(support.filePath(QStringLiteral("settings.json")))).object();
+        EXPECT_NEAR(saved.value("displays").toObject().value(key).toObject().value("brightness").toDouble(),
+            step.level, 1e-9)
+            << step.what;
+    }
+    SoftwareDimmer::resetAll();
+    GammaState::shared().configure({});
 }

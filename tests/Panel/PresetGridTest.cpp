@@ -107,3 +107,25 @@ TEST(PresetGridTest, Texts)
     EXPECT_EQ(PresetGrid::editLinkTitle(true), QStringLiteral("Edit Presets\u2026"));
     EXPECT_EQ(PresetGrid::editLinkTitle(false), QStringLiteral("New Preset\u2026"));
 }
+
+TEST(PresetGridTest, TheTipLeadsWithTheNameOnlyWhenTheButtonCutsItShort)
+{
+    const struct
+    {
+        const char* name;
+        const char* help;
+        bool cut;
+        const char* tip;
+    } cases[] = {
+        { "Evening", "Dell: brightness 45", false, "Dell: brightness 45" },
+        { "Late Night Movie Marathon", "Dell: brightness 45", true,
+            "Late Night Movie Marathon\nDell: brightness 45" },
+        { "Late Night Movie Marathon", "", true, "Late Night Movie Marathon" },
+        { "Evening", "", false, "" },
+        { "", "Dell: brightness 45", true, "Dell: brightness 45" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PresetGrid::toolTip(QString::fromUtf8(c.name), QString::fromUtf8(c.help), c.cut),
+            QString::fromUtf8(c.tip))
+            << c.name << " " << c.cut;
+}

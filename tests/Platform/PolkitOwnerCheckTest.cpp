@@ -18,7 +18,8 @@ namespace Lumivane {
 
 void PrintTo(OwnerCheck::Outcome outcome, std::ostream* out)
 {
-    constexpr const char* names[] = { "confirmed", "failed", "dismissed", "impossible" };
+    constexpr const char* names[]
+        = { "confirmed", "failed", "dismissed", "impossible", "actionMissing", "noAgent" };
     *out << names[static_cast<int>(outcome)];
 }
 
@@ -139,11 +140,11 @@ TEST_F(PolkitOwnerCheckTest, OnlyAPlainAuthorisationConfirms)
         { "dismissed", QStringLiteral("ret = (False, False, {'polkit.dismissed': 'true'})"),
             Outcome::dismissed },
         { "wrong password", QStringLiteral("ret = (False, False, {})"), Outcome::failed },
-        { "no agent", QStringLiteral("ret = (False, True, {})"), Outcome::failed },
+        { "no agent", QStringLiteral("ret = (False, True, {})"), Outcome::noAgent },
         { "no agent, said dismissed", QStringLiteral("ret = (False, True, {'polkit.dismissed': 'true'})"),
-            Outcome::failed },
+            Outcome::noAgent },
         { "authorised and a challenge", QStringLiteral("ret = (True, True, {})"), Outcome::failed },
-        { "action not installed",
+        { "action not installed, and no list of actions",
             QStringLiteral("raise dbus.exceptions.DBusException('Action %s is not registered' % args[1], "
                            "name='org.freedesktop.PolicyKit1.Error.Failed')"),
             Outcome::failed },
@@ -154,6 +155,49 @@ TEST_F(PolkitOwnerCheckTest, OnlyAPlainAuthorisationConfirms)
         EXPECT_EQ(confirm(), c.outcome);
         bus.stopMock(polkit);
     }
+}
+
+TEST_F(PolkitOwnerCheckTest, AnActionPolkitDoesNotListIsMissing)
+{
+    const QString refuse
+        = QStringLiteral("raise dbus.exceptions.DBusException('Action %s is not registered' % args[1], "
+                         "name='org.freedesktop.PolicyKit1.Error.Failed')");
+    const QString other = QStringLiteral("('org.other.do', 'Do', 'Do it', 'Other', '', '', 2, 2, 2, {})");
+    const QString ours
+        = QStringLiteral("('%1', 'Show', 'Show it', 'Lumivane', '', '', 2, 2, 2, {})").arg(action);
+    const struct
+    {
+        const char* name;
+        QString list;
+        Outcome outcome;
+    } cases[] = {
+        { "not listed", QStringLiteral("ret = [%1]").arg(other), Outcome::actionMissing },
+        { "nothing listed", QStringLiteral("ret = []"), Outcome::actionMissing },
+        { "listed, and still an error", QStringLiteral("ret = [%1, %2]").arg(other, ours), Outcome::failed },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAuthority(refuse);
+        ASSERT_TRUE(
+            bus.addMethod(polkit, authorityPath, authorityInterface, QStringLiteral("EnumerateActions"),
+                QStringLiteral("s"), QStringLiteral("a(ssssssuuua{ss})"), c.list));
+        EXPECT_EQ(confirm(), c.outcome);
+        bus.stopMock(polkit);
+    }
+    // A plain refusal does not look the action up.
+    startAuthority(QStringLiteral("ret = (False, False, {})"));
+    ASSERT_TRUE(bus.addMethod(polkit, authorityPath, authorityInterface, QStringLiteral("EnumerateActions"),
+        QStringLiteral("s"), QStringLiteral("a(ssssssuuua{ss})"), QStringLiteral("ret = []")));
+    EXPECT_EQ(confirm(), Outcome::failed);
+    EXPECT_TRUE(bus.methodCalls(polkit, authorityPath, QStringLiteral("EnumerateActions")).empty());
+}
+
+TEST(PolkitOwnerCheck, NamesAPolicyFileToInstall)
+{
+    const QString file
+        = PolkitOwnerCheck(QDBusConnection(QStringLiteral("lumivane-no-bus")), 1s, 1s, user).actionsFile();
+    EXPECT_TRUE(file.endsWith(QStringLiteral("/org.lumivane.activity-log.policy"))) << file.toStdString();
+    EXPECT_TRUE(file.startsWith(u'/')) << file.toStdString();
 }
 
 TEST_F(PolkitOwnerCheckTest, AnAnswerOfAnotherShapeFails)

@@ -90,3 +90,18 @@ TEST_F(ReportMailerTest, WithoutAMailProgramOrFileManagerAMailLinkAndTheFolder)
     EXPECT_EQ(
         started.back(), (Started { QStringLiteral("xdg-open"), { QStringLiteral("/home/u/Desktop") } }));
 }
+
+TEST_F(ReportMailerTest, WithoutAnAddressTheMailHasNoRecipient)
+{
+    const ReportMailer mailer(bus.connection(), runner(false));
+    mailer.compose(QString(), QStringLiteral("Lumivane problem report"), file);
+    ASSERT_TRUE(runUntil([this] { return started.size() == 3; }));
+    EXPECT_EQ(started[0].program, QStringLiteral("xdg-email"));
+    EXPECT_EQ(started[0].arguments.constLast(), file) << "no address after the attachment";
+    const QUrl link(started[1].arguments.value(0));
+    EXPECT_TRUE(link.isValid());
+    EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(link.path(), QString());
+    EXPECT_EQ(QUrlQuery(link).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+        QStringLiteral("Lumivane problem report"));
+}

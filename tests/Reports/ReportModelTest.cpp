@@ -1,5 +1,6 @@
 #include "Reports/ReportModel.h"
 
+#include "Deck/CopiedFlag.h"
 #include "Platform/Simulated/VirtualClock.h"
 #include "Reports/ReportDraft.h"
 #include "common/RunUntil.h"
@@ -242,6 +243,65 @@ TEST(ReportModelTest, EmailingSavesTheReportAndComesBack)
     plain->emailInstead();
     EXPECT_EQ(plain->phase(), ReportPhase::writing());
     EXPECT_TRUE(noEmail.lines.empty());
+}
+
+TEST(ReportModelTest, WithoutAnEndpointTheReportIsSavedCopiedOrMailedToWhomeverTheUserPicks)
+{
+    Fixture f(true, false);
+    f.config.endpoint = QUrl();
+    auto model = f.make();
+    EXPECT_FALSE(model->canSave());
+    model->save();
+    EXPECT_TRUE(f.saved.empty());
+    model->setText(QStringLiteral("It flickers."));
+    EXPECT_FALSE(model->canSend());
+    EXPECT_TRUE(model->canSave());
+    EXPECT_TRUE(model->canEmail());
+
+    // Saved: the saved outcome names the file and says why it was not sent.
+    model->save();
+    const QString file = QStringLiteral("/home/u/Desktop/Lumivane-report-1.txt");
+    EXPECT_EQ(model->phase(),
+        ReportPhase::saved(file, ReportModel::savedWithoutEndpoint(QStringLiteral("Lumivane"))));
+    ASSERT_EQ(f.saved.size(), 1u);
+    EXPECT_TRUE(f.saved.front().contains(QStringLiteral("It flickers.")));
+    EXPECT_EQ(f.draft->text(), QString());
+    EXPECT_EQ(f.lines.back(), QStringLiteral("report saved as Lumivane-report-1.txt"));
+    model->save();
+    EXPECT_EQ(f.saved.size(), 1u) << "saved is an outcome";
+
+    // Mailed: no recipient, the user picks one.
+    auto mailed = f.make(QStringLiteral("It flickers."));
+    mailed->emailInstead();
+    EXPECT_EQ(mailed->phase(), ReportPhase::emailed(QStringLiteral("/home/u/Desktop/Lumivane-report-2.txt")));
+    EXPECT_EQ(f.composed,
+        std::vector<QString> {
+            QStringLiteral("|Lumivane problem report|/home/u/Desktop/Lumivane-report-2.txt") });
+    EXPECT_TRUE(mailed->emailedCaption().startsWith(QStringLiteral("A new mail has it attached")));
+
+    // Copied: the whole report on the clipboard, and "Copied" to say so.
+    auto copied = f.make(QStringLiteral("It flickers."));
+    copied->trigger(QStringLiteral("copyReport"));
+    EXPECT_TRUE(f.clipboard.contains(QStringLiteral("It flickers.")));
+    EXPECT_TRUE(copied->copied());
+    f.clock.advance(CopiedFlag::holdTime);
+    EXPECT_FALSE(copied->copied());
+
+    // A Desktop that takes no file: nothing is lost, the text stays.
+    Fixture broken(false, false);
+    broken.config.endpoint = QUrl();
+    auto failing = broken.make();
+    failing->setText(QStringLiteral("It flickers."));
+    failing->save();
+    EXPECT_EQ(failing->phase(), ReportPhase::failed(notSaved));
+    EXPECT_EQ(broken.draft->text(), QStringLiteral("It flickers."));
+
+    // With an endpoint there is no saving by hand.
+    Fixture served;
+    auto sending = served.make(QStringLiteral("It flickers."));
+    EXPECT_FALSE(sending->canSave());
+    sending->save();
+    EXPECT_EQ(sending->phase(), ReportPhase::writing());
 }
 
 TEST(ReportModelTest, ClosingTheWindowMidSendStillLandsTheOutcome)

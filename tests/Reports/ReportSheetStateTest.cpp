@@ -45,15 +45,28 @@ TEST(ReportSheetStateTest, TheConsentDecidesWhichWayIsPrimary)
             { "email:primary:off:", "~", "cancel:secondary:on:cancel", "send:secondary:off:send" } },
         { "sending", { .phase = Kind::sending, .sendingAllowed = true, .canSend = false, .canEmail = false },
             { "email:secondary:off:", "~", "cancel:secondary:on:cancel", "send:primary:off:send" } },
-        // Without an endpoint, the switch means nothing: e-mail leads.
+        // Without an endpoint, the switch means nothing: the report is saved, copied or e-mailed.
         { "no endpoint",
-            { .phase = Kind::writing, .sendingAllowed = true, .canEmail = true, .canPost = false },
-            { "email:primary:on:", "~", "cancel:secondary:on:cancel", "send:secondary:off:send" } },
+            { .phase = Kind::writing,
+                .sendingAllowed = true,
+                .canEmail = true,
+                .canPost = false,
+                .hasText = true },
+            { "email:secondary:on:", "copyReport:secondary:on:", "~", "cancel:secondary:on:cancel",
+                "save:primary:on:send" } },
+        { "no endpoint, blank", { .phase = Kind::writing, .canPost = false },
+            { "email:secondary:off:", "copyReport:secondary:off:", "~", "cancel:secondary:on:cancel",
+                "save:primary:off:send" } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(drawn(ReportSheetState::footer(c.in)), c.footer) << c.name;
     EXPECT_EQ(
         ReportSheetState::footer({ .phase = Kind::sending }).back().label, QStringLiteral("Sending\u2026"));
+    const std::vector<ReportFooterButton> copied = ReportSheetState::footer(
+        { .phase = Kind::writing, .canPost = false, .hasText = true, .copied = true });
+    EXPECT_EQ(copied[1].label, QStringLiteral("Copied"));
+    EXPECT_EQ(copied[1].widthOf, QStringLiteral("Copy Report"));
+    EXPECT_EQ(copied.back().label, QStringLiteral("Save to File"));
     EXPECT_FALSE(ReportSheetState::editorEnabled(Kind::sending));
     EXPECT_TRUE(ReportSheetState::editorEnabled(Kind::writing));
 }

@@ -2,12 +2,15 @@
 
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/ProcessClock.h"
-#include "Reports/ReportDraft.h"
 #include "Panel/MarkSlotItem.h"
+#include "Reports/DesktopReportFile.h"
+#include "Reports/ReportDraft.h"
 #include "Reports/ReportModel.h"
 #include "common/QtWarnings.h"
 #include "common/RunUntil.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -36,10 +39,48 @@ protected:
         qunsetenv("LUMIVANE_SUPPORT_DIR");
     }
 
-    std::unique_ptr<ReportWindowHost> makeHost()
+    std::unique_ptr<ReportWindowHost> makeHost(ReportServices services = {})
     {
         return std::make_unique<ReportWindowHost>(
-            engine, [this](QWindow*) { ++kept; }, product, ReportServices {}, recorder);
+            engine, [this](QWindow*) { ++kept; }, product, std::move(services), recorder);
+    }
+
+    // The visible item of that name in the window's item tree, none when there is none; items a
+    // repeater made are found too.
+    static QQuickItem* findShown(QQuickItem* item, const QString& name)
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = findShown(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    // Every text drawn in the window, in the item tree's order.
+    static QStringList textsShown(QQuickItem* item)
+    {
+        QStringList texts;
+        if (!item || !item->isVisible())
+            return texts;
+        if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit")
+            || item->inherits("QQuickTextInput"))
+            texts << item->property("text").toString();
+        for (QQuickItem* child : item->childItems())
+            texts << textsShown(child);
+        return texts;
+    }
+    static bool settle(QQuickWindow* window)
+    {
+        bool drawn = false;
+        const auto connection
+            = QObject::connect(window, &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
+        window->update();
+        const bool done = runUntil([&drawn] { return drawn; });
+        QObject::disconnect(connection);
+        return done;
     }
 
     // The item of that name in the window, none when there is none.
@@ -148,4 +189,90 @@ TEST_F(ReportWindowHostTest, WithoutTheModelTheConsentIsOffAndKeptNowhere)
     EXPECT_FALSE(config.consent->get());
     EXPECT_EQ(config.supportEmail, std::optional<QString>(QStringLiteral("help@example.com")));
     EXPECT_FALSE(config.fallbackPage.has_value());
+}
+
+TEST_F(ReportWindowHostTest, WithoutAnEndpointTheReportIsSavedCopiedOrMailed)
+{
+    product.reportEndpoint = QUrl();
+    product.supportEmail.clear();
+    QTemporaryDir desktop;
+    QString copiedText;
+    QStringList mails;
+    auto host = makeHost(ReportServices {
+        .saveFile =
+            [&desktop](const QString& report, const QString& appName) {
+                return DesktopReportFile::write(
+                    desktop.path(), appName, report, QDateTime::currentDateTime());
+            },
+        .compose = [&mails](const QString& to, const QString&, const QString& file) { mails << to << file; },
+        .copyText = [&copiedText](const QString& text) { copiedText = text; },
+    });
+    QtWarnings warnings;
+    host->show();
+    QQuickWindow* window = host->window();
+    ASSERT_NE(window, nullptr);
+    QQuickItem* editor = findShown(window->contentItem(), QStringLiteral("editor"));
+    ASSERT_NE(editor, nullptr);
+    editor->setProperty("text", QStringLiteral("It flickers."));
+    ASSERT_TRUE(settle(window));
+
+    QQuickItem* root = window->contentItem();
+    QQuickItem* save = findShown(root, QStringLiteral("footer-save"));
+    QQuickItem* copy = findShown(root, QStringLiteral("footer-copyReport"));
+    QQuickItem* email = findShown(root, QStringLiteral("footer-email"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(email, nullptr);
+    EXPECT_EQ(findShown(root, QStringLiteral("footer-send")), nullptr);
+    for (QQuickItem* button : { save, copy, email })
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+
+    // Copy: the report on the clipboard, and the button says so.
+    QMetaObject::invokeMethod(copy, "clicked");
+    ASSERT_TRUE(settle(window));
+    EXPECT_TRUE(copiedText.contains(QStringLiteral("It flickers.")));
+    copy = findShown(root, QStringLiteral("footer-copyReport"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->property("text").toString(), QStringLiteral("Copied"));
+    // Until the label has gone back, as it does by itself.
+    EXPECT_TRUE(runUntil([&host] { return !host->model()->copied(); }));
+
+    // Save: a file of the user's own, and the window says where it went.
+    QMetaObject::invokeMethod(save, "clicked");
+    ASSERT_TRUE(settle(window));
+    EXPECT_EQ(host->model()->phase().kind, ReportPhase::Kind::saved);
+    const QString file = host->model()->phase().file;
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(desktop.path()).absoluteFilePath());
+    // The user's alone.
+    const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(file) & others, QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(file) & QFile::WriteOwner);
+    const QStringList texts = textsShown(root);
+    EXPECT_TRUE(texts.contains(QStringLiteral("SAVED ON YOUR DESKTOP"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QFileInfo(file).fileName())) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(ReportModel::savedWithoutEndpoint(QStringLiteral("Lumivane"))))
+        << texts.join(u'|').toStdString();
+
+    // Email: a new report, handed to the mail program without a recipient.
+    host->window()->close();
+    host->show();
+    window = host->window();
+    editor = findShown(window->contentItem(), QStringLiteral("editor"));
+    ASSERT_NE(editor, nullptr);
+    editor->setProperty("text", QStringLiteral("It flickers again."));
+    ASSERT_TRUE(settle(window));
+    email = findShown(window->contentItem(), QStringLiteral("footer-email"));
+    ASSERT_NE(email, nullptr);
+    QMetaObject::invokeMethod(email, "clicked");
+    ASSERT_TRUE(settle(window));
+    EXPECT_EQ(host->model()->phase().kind, ReportPhase::Kind::emailed);
+    ASSERT_EQ(mails.size(), 2);
+    EXPECT_EQ(mails[0], QString());
+    EXPECT_TRUE(textsShown(window->contentItem())
+                    .contains(QStringLiteral("A new mail has it attached: choose who it goes to. If no mail "
+                                             "opened, attach this file from your Desktop:")))
+        << textsShown(window->contentItem()).join(u'|').toStdString();
+    EXPECT_TRUE(QtWarnings::list().isEmpty()) << qPrintable(QtWarnings::list().join(QLatin1Char('\n')));
 }

@@ -101,7 +101,7 @@ TEST_F(SettingsWindowHostTest, OneWindowThatSwitchesPanesAndGoesWhenClosed)
     host.open(std::nullopt);
     QQuickWindow* window = host.window();
     ASSERT_NE(window, nullptr) << qmlWarnings.join(u'\n').toStdString();
-    EXPECT_EQ(window->title(), QStringLiteral("Lumivane Settings"));
+    EXPECT_EQ(window->title(), QStringLiteral("Settings"));
     EXPECT_EQ(window->minimumSize(), QSize(940, 660));
     EXPECT_EQ(window->maximumSize(), QSize(1240, 3000));
     EXPECT_EQ(window->property("pane").toString(), QStringLiteral("general"));

@@ -337,6 +337,25 @@ TEST(UpdateController, AnInstallHeldAtQuitIsOfferedAgainAtTheNextLaunch)
     EXPECT_EQ(rig.controller->status().availability.kind, UpdateAvailability::Kind::unknown);
 }
 
+TEST(UpdateController, AnInstallHeldAtQuitIsNotOfferedByACopyThatMayNotUpdateItself)
+{
+    UpdateRig rig;
+    rig.script.items = { UpdateRig::item("200", "2.0") };
+    rig.script.downloaded = true;
+    rig.script.automaticChecks = true;
+    rig.make();
+    rig.controller->start();
+    rig.controller->applicationWillQuit();
+    ASSERT_TRUE(rig.controller->hasHeldInstall());
+
+    // The next launch finds the copy installed by the system.
+    rig.script.whyNotServed = QStringLiteral("Installed by the system.");
+    rig.make();
+    rig.controller->start();
+    EXPECT_FALSE(rig.controller->status().canUpdate);
+    EXPECT_EQ(rig.controller->status().availability.kind, UpdateAvailability::Kind::unknown);
+}
+
 TEST(UpdateController, InstallOnQuitAndABackgroundFindOfTheSameUpdateLeaveOneInstall)
 {
     UpdateRig rig;

@@ -62,6 +62,7 @@ Item {
                 symbol: description.symbol || ""
                 label: description.label || ""
                 value: description.value
+                pending: description.pending === true
                 tint: description.tint === "contrast" ? Deck.six.contrast : Deck.six.brightness
                 drag: root.panel ? root.panel.newSliderDrag() : null
                 onLevelSet: level => {

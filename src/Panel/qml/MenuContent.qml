@@ -41,6 +41,9 @@ Rectangle {
         onActivated: if (root.panel) root.panel.close()
     }
 
+    // Each opening starts at the top of the list, with the first display's header in view.
+    onOpenChanged: if (open) scroll.flickable.contentY = scroll.flickable.originY
+
     Column {
         id: column
         y: 10
@@ -234,6 +237,7 @@ Rectangle {
             }
 
             Loader {
+                id: soundLoader
                 width: scroll.width
                 active: root.sound !== null && root.open
                 visible: active
@@ -242,6 +246,26 @@ Rectangle {
                     dark: root.dark
                     sound: root.sound
                     onOpenSound: root.panel.openSound()
+                }
+
+                // The input list that opens is brought into view once its rows are laid out.
+                property bool revealsInput: false
+                function revealInput() {
+                    const section = soundLoader.item
+                    if (!soundLoader.revealsInput || !section)
+                        return
+                    soundLoader.revealsInput = false
+                    scroll.revealPart(section, section.inputTop, section.height - section.inputTop)
+                }
+                Connections {
+                    target: soundLoader.item
+                    function onShowsInputChanged() {
+                        soundLoader.revealsInput = soundLoader.item.showsInput
+                    }
+                    function onHeightChanged() {
+                        if (soundLoader.revealsInput)
+                            Qt.callLater(soundLoader.revealInput)
+                    }
                 }
             }
         }

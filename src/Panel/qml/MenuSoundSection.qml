@@ -23,6 +23,8 @@ Column {
     spacing: 7
 
     readonly property real innerWidth: width - leftPadding - rightPadding
+    // Where the input block (its header and the list under it) starts in the section.
+    readonly property real inputTop: inputHeader.y
 
     Component.onCompleted: sound.appeared()
 

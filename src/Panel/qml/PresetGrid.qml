@@ -111,14 +111,18 @@ Column {
                                     color: button.tone
                                 }
 
+                                // One line: a long name is cut short and shown whole in the tip.
                                 Text {
+                                    id: nameText
+                                    objectName: "presetName"
                                     width: parent.width
                                     horizontalAlignment: Text.AlignHCenter
                                     text: button.preset.name || ""
                                     textFormat: Text.PlainText
                                     font: Deck.capitals(Deck.kicker, 0.8)
                                     color: button.tone
-                                    wrapMode: Text.Wrap
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
                                 }
                             }
 
@@ -134,7 +138,8 @@ Column {
                             // Its own tip, which leaves Escape to the panel: the shared one closes on
                             // Escape and takes the press that should close the panel.
                             ToolTip {
-                                text: button.preset.help || ""
+                                objectName: "presetTip"
+                                text: root.panel ? root.panel.presetToolTip(button.preset.name || "", button.preset.help || "", nameText.truncated) : ""
                                 delay: 500
                                 visible: hover.hovered && text !== ""
                                 closePolicy: Popup.NoAutoClose

@@ -13,6 +13,8 @@ Item {
     property string label: ""
     // A number from 0 to 1, or undefined when the level is not known.
     property var value: undefined
+    // The levels set here are still being written; the last one set is shown meanwhile.
+    property bool pending: false
     property color tint: colors.ink
     property string accessibilityName: ""
     // The symbol as a button of its own (the sound rows mute with it); it stays clickable when the
@@ -43,10 +45,13 @@ Item {
     Keys.onUpPressed: if (drag && on) drag.step(1)
 
     function pass() {
-        if (drag)
+        if (drag) {
             drag.value = value
+            drag.pending = pending
+        }
     }
     onValueChanged: pass()
+    onPendingChanged: pass()
     onDragChanged: pass()
     Component.onCompleted: pass()
 

@@ -6,6 +6,7 @@
 #include "Platform/Simulated/SimulatedScene.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,7 +22,7 @@ using namespace Lumivane;
 
 namespace {
 
-QJsonObject monitor(int number, const QString& name, const QString& fault = {})
+QJsonObject monitor(int number, const QString& name, const QString& fault = {}, int faultStatus = 0)
 {
     QJsonObject object {
         { QStringLiteral("connector"), QStringLiteral("DP-%1").arg(number) },
@@ -33,11 +34,13 @@ QJsonObject monitor(int number, const QString& name, const QString& fault = {})
     };
     if (!fault.isEmpty())
         object.insert(QStringLiteral("fault"), fault);
+    if (faultStatus != 0)
+        object.insert(QStringLiteral("faultStatus"), faultStatus);
     return object;
 }
 
-// The machines the viewer can show: the default one, none at all, one monitor that refuses DDC/CI,
-// and eight answering monitors.
+// The machines the viewer can show: the default one, none at all, one monitor that refuses DDC/CI, one
+// whose adapter the user may not open, and eight answering monitors.
 std::optional<QJsonObject> scene(const QString& name)
 {
     if (name == QLatin1String("default"))
@@ -47,6 +50,11 @@ std::optional<QJsonObject> scene(const QString& name)
     if (name == QLatin1String("stuck"))
         return QJsonObject { { QStringLiteral("monitors"),
             QJsonArray { monitor(3, QStringLiteral("Office 24"), QStringLiteral("ddcOff")) } } };
+    if (name == QLatin1String("noAccess")) {
+        // EACCES on every transfer, as an adapter outside the user's groups gives.
+        return QJsonObject { { QStringLiteral("monitors"),
+            QJsonArray { monitor(3, QStringLiteral("Office 24"), QStringLiteral("writeError"), 13) } } };
+    }
     if (name == QLatin1String("eight")) {
         QJsonArray monitors;
         for (int number = 1; number <= 8; ++number)
@@ -68,13 +76,15 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption sceneOption(QStringLiteral("scene"),
-        QStringLiteral("The machine: default, none, stuck or eight."), QStringLiteral("name"),
+        QStringLiteral("The machine: default, none, stuck, noAccess or eight."), QStringLiteral("name"),
         QStringLiteral("default"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
         QStringLiteral("Save the panel to <file> and quit."), QStringLiteral("file"));
     const QCommandLineOption dark(
         QStringLiteral("dark"), QStringLiteral("Draw the panel in the dark palette."));
-    parser.addOptions({ sceneOption, screenshot, dark });
+    const QCommandLineOption damagedSettings(QStringLiteral("damaged-settings"),
+        QStringLiteral("Start from a settings file that cannot be read."));
+    parser.addOptions({ sceneOption, screenshot, dark, damagedSettings });
     parser.process(app);
 
     const auto description = scene(parser.value(sceneOption));
@@ -86,6 +96,11 @@ int main(int argc, char** argv)
     // Settings and presets of a fresh user, written nowhere that matters.
     QTemporaryDir support;
     qputenv("LUMIVANE_SUPPORT_DIR", support.path().toUtf8());
+    if (parser.isSet(damagedSettings)) {
+        QFile file(support.filePath(QStringLiteral("settings.json")));
+        if (!file.open(QIODevice::WriteOnly) || file.write("{ \"displays\": ") < 0)
+            return 1;
+    }
 
     SimulatedPlatform platform;
     if (const auto problem = SimulatedScene::apply(*description, platform)) {

@@ -1,6 +1,7 @@
 #include "PolkitOwnerCheck.h"
 
 #include "DBusCall.h"
+#include "EvdevInputAccess.h"
 
 #include <QCoroDBusPendingCall>
 #include <QDBusArgument>
@@ -8,7 +9,9 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QMetaType>
 #include <QUuid>
@@ -123,12 +126,36 @@ OwnerCheck::Outcome outcome(const QDBusMessage& reply)
     result.beginStructure();
     result >> authorized >> challenge >> details;
     result.endStructure();
-    // A challenge means nobody could be asked: there is no authentication agent for the session.
     if (authorized && !challenge)
         return OwnerCheck::Outcome::confirmed;
-    if (!authorized && !challenge && !details.value(QStringLiteral("polkit.dismissed")).isEmpty())
+    // A challenge alone means nobody could be asked: there is no authentication agent for the session.
+    if (!authorized && challenge)
+        return OwnerCheck::Outcome::noAgent;
+    if (!authorized && !details.value(QStringLiteral("polkit.dismissed")).isEmpty())
         return OwnerCheck::Outcome::dismissed;
     return OwnerCheck::Outcome::failed;
+}
+
+// The ids of EnumerateActions' action descriptions; none when the reply is of another shape.
+std::optional<QStringList> actionIds(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a(ssssssuuua{ss})"))
+        return std::nullopt;
+    QStringList ids;
+    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString id, description, message, vendor, vendorUrl, icon;
+        quint32 any = 0, inactive = 0, active = 0;
+        Details annotations;
+        list.beginStructure();
+        list >> id >> description >> message >> vendor >> vendorUrl >> icon >> any >> inactive >> active
+            >> annotations;
+        list.endStructure();
+        ids.append(id);
+    }
+    list.endArray();
+    return ids;
 }
 
 } // namespace
@@ -185,6 +212,30 @@ QCoro::Task<bool> PolkitOwnerCheck::lookUpNoPassword()
     co_return isNoPassword(co_await m_bus.asyncCall(passwordModeCall(*path), timeout));
 }
 
+QCoro::Task<std::optional<bool>> PolkitOwnerCheck::lookUpAction(QString action)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        authorityService, authorityPath, authorityInterface, QStringLiteral("EnumerateActions"));
+    call << QString();
+    const std::optional<QStringList> ids
+        = actionIds(co_await m_bus.asyncCall(call, static_cast<int>(m_callTimeout.count())));
+    if (!ids)
+        co_return std::nullopt;
+    co_return ids->contains(action);
+}
+
+QString PolkitOwnerCheck::actionsFile() const
+{
+    const QString name = QStringLiteral("org.lumivane.activity-log.policy");
+    // It is installed beside the input rule.
+    for (const QString& folder : EvdevInputAccess::ruleFolders()) {
+        const QFileInfo file(QDir(folder).filePath(name));
+        if (file.isFile())
+            return file.canonicalFilePath();
+    }
+    return QStringLiteral(LUMIVANE_INSTALL_PREFIX "/share/lumivane/") + name;
+}
+
 bool PolkitOwnerCheck::runsAsSuperuser() const
 {
     return m_account == 0;
@@ -214,6 +265,10 @@ QCoro::Task<OwnerCheck::Outcome> PolkitOwnerCheck::confirm(QString action)
             authorityService, authorityPath, authorityInterface, QStringLiteral("CancelCheckAuthorization"));
         cancel << cancellationID;
         m_bus.send(cancel);
+    } else if (reply.type() == QDBusMessage::ErrorMessage && error != QDBusError::ServiceUnknown) {
+        // polkit refuses to check an action it does not know.
+        if (co_await lookUpAction(action) == false)
+            co_return Outcome::actionMissing;
     }
     co_return outcome(reply);
 }

@@ -21,6 +21,10 @@ public:
     bool ownerHasNoPassword() override { return m_noPassword; }
     bool runsAsSuperuser() const override { return m_superuser; }
     QCoro::Task<Outcome> confirm(QString action) override;
+    QString actionsFile() const override
+    {
+        return QStringLiteral("/usr/share/lumivane/org.lumivane.activity-log.policy");
+    }
 
     // With no password, every check ends as impossible without a prompt.
     void setNoPassword(bool noPassword) { m_noPassword = noPassword; }

@@ -150,13 +150,22 @@ std::optional<QString> applyMonitor(const QJsonObject& object, int index, Simula
         const auto fault = faults().find(object.value(QStringLiteral("fault")).toString());
         if (fault == faults().end())
             return what + QStringLiteral(": unknown \"fault\"");
-        monitor->setFault(fault->second);
+        std::int32_t status = SimulatedMonitor::notAcknowledged;
+        if (object.contains(QStringLiteral("faultStatus"))) {
+            const auto given = number(object.value(QStringLiteral("faultStatus")), 0x7FFFFFFF);
+            if (!given)
+                return what + QStringLiteral(": \"faultStatus\" is a positive error number");
+            status = std::int32_t(*given);
+        }
+        monitor->setFault(fault->second, status);
     }
     if (const auto delay = number(object.value(QStringLiteral("replyDelayMs")), 10'000))
         monitor->setMinimumReplyDelay(std::chrono::milliseconds(*delay));
 
     platform.simulatedDisplayList().addDisplay(
         { display.number, 0, false, display.path, display.edid, std::nullopt });
+    // Every screen has gamma tables, as every output of an X server does.
+    platform.simulatedGammaTables().addDisplay(display.number, {});
     platform.simulatedDisplayList().setLinkEDID(display.path, display.edid);
     platform.simulatedAVServices().addService({ display.path, monitor, std::nullopt });
     return std::nullopt;
@@ -169,6 +178,7 @@ std::optional<QString> applyBuiltIn(const QJsonObject& object, SimulatedPlatform
         return error;
     platform.simulatedDisplayList().addDisplay(
         { display.number, 0, true, display.path, display.edid, std::nullopt });
+    platform.simulatedGammaTables().addDisplay(display.number, {});
     if (object.contains(QStringLiteral("backlight"))) {
         const auto level = fraction(object.value(QStringLiteral("backlight")));
         if (!level)

@@ -25,8 +25,9 @@ class SimulatedPlatform;
 //     }
 //
 // Numbers may be written as JSON numbers or as "0x" hexadecimal text. A monitor's "features" replace
-// the simulated monitor's own set when given; "fault" is one of the simulated monitor's faults. An
-// output's "monitorName" is the name of the monitor it plays to over a video link.
+// the simulated monitor's own set when given; "fault" is one of the simulated monitor's faults, and
+// "faultStatus" the error number its failing transfers then report (13, EACCES: an adapter the user may
+// not open). An output's "monitorName" is the name of the monitor it plays to over a video link.
 namespace SimulatedScene {
 
 // The scene a simulated process starts with when no scenario file is named: a monitor that answers

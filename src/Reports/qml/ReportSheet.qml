@@ -10,8 +10,6 @@ Rectangle {
     required property QtObject report
     property bool dark: Deck.dark
     readonly property var colors: Deck.paletteFor(dark)
-    // The support address as the texts name it.
-    readonly property string mailbox: report.supportEmail !== "" ? report.supportEmail : "us"
 
     implicitWidth: 580
     implicitHeight: 500
@@ -186,7 +184,7 @@ Rectangle {
                 }
                 Note {
                     visible: !root.report.canPost
-                    text: "This copy of " + root.report.appName + " has no report address, so it can't send reports."
+                    text: "This copy of " + root.report.appName + " has no report address, so it can't send reports. Save the report as a file, copy it, or email it."
                 }
                 ReportFooter {
                     report: root.report
@@ -246,7 +244,7 @@ Rectangle {
             }
             Card {
                 title: "Your report"
-                caption: "A new mail to " + root.mailbox + " has it attached. If no mail opened, attach this file from your Desktop:"
+                caption: root.report.emailedCaption
 
                 Readout {
                     value: root.report.fileName
@@ -268,7 +266,7 @@ Rectangle {
 
         Section {
             ReportHead {
-                title: "Saved on your Desktop"
+                title: root.report.savedTitle
             }
             Card {
                 title: "Nothing is lost"
@@ -277,7 +275,7 @@ Rectangle {
                     text: root.report.why
                 }
                 Body {
-                    text: "Everything you wrote, and what " + root.report.appName + " attached, is in this file on your Desktop:"
+                    text: root.report.savedBody
                 }
                 Readout {
                     value: root.report.fileName
@@ -305,7 +303,7 @@ Rectangle {
                     text: root.report.why
                 }
                 Body {
-                    text: "Copy Report puts it, with what " + root.report.appName + " attaches, on the clipboard to paste into a mail to " + root.mailbox + "."
+                    text: root.report.copyHint
                 }
             }
 

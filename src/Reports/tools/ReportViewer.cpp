@@ -56,10 +56,12 @@ int main(int argc, char** argv)
     const QCommandLineOption consent(QStringLiteral("consent"), QStringLiteral("Sending switched on."));
     const QCommandLineOption noEndpoint(
         QStringLiteral("no-endpoint"), QStringLiteral("A copy without a report address."));
+    const QCommandLineOption noSupport(
+        QStringLiteral("no-support"), QStringLiteral("A copy without a support address."));
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Draw in the dark palette."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
         QStringLiteral("Save the window to <file> and quit."), QStringLiteral("file"));
-    parser.addOptions({ state, text, consent, noEndpoint, dark, screenshot });
+    parser.addOptions({ state, text, consent, noEndpoint, noSupport, dark, screenshot });
     parser.process(app);
 
     QTemporaryDir support;
@@ -74,7 +76,8 @@ int main(int argc, char** argv)
     }
     product.reportFallbackPage
         = QUrl(QStringLiteral("https://") + Branding::siteHost() + QStringLiteral("/report"));
-    product.supportEmail = QStringLiteral("help@") + Branding::siteHost();
+    if (!parser.isSet(noSupport))
+        product.supportEmail = QStringLiteral("help@") + Branding::siteHost();
     ReportServices services {
         .post = [](ReportRequest) -> QCoro::Task<ReportReply> {
             co_return ReportReply { .transportError = QStringLiteral("not sent from the viewer") };

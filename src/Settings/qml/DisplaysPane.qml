@@ -62,6 +62,7 @@ Column {
                     label: "Brightness"
                     tint: Deck.six.brightness
                     value: display.card.brightness
+                    pending: display.card.brightnessPending === true
                     drag: root.pane.newSliderDrag()
                     onLevelSet: level => root.pane.drag(display.key, false, level)
                 }
@@ -74,6 +75,7 @@ Column {
                     label: "Contrast"
                     tint: Deck.six.contrast
                     value: display.card.contrast
+                    pending: display.card.contrastPending === true
                     drag: root.pane.newSliderDrag()
                     onLevelSet: level => root.pane.drag(display.key, true, level)
                 }
