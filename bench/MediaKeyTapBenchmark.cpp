@@ -1,11 +1,14 @@
 // Time from a key event read from a keyboard to its copy written to the pass-through keyboard, inside the
-// media-key tap's reader thread, and from the keyboard sending it to its copy arriving, through the
-// simulated device pair (pipes of `struct input_event` records). The main thread runs no event loop
-// meanwhile, as when it is busy. Figures are printed, never asserted.
+// key helper's reader thread, and from the keyboard sending it to its copy arriving, through the
+// simulated device pair (pipes of `struct input_event` records). The helper's own code runs on a thread
+// of this process and is spoken to over its socket pair; a brightness key decided by the pointer goes to
+// the program and back. The main thread runs no event loop meanwhile, as when it is busy. Figures are
+// printed, never asserted.
 
 #include "Lumivane/Keys/MediaKeyTap.h"
 #include "Simulated/SimulatedInputAccess.h"
 #include "Simulated/SimulatedKeyDevices.h"
+#include "Simulated/SimulatedKeyHelper.h"
 #include "Simulated/SimulatedPointerPosition.h"
 
 #include <QCoreApplication>
@@ -145,7 +148,8 @@ int main(int argc, char** argv)
     access.setGranted(true);
     SimulatedKeyboard& media = devices.addMediaKeys();
     TimedDevices timed(devices);
-    MediaKeyTap tap(timed, pointer, access, [](MediaKey, KeyModifiers, std::optional<QPointF>) {});
+    SimulatedKeyHelper helper(timed);
+    MediaKeyTap tap(helper, pointer, access, [](MediaKey, KeyModifiers, std::optional<QPointF>) {});
     // Brightness keys are decided against the frames and the pointer; volume keys are never taken.
     MediaKeyTapClaims claims;
     claims.enabled = true;
@@ -191,7 +195,9 @@ int main(int argc, char** argv)
         report("  read to copy written", timed.takeMeasures(rounds));
         report("  sent to copy arrived", sentToArrived);
     }
-    std::printf("goal: median under 200 us from an event read to its copy written\n");
+    std::printf(
+        "goal: median from an event read to its copy written within twice the 6.6-8.3 us of the tap that\n"
+        "ran inside the program\n");
     tap.stop();
     return 0;
 }

@@ -52,26 +52,28 @@ KeyHelper::Outcome KeyHelper::run()
     }
 
     for (;;) {
-        pollfd fds[] = {
-            { m_caller, POLLIN, 0 },
-            { m_session.changesFd(), POLLIN, 0 },
-            { m_ended, POLLIN, 0 },
-        };
-        if (::poll(fds, std::size(fds), -1) < 0) {
-            if (errno == EINTR)
+        // A change read while the session was last asked is taken before sleeping.
+        if (!m_session.consumeChanges()) {
+            pollfd fds[] = {
+                { m_caller, POLLIN, 0 },
+                { m_session.changesFd(), POLLIN, 0 },
+                { m_ended, POLLIN, 0 },
+            };
+            if (::poll(fds, std::size(fds), -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            if (fds[0].revents != 0 && !readRequests())
+                break;
+            if (fds[2].revents != 0) {
+                stopTap();
+                report(State::failed);
+                return Outcome::failed;
+            }
+            if (fds[1].revents == 0 || !m_session.consumeChanges())
                 continue;
-            break;
         }
-        if (fds[0].revents != 0 && !readRequests())
-            break;
-        if (fds[2].revents != 0) {
-            stopTap();
-            report(State::failed);
-            return Outcome::failed;
-        }
-        if (fds[1].revents == 0)
-            continue;
-        m_session.consumeChanges();
         // A login manager that cannot be asked any more no longer says the session is in front.
         const bool nowActive = m_session.isActive().value_or(false);
         if (nowActive == active)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Lumivane {
 
@@ -22,6 +23,13 @@ struct Reply
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* message = nullptr;
 };
+
+// Notes a change of the session in the flag it was given.
+int noteChange(sd_bus_message*, void* changed, sd_bus_error*)
+{
+    *static_cast<bool*>(changed) = true;
+    return 0;
+}
 
 } // namespace
 
@@ -52,7 +60,7 @@ LogindSessionGate::LogindSessionGate()
     }
     // Whatever changes, the state is asked again.
     if (sd_bus_match_signal(m_bus, &m_changes, logind, path, "org.freedesktop.DBus.Properties",
-            "PropertiesChanged", nullptr, nullptr)
+            "PropertiesChanged", noteChange, &m_changed)
         < 0) {
         close();
         return;
@@ -84,15 +92,20 @@ int LogindSessionGate::changesFd()
     return m_bus ? sd_bus_get_fd(m_bus) : -1;
 }
 
-void LogindSessionGate::consumeChanges()
+bool LogindSessionGate::consumeChanges()
 {
     if (!m_bus)
-        return;
+        return false;
+    // A call reads off the socket whatever came before its answer, so a change may wait in sd-bus's
+    // queue with nothing left to make the socket readable.
     int result = 0;
     while ((result = sd_bus_process(m_bus, nullptr)) > 0) { }
     // The bus is gone: nothing says the session is in front any more.
-    if (result < 0)
+    if (result < 0) {
         close();
+        return true;
+    }
+    return std::exchange(m_changed, false);
 }
 
 void LogindSessionGate::close()

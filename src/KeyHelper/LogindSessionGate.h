@@ -23,7 +23,7 @@ public:
 
     std::optional<bool> isActive() override;
     int changesFd() override;
-    void consumeChanges() override;
+    bool consumeChanges() override;
 
 private:
     void close();
@@ -31,6 +31,7 @@ private:
     sd_bus* m_bus = nullptr;
     sd_bus_slot* m_changes = nullptr;
     std::string m_session;
+    bool m_changed = false;
 };
 
 } // namespace Lumivane

@@ -16,8 +16,9 @@ public:
     virtual std::optional<bool> isActive() = 0;
     // Readable when isActive() may have changed; -1 when it never changes.
     virtual int changesFd() = 0;
-    // Takes what made changesFd() readable.
-    virtual void consumeChanges() = 0;
+    // Takes what made changesFd() readable, and any change read while isActive() waited for its answer,
+    // which leaves changesFd() as it was. True when isActive() may have changed since the last call.
+    virtual bool consumeChanges() = 0;
 };
 
 } // namespace Lumivane

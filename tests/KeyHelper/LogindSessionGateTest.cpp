@@ -1,15 +1,23 @@
 #include "KeyHelper/LogindSessionGate.h"
 
+#include "KeyHelper/KeyHelper.h"
+#include "Simulated/SimulatedKeyDevices.h"
+#include "UniqueFd.h"
 #include "common/PrivateBus.h"
 
 #include <QDBusMessage>
+#include <array>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Lumivane;
+using namespace Lumivane::KeyHelperProtocol;
 using namespace Lumivane::Testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -56,10 +64,11 @@ protected:
     // Waits until the gate says it may have changed, and takes the change.
     static bool changed(SessionGate& gate)
     {
-        pollfd fd { gate.changesFd(), POLLIN, 0 };
-        if (fd.fd < 0 || ::poll(&fd, 1, 10000) != 1)
-            return false;
-        gate.consumeChanges();
+        while (!gate.consumeChanges()) {
+            pollfd fd { gate.changesFd(), POLLIN, 0 };
+            if (fd.fd < 0 || TEMP_FAILURE_RETRY(::poll(&fd, 1, 10000)) != 1)
+                return false;
+        }
         return true;
     }
 
@@ -77,6 +86,22 @@ TEST_F(LogindSessionGateTest, FollowsItsSessionToTheFrontAndAway)
     setActive(true);
     ASSERT_TRUE(changed(gate));
     EXPECT_EQ(gate.isActive(), true);
+}
+
+TEST_F(LogindSessionGateTest, AChangeReadWhileAskingIsStillReported)
+{
+    addSession(::getuid(), true);
+    LogindSessionGate gate;
+    ASSERT_EQ(gate.isActive(), true);
+    ASSERT_FALSE(gate.consumeChanges());
+    // The change's signal reaches the gate before the answer to the next question, which reads both.
+    setActive(false);
+    EXPECT_EQ(gate.isActive(), false);
+    // The socket has nothing left to read, yet the change is taken.
+    pollfd fd { gate.changesFd(), POLLIN, 0 };
+    EXPECT_EQ(::poll(&fd, 1, 0), 0);
+    EXPECT_TRUE(gate.consumeChanges());
+    EXPECT_FALSE(gate.consumeChanges());
 }
 
 TEST_F(LogindSessionGateTest, AnotherUsersSessionIsNone)
@@ -105,6 +130,54 @@ TEST_F(LogindSessionGateTest, ALoginManagerThatGoesSaysNothingIsInFront)
     bus.stopMock(logind);
     // The name leaving the bus is a change; asked again, nobody answers.
     EXPECT_NE(gate.isActive(), true);
+}
+
+TEST_F(LogindSessionGateTest, TheHelperLetsGoWhileItsSessionIsAwayAndTakesBackWhenItReturns)
+{
+    addSession(::getuid(), true);
+    LogindSessionGate gate;
+    SimulatedKeyDevices devices;
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    std::array<int, 2> ends {};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()), 0);
+    UniqueFd caller(ends[0]);
+    const UniqueFd helperEnd(ends[1]);
+    KeyHelper helper(devices, gate, helperEnd.get());
+    const Record claims = encode(Request(Claims { allKeys, 0 }));
+    ASSERT_EQ(::send(caller.get(), claims.data(), claims.size(), MSG_NOSIGNAL), ssize_t(claims.size()));
+    std::thread running([&] { helper.run(); });
+    const auto nextReport = [&]() -> std::optional<Report> {
+        pollfd fd { caller.get(), POLLIN, 0 };
+        Record record {};
+        if (TEMP_FAILURE_RETRY(::poll(&fd, 1, 10000)) != 1
+            || TEMP_FAILURE_RETRY(::recv(caller.get(), record.data(), record.size(), 0)) <= 0)
+            return std::nullopt;
+        return decodeReport(record);
+    };
+    // The keyboards are grabbed on the helper's reader thread, after it has reported.
+    const auto held = [&] {
+        for (int polls = 0; polls < 10000 && !media.isHeld(); ++polls)
+            std::this_thread::sleep_for(1ms);
+        return media.isHeld();
+    };
+
+    EXPECT_EQ(nextReport(), Report(State::holding));
+    EXPECT_TRUE(held());
+    setActive(false);
+    EXPECT_EQ(nextReport(), Report(State::waiting));
+    EXPECT_FALSE(media.isHeld());
+    EXPECT_EQ(media.openHandles(), 0);
+    EXPECT_EQ(devices.sinksAlive(), 0);
+    setActive(true);
+    EXPECT_EQ(nextReport(), Report(State::holding));
+    EXPECT_TRUE(held());
+    EXPECT_EQ(devices.sinksAlive(), 1);
+
+    caller.reset();
+    running.join();
+    EXPECT_FALSE(media.isHeld());
+    EXPECT_EQ(media.openHandles(), 0);
+    EXPECT_EQ(devices.sinksAlive(), 0);
 }
 
 } // namespace

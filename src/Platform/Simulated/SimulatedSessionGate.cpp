@@ -37,10 +37,10 @@ int SimulatedSessionGate::changesFd()
     return m_changes;
 }
 
-void SimulatedSessionGate::consumeChanges()
+bool SimulatedSessionGate::consumeChanges()
 {
     std::uint64_t count = 0;
-    [[maybe_unused]] const auto got = ::read(m_changes, &count, sizeof(count));
+    return ::read(m_changes, &count, sizeof(count)) == ssize_t(sizeof(count)) && count > 0;
 }
 
 } // namespace Lumivane

@@ -21,7 +21,7 @@ public:
 
     std::optional<bool> isActive() override;
     int changesFd() override;
-    void consumeChanges() override;
+    bool consumeChanges() override;
 
 private:
     std::mutex m_mutex;
