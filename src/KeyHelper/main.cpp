@@ -6,6 +6,8 @@
 #include "KeyHelper.h"
 #include "LogindSessionGate.h"
 
+#include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,12 +33,23 @@ bool isCallersSocket(int fd)
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
 }
 
-} // namespace
-
-int main(int argc, char**)
+// Closing with the caller's records unread would reset the connection and lose the last report, so the
+// helper, holding nothing any more, reads until the caller hangs up.
+void awaitCallersEnd(int fd)
 {
-    if (argc != 1 || !isCallersSocket(STDIN_FILENO))
-        return badStart;
+    for (;;) {
+        pollfd caller { fd, POLLIN, 0 };
+        if (::poll(&caller, 1, -1) < 0 && errno != EINTR)
+            return;
+        char record[16];
+        const ssize_t got = ::recv(fd, record, sizeof(record), MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            return;
+    }
+}
+
+ExitStatus serve()
+{
     Lumivane::LogindSessionGate session;
     Lumivane::EvdevKeyDevices devices;
     Lumivane::KeyHelper helper(devices, session, STDIN_FILENO);
@@ -49,4 +62,15 @@ int main(int argc, char**)
         return failed;
     }
     return failed;
+}
+
+} // namespace
+
+int main(int argc, char**)
+{
+    if (argc != 1 || !isCallersSocket(STDIN_FILENO))
+        return badStart;
+    const ExitStatus status = serve();
+    awaitCallersEnd(STDIN_FILENO);
+    return status;
 }

@@ -218,6 +218,8 @@ protected:
     struct HelperRun
     {
         std::optional<Report> first;
+        // As waitpid() gives it, for the test's messages.
+        int status = 0;
     };
 
     // Runs the installed helper as the test user, until its first report and its end. The helper serves
@@ -293,8 +295,7 @@ protected:
         }
         caller.reset();
         // Its exit status is not looked at: a sanitizer's leak check fails in a set-group-id process.
-        int status = 0;
-        EXPECT_EQ(TEMP_FAILURE_RETRY(::waitpid(child, &status, 0)), child);
+        EXPECT_EQ(TEMP_FAILURE_RETRY(::waitpid(child, &run.status, 0)), child);
         return run;
     }
 
@@ -366,7 +367,7 @@ TEST_F(KeyHelperBoundaryTest, TheHelperRefusesOutsideItsCallersActiveSession)
         ASSERT_TRUE(bus.startTemplate(QStringLiteral("logind"), logind)) << bus.error().toStdString();
         c.arrange();
         const HelperRun run = runHelper();
-        EXPECT_EQ(run.first, Report(State::refused)) << c.what;
+        EXPECT_EQ(run.first, Report(State::refused)) << c.what << ", status " << run.status;
         EXPECT_TRUE(opened().empty()) << c.what;
     }
 }
