@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     QCoro::waitFor(model.refresh(false, true));
     AppModelKeyRouting keyModel(model, platform.screens());
     KeyRouting routing(keyModel,
-        { platform.keyDevices(), platform.pointerPosition(), platform.inputAccess(), recorder,
+        { platform.keyHelper(), platform.pointerPosition(), platform.inputAccess(), recorder,
             platform.sessionEvents() });
     routing.startMediaKeys();
     if (!routing.mediaKeys() || !routing.mediaKeys()->isRunning()

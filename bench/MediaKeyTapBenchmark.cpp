@@ -1,11 +1,14 @@
 // Time from a key event read from a keyboard to its copy written to the pass-through keyboard, inside the
-// media-key tap's reader thread, and from the keyboard sending it to its copy arriving, through the
-// simulated device pair (pipes of `struct input_event` records). The main thread runs no event loop
-// meanwhile, as when it is busy. Figures are printed, never asserted.
+// key helper's reader thread, and from the keyboard sending it to its copy arriving, through the
+// simulated device pair (pipes of `struct input_event` records). The helper's own code runs on a thread
+// of this process and is spoken to over its socket pair; a brightness key decided by the pointer goes to
+// the program and back. The main thread runs no event loop meanwhile, as when it is busy. Figures are
+// printed, never asserted.
 
 #include "Lumivane/Keys/MediaKeyTap.h"
 #include "Simulated/SimulatedInputAccess.h"
 #include "Simulated/SimulatedKeyDevices.h"
+#include "Simulated/SimulatedKeyHelper.h"
 #include "Simulated/SimulatedPointerPosition.h"
 
 #include <QCoreApplication>
@@ -43,8 +46,8 @@ public:
         : m_inner(inner)
     { }
 
-    QStringList devicePaths() override { return m_inner.devicePaths(); }
-    std::unique_ptr<KeyDevice> open(const QString& path) override
+    std::vector<std::string> devicePaths() override { return m_inner.devicePaths(); }
+    std::unique_ptr<KeyDevice> open(const std::string& path) override
     {
         auto device = m_inner.open(path);
         return device ? std::make_unique<Device>(std::move(device), *this) : nullptr;
@@ -82,8 +85,8 @@ private:
             : m_inner(std::move(inner))
             , m_owner(owner)
         { }
-        QString path() const override { return m_inner->path(); }
-        QString name() const override { return m_inner->name(); }
+        std::string path() const override { return m_inner->path(); }
+        std::string name() const override { return m_inner->name(); }
         const KeyCapabilities& capabilities() const override { return m_inner->capabilities(); }
         int fd() const override { return m_inner->fd(); }
         bool grab() override { return m_inner->grab(); }
@@ -145,7 +148,8 @@ int main(int argc, char** argv)
     access.setGranted(true);
     SimulatedKeyboard& media = devices.addMediaKeys();
     TimedDevices timed(devices);
-    MediaKeyTap tap(timed, pointer, access, [](MediaKey, KeyModifiers, std::optional<QPointF>) {});
+    SimulatedKeyHelper helper(timed);
+    MediaKeyTap tap(helper, pointer, access, [](MediaKey, KeyModifiers, std::optional<QPointF>) {});
     // Brightness keys are decided against the frames and the pointer; volume keys are never taken.
     MediaKeyTapClaims claims;
     claims.enabled = true;
@@ -191,7 +195,9 @@ int main(int argc, char** argv)
         report("  read to copy written", timed.takeMeasures(rounds));
         report("  sent to copy arrived", sentToArrived);
     }
-    std::printf("goal: median under 200 us from an event read to its copy written\n");
+    std::printf(
+        "goal: median from an event read to its copy written within twice the 6.6-8.3 us of the tap that\n"
+        "ran inside the program\n");
     tap.stop();
     return 0;
 }

@@ -17,7 +17,7 @@ packages=(
     qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-window
     desktop-file-utils
     trayer openbox xdotool
-    pkexec
+    pkexec libsystemd-dev
 )
 
 missing=()

@@ -10,6 +10,7 @@ endif()
 foreach(file
         bin/lumivane
         libexec/lumivane/lumivane-input-access
+        libexec/lumivane/lumivane-key-helper
         share/icons/hicolor/symbolic/apps/lumivane-symbolic.svg
         share/icons/hicolor/scalable/apps/lumivane.svg
         share/applications/lumivane.desktop
@@ -22,6 +23,13 @@ foreach(file
         message(FATAL_ERROR "missing after install: ${file}")
     endif()
 endforeach()
+
+# The input-access script installs the key helper this install placed, by its absolute path.
+file(READ ${PREFIX}/libexec/lumivane/lumivane-input-access script)
+string(FIND "${script}" "helper='${PREFIX}/libexec/lumivane/lumivane-key-helper'" named_helper)
+if(script MATCHES "@[A-Z_]+@" OR named_helper EQUAL -1)
+    message(FATAL_ERROR "the input-access script does not name the installed key helper:\n${script}")
+endif()
 
 file(READ ${PREFIX}/share/applications/lumivane.desktop entry)
 foreach(line "MimeType=x-scheme-handler/lumivane;" "Exec=/.*/bin/lumivane %U\n" "Type=Application")

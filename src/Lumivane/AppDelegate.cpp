@@ -289,8 +289,8 @@ void AppDelegate::startKeys()
 {
     m_keyModel = std::make_unique<AppModelKeyRouting>(*m_model, m_platform.screens());
     m_keyRouting = std::make_unique<KeyRouting>(*m_keyModel,
-        KeyRouting::Services { m_platform.keyDevices(), m_platform.pointerPosition(),
-            m_platform.inputAccess(), m_services.recorder, m_platform.sessionEvents() });
+        KeyRouting::Services { m_platform.keyHelper(), m_platform.pointerPosition(), m_platform.inputAccess(),
+            m_services.recorder, m_platform.sessionEvents() });
     m_keyRouting->startMediaKeys();
 
     m_darkMode = std::make_unique<DarkMode>(m_platform.darkModeSwitch(), m_services.recorder);

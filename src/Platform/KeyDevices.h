@@ -3,12 +3,11 @@
 #include "InputEvent.h"
 #include "KeyCapabilities.h"
 
-#include <QString>
-#include <QStringList>
-#include <QtGlobal>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace Lumivane {
 
@@ -18,8 +17,8 @@ class KeyDevice
 public:
     virtual ~KeyDevice() = default;
 
-    virtual QString path() const = 0;
-    virtual QString name() const = 0;
+    virtual std::string path() const = 0;
+    virtual std::string name() const = 0;
     virtual const KeyCapabilities& capabilities() const = 0;
     // Readable when events wait; stays valid while the device is open.
     virtual int fd() const = 0;
@@ -32,11 +31,7 @@ public:
     // The keys held down now, as the device itself knows them; none when that cannot be asked.
     virtual std::optional<std::bitset<KEY_CNT>> heldKeys() const = 0;
     // Sends events to the device itself, as its lock lights; false when it cannot be written.
-    virtual bool write(std::span<const InputEvent> events)
-    {
-        Q_UNUSED(events);
-        return false;
-    }
+    virtual bool write(std::span<const InputEvent> /*events*/) { return false; }
 };
 
 // The keyboard that passes on the events the tap does not take.
@@ -51,9 +46,8 @@ public:
     virtual bool write(std::span<const InputEvent> events) = 0;
     // Readable when the desktop sent the keyboard events of its own (the lock lights); -1 when none come.
     virtual int feedbackFd() const { return -1; }
-    virtual InputEventIO::ReadStatus readFeedback(std::vector<InputEvent>& out)
+    virtual InputEventIO::ReadStatus readFeedback(std::vector<InputEvent>& /*out*/)
     {
-        Q_UNUSED(out);
         return InputEventIO::ReadStatus::empty;
     }
 };
@@ -65,9 +59,9 @@ public:
     virtual ~KeyDevices() = default;
 
     // The devices there are now, by path.
-    virtual QStringList devicePaths() = 0;
+    virtual std::vector<std::string> devicePaths() = 0;
     // Opens one device; nothing when it cannot be read or is the tap's own pass-through keyboard.
-    virtual std::unique_ptr<KeyDevice> open(const QString& path) = 0;
+    virtual std::unique_ptr<KeyDevice> open(const std::string& path) = 0;
     // Makes a pass-through keyboard that can send everything `capabilities` names; nothing when it
     // cannot be made.
     virtual std::unique_ptr<KeySink> createSink(const KeyCapabilities& capabilities) = 0;

@@ -2,10 +2,10 @@
 
 #include "KeyDeviceChoice.h"
 
-#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <set>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -93,6 +93,8 @@ public:
         if (m_dead.load())
             m_sink.reset();
         m_finished.store(true);
+        if (m_dead.load())
+            m_filter.ended();
     }
 
     void requestStop()
@@ -104,7 +106,7 @@ public:
 
     bool isRunning() const { return !m_dead.load() && !m_finished.load(); }
 
-    QStringList heldDevices() const
+    std::vector<std::string> heldDevices() const
     {
         std::lock_guard lock(m_heldMutex);
         return m_held;
@@ -113,7 +115,7 @@ public:
 private:
     struct Entry
     {
-        QString path;
+        std::string path;
         KeyCapabilities capabilities;
         // Closed once the device turns out to be of no use to the tap.
         std::unique_ptr<KeyDevice> device;
@@ -168,17 +170,17 @@ private:
 
     void rescan()
     {
-        const QStringList paths = m_devices.devicePaths();
-        const QSet<QString> present(paths.begin(), paths.end());
+        const std::vector<std::string> paths = m_devices.devicePaths();
+        const std::set<std::string> present(paths.begin(), paths.end());
         for (auto& entry : m_entries) {
             if (!present.contains(entry->path))
                 release(*entry);
         }
         std::erase_if(m_entries, [&](const auto& entry) { return !present.contains(entry->path); });
-        QSet<QString> known;
+        std::set<std::string> known;
         for (const auto& entry : m_entries)
             known.insert(entry->path);
-        for (const QString& path : paths) {
+        for (const std::string& path : paths) {
             if (known.contains(path))
                 continue;
             if (auto device = m_devices.open(path))
@@ -416,10 +418,10 @@ private:
 
     void publishHeld()
     {
-        QStringList held;
+        std::vector<std::string> held;
         for (const auto& entry : m_entries) {
             if (entry->grabbed)
-                held << entry->path;
+                held.push_back(entry->path);
         }
         std::lock_guard lock(m_heldMutex);
         m_held = held;
@@ -439,7 +441,7 @@ private:
     std::atomic<bool> m_dead { false };
     std::atomic<bool> m_finished { false };
     mutable std::mutex m_heldMutex;
-    QStringList m_held;
+    std::vector<std::string> m_held;
 };
 
 KeyboardTap::KeyboardTap(KeyDevices& devices)
@@ -459,7 +461,7 @@ bool KeyboardTap::start(Filter& filter)
 
     std::vector<std::unique_ptr<KeyDevice>> opened;
     std::vector<KeyCapabilities> capabilities;
-    for (const QString& path : m_devices.devicePaths()) {
+    for (const std::string& path : m_devices.devicePaths()) {
         if (auto device = m_devices.open(path)) {
             capabilities.push_back(device->capabilities());
             opened.push_back(std::move(device));
@@ -511,10 +513,10 @@ bool KeyboardTap::isRunning() const
     return m_reader && m_reader->isRunning();
 }
 
-QStringList KeyboardTap::heldDevices() const
+std::vector<std::string> KeyboardTap::heldDevices() const
 {
     std::lock_guard lock(m_mutex);
-    return m_reader ? m_reader->heldDevices() : QStringList();
+    return m_reader ? m_reader->heldDevices() : std::vector<std::string>();
 }
 
 } // namespace Lumivane

@@ -3,11 +3,12 @@
 #include "KeyDevices.h"
 #include "MediaKey.h"
 
-#include <QStringList>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace Lumivane {
 
@@ -31,6 +32,9 @@ public:
         // A key whose key-down was taken has its repeats offered again and its key-up swallowed; a key
         // whose key-down passed passes to the end.
         virtual bool take(const MediaKeyPress& press) = 0;
+        // On the reader thread, once, when the reader ends on its own because the pass-through keyboard
+        // could not be written; every device has been let go by then.
+        virtual void ended() { }
     };
 
     explicit KeyboardTap(KeyDevices& devices);
@@ -50,7 +54,7 @@ public:
     bool isRunning() const;
 
     // The devices held now.
-    QStringList heldDevices() const;
+    std::vector<std::string> heldDevices() const;
 
 private:
     class Reader;

@@ -14,7 +14,7 @@ class GlobalHotKeys;
 class LightSensor;
 class AudioSystem;
 class InputAccess;
-class KeyDevices;
+class KeyHelperLauncher;
 class LoginItemService;
 class PointerPosition;
 class Processes;
@@ -38,7 +38,7 @@ public:
     virtual InputAccess& inputAccess() = 0;
     virtual LoginItemService& loginItems() = 0;
     virtual SessionEvents& sessionEvents() = 0;
-    virtual KeyDevices& keyDevices() = 0;
+    virtual KeyHelperLauncher& keyHelper() = 0;
     virtual PointerPosition& pointerPosition() = 0;
     // Lives on the main thread.
     virtual GlobalHotKeys& hotKeys() = 0;

@@ -11,12 +11,14 @@
 #include "Panel/AppStatus.h"
 #include "Panel/LevelSliderDrag.h"
 #include "Panel/MenuBarMark.h"
+#include "Platform/KeyHelperInstall.h"
 #include "Platform/Platform.h"
 #include "Platform/SessionEvents.h"
 #include "Platform/StartTask.h"
 #include "TryItCard.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QPointer>
 #include <chrono>
 
@@ -246,9 +248,20 @@ QString WelcomeView::commands() const
     // Quoted for the shell the user pastes into; a path holding a quote is left to the user.
     if (rule.contains(QLatin1Char(' ')))
         rule = QLatin1Char('\'') + rule + QLatin1Char('\'');
-    return QStringLiteral("sudo modprobe uinput\n"
-                          "echo uinput | sudo tee /etc/modules-load.d/uinput.conf\n"
-                          "sudo cp ")
+    QString helper = KeyHelperInstall::shippedProgram();
+    if (helper.isEmpty())
+        helper = QStringLiteral("lumivane-key-helper");
+    if (helper.contains(QLatin1Char(' ')))
+        helper = QLatin1Char('\'') + helper + QLatin1Char('\'');
+    const QString installed = KeyHelperInstall::installedProgram();
+    const QString group = KeyHelperInstall::group();
+    return QStringLiteral("sudo groupadd --system -f %1\n"
+                          "sudo install -d -m 0755 %2\n"
+                          "sudo install -o root -g %1 -m 2755 %3 %4\n")
+               .arg(group, QFileInfo(installed).path(), helper, installed)
+        + QStringLiteral("sudo modprobe uinput\n"
+                         "echo uinput | sudo tee /etc/modules-load.d/uinput.conf\n"
+                         "sudo cp ")
         + rule
         + QStringLiteral(" /etc/udev/rules.d/\n"
                          "sudo udevadm control --reload\n"

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Lumivane;
 
@@ -36,10 +38,19 @@ protected:
         file.write(contents);
     }
 
+    // The key helper as the input-access install leaves it, owned by this test's user in place of root.
+    void installHelper(mode_t mode = 02755)
+    {
+        write(helper(), "#!/bin/false\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(helper()).constData(), mode), 0);
+    }
+
+    QString helper() const { return root.filePath(QStringLiteral("libexec/lumivane-key-helper")); }
+
     bool granted() const
     {
-        return EvdevInputAccess(
-            { root.filePath(QStringLiteral("dev")), root.filePath(QStringLiteral("sys")) })
+        return EvdevInputAccess({ root.filePath(QStringLiteral("dev")), root.filePath(QStringLiteral("sys")),
+                                    helper(), ::getuid() })
             .isGranted();
     }
 
@@ -49,13 +60,28 @@ protected:
 
 } // namespace
 
-TEST_F(EvdevInputAccessTest, NeedsUinputAndEveryKeySource)
+TEST_F(EvdevInputAccessTest, NeedsTheHelperWithItsRightAndItsGroupOnUinputAndEveryKeySource)
 {
     addDevice(QStringLiteral("event0"), keyboard);
     addDevice(QStringLiteral("event1"), mouse, false);
-    EXPECT_FALSE(granted());
     write(root.filePath(QStringLiteral("dev/uinput")), {});
-    EXPECT_TRUE(granted());
+    EXPECT_FALSE(granted()) << "no helper";
+    const struct
+    {
+        const char* what;
+        mode_t mode;
+        bool granted;
+    } helperModes[] = {
+        { "without its group right", 0755, false },
+        { "writable by its group", 02775, false },
+        { "writable by anyone", 02757, false },
+        { "not runnable by others", 02750, false },
+        { "as installed", 02755, true },
+    };
+    for (const auto& c : helperModes) {
+        installHelper(c.mode);
+        EXPECT_EQ(granted(), c.granted) << c.what;
+    }
 
     // A device that sends the volume keys counts; its event device cannot be opened.
     addDevice(QStringLiteral("event2"), volumeKeys, false);
@@ -65,6 +91,24 @@ TEST_F(EvdevInputAccessTest, NeedsUinputAndEveryKeySource)
 
     addDevice(QStringLiteral("event3"), "garbage\n", false);
     EXPECT_TRUE(granted());
+}
+
+TEST_F(EvdevInputAccessTest, ADeviceLeftToAnotherGroupIsNotGranted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file another group needs root";
+    addDevice(QStringLiteral("event0"), keyboard);
+    write(root.filePath(QStringLiteral("dev/uinput")), {});
+    installHelper();
+    ASSERT_TRUE(granted());
+    // As the old rule left it: the seat's user had the device, the helper's group not.
+    const QByteArray node = QFile::encodeName(root.filePath(QStringLiteral("dev/input/event0")));
+    ASSERT_EQ(::chown(node.constData(), uid_t(-1), ::getgid() + 1), 0);
+    EXPECT_FALSE(granted());
+    ASSERT_EQ(::chown(node.constData(), uid_t(-1), ::getgid()), 0);
+    const QByteArray uinput = QFile::encodeName(root.filePath(QStringLiteral("dev/uinput")));
+    ASSERT_EQ(::chown(uinput.constData(), uid_t(-1), ::getgid() + 1), 0);
+    EXPECT_FALSE(granted());
 }
 
 TEST(EvdevInputAccess, FindsTheRuleInstalledOrInTheSourcesOfABuildTreeRun)

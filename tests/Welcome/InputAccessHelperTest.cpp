@@ -216,17 +216,29 @@ protected:
         QByteArray script = templateFile.readAll();
         script.replace("@LUMIVANE_INPUT_RULES_DIR@",
             QFile::encodeName(prefix.filePath(QStringLiteral("share/lumivane"))));
+        script.replace("@LUMIVANE_KEY_HELPER_SOURCE@", QFile::encodeName(keyHelper()));
+        script.replace("@LUMIVANE_KEY_HELPER_PATH@", installedKeyHelper);
+        script.replace("@LUMIVANE_KEY_HELPER_GROUP@", "lumivane-input");
         ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("libexec/lumivane"))));
         ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("share/lumivane"))));
         ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("tools"))));
         ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("root"))));
         writeFile(helper(), script, true);
+        writeFile(keyHelper(), "key helper\n", true);
         ASSERT_TRUE(QFile::copy(sources + QStringLiteral("/packaging/70-lumivane-input.rules"),
             prefix.filePath(QStringLiteral("share/lumivane/70-lumivane-input.rules"))));
-        for (const char* tool : { "modprobe", "udevadm" })
+        for (const char* tool : { "modprobe", "udevadm", "groupadd" })
             writeFile(prefix.filePath(QStringLiteral("tools/") + QString::fromLatin1(tool)),
                 QByteArray("#!/bin/sh\necho \"") + tool + " $*\" >> \"" + QFile::encodeName(log()) + "\"\n",
                 true);
+        // No such group yet; install copies without the owner and group only root may give.
+        writeFile(prefix.filePath(QStringLiteral("tools/getent")),
+            QByteArray("#!/bin/sh\necho \"getent $*\" >> \"") + QFile::encodeName(log()) + "\"\nexit 2\n",
+            true);
+        writeFile(prefix.filePath(QStringLiteral("tools/install")),
+            QByteArray("#!/bin/sh\necho \"install $*\" >> \"") + QFile::encodeName(log())
+                + "\"\nshift 6\ncp \"$1\" \"$2\"\n",
+            true);
     }
 
     static void writeFile(const QString& path, const QByteArray& contents, bool executable)
@@ -244,6 +256,11 @@ protected:
         return prefix.filePath(QStringLiteral("libexec/lumivane/lumivane-input-access"));
     }
     QString log() const { return prefix.filePath(QStringLiteral("calls.log")); }
+    QString keyHelper() const
+    {
+        return prefix.filePath(QStringLiteral("libexec/lumivane/lumivane-key-helper"));
+    }
+    static constexpr char installedKeyHelper[] = "/usr/local/libexec/lumivane/lumivane-key-helper";
     QString root() const { return prefix.filePath(QStringLiteral("root")); }
 
     int run(bool withTestRoot, QString* errors = nullptr) { return runAs(helper(), withTestRoot, errors); }
@@ -270,9 +287,13 @@ protected:
     QTemporaryDir prefix;
 };
 
-TEST_F(InputAccessScriptTest, InstallsTheRuleLoadsTheModuleAndReloadsUdev)
+TEST_F(InputAccessScriptTest, InstallsTheKeyHelperAndTheRuleLoadsTheModuleAndReloadsUdev)
 {
     ASSERT_EQ(run(true), 0);
+    QFile keyHelperCopy(root() + QLatin1String(installedKeyHelper));
+    ASSERT_TRUE(keyHelperCopy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keyHelperCopy.readAll(), QByteArray("key helper\n"));
+    EXPECT_FALSE(QFile::exists(root() + QLatin1String(installedKeyHelper) + QStringLiteral(".new")));
     QFile installed(root() + QStringLiteral("/etc/udev/rules.d/70-lumivane-input.rules"));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
     QFile shipped(prefix.filePath(QStringLiteral("share/lumivane/70-lumivane-input.rules")));
@@ -284,10 +305,15 @@ TEST_F(InputAccessScriptTest, InstallsTheRuleLoadsTheModuleAndReloadsUdev)
     EXPECT_EQ(modules.readAll(), QByteArray("uinput\n"));
     QFile calls(log());
     ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    const QByteArray target = QFile::encodeName(root()) + installedKeyHelper + ".new";
     EXPECT_EQ(calls.readAll(),
-        QByteArray("modprobe uinput\n"
-                   "udevadm control --reload\n"
-                   "udevadm trigger --subsystem-match=input --subsystem-match=misc\n"));
+        QByteArray("getent group lumivane-input\n"
+                   "groupadd --system lumivane-input\n"
+                   "install -o root -g lumivane-input -m 2755 ")
+            + QFile::encodeName(keyHelper()) + " " + target + "\n"
+            + QByteArray("modprobe uinput\n"
+                         "udevadm control --reload\n"
+                         "udevadm trigger --subsystem-match=input --subsystem-match=misc\n"));
 }
 
 TEST_F(InputAccessScriptTest, RunThroughALinkItStillInstallsOnlyTheShippedRule)
@@ -317,6 +343,22 @@ TEST_F(InputAccessScriptTest, RefusesToRunAsAnyoneButRootWithoutATestRoot)
     EXPECT_NE(run(false, &errors), 0);
     EXPECT_TRUE(errors.contains(QStringLiteral("run it as root"))) << qPrintable(errors);
     EXPECT_FALSE(QFile::exists(log()));
+}
+
+TEST_F(InputAccessScriptTest, TheRuleLeavesTheDevicesToTheHelpersGroupAlone)
+{
+    QFile rule(prefix.filePath(QStringLiteral("share/lumivane/70-lumivane-input.rules")));
+    ASSERT_TRUE(rule.open(QIODevice::ReadOnly));
+    int lines = 0;
+    for (const QByteArray& line : rule.readAll().split('\n')) {
+        if (line.trimmed().isEmpty() || line.startsWith('#'))
+            continue;
+        ++lines;
+        // Never to whoever sits at the seat.
+        EXPECT_FALSE(line.contains("uaccess")) << line.constData();
+        EXPECT_TRUE(line.contains("GROUP=\"lumivane-input\", MODE=\"0660\"")) << line.constData();
+    }
+    EXPECT_EQ(lines, 3);
 }
 
 TEST_F(InputAccessScriptTest, StopsWhenTheShippedRuleIsMissing)

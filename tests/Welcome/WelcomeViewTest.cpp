@@ -155,7 +155,12 @@ TEST_F(WelcomeViewTest, AHelperThatIsNotOfferedNeverRunsAndTheCommandsShow)
     EXPECT_FALSE(events().contains(QStringLiteral("accessibility-requested")));
     view->copyCommands();
     ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said.constFirst().startsWith(QStringLiteral("copy:sudo modprobe uinput\n")));
+    // The key helper first, with its group right, then the rule that gives the devices to its group.
+    EXPECT_TRUE(
+        said.constFirst().startsWith(QStringLiteral("copy:sudo groupadd --system -f lumivane-input\n")));
+    EXPECT_TRUE(
+        said.constFirst().contains(QStringLiteral("sudo install -o root -g lumivane-input -m 2755 ")));
+    EXPECT_TRUE(said.constFirst().contains(QStringLiteral("\nsudo modprobe uinput\n")));
     EXPECT_TRUE(said.constFirst().contains(QStringLiteral(" /etc/udev/rules.d/\n")));
 }
 

@@ -54,14 +54,15 @@ void KeyRouting::startMediaKeys()
     }
     if (!m_mediaKeys) {
         QPointer<KeyRouting> self(this);
-        m_mediaKeys = std::make_unique<MediaKeyTap>(m_services.devices, m_services.pointer, m_services.access,
-            [self](MediaKey key, KeyModifiers modifiers, std::optional<QPointF> pointer) {
+        m_mediaKeys = std::make_unique<MediaKeyTap>(m_services.keyHelper, m_services.pointer,
+            m_services.access, [self](MediaKey key, KeyModifiers modifiers, std::optional<QPointF> pointer) {
                 if (self)
                     self->handle(key, modifiers, pointer);
             });
     }
-    const bool started = m_mediaKeys->start();
+    // The helper is told what it takes as it starts, so no key goes by under stale claims.
     refreshKeyEligibility();
+    const bool started = m_mediaKeys->start();
     if (started)
         m_services.recorder.record(QStringLiteral("media-keys-started"));
 }

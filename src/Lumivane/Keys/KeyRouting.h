@@ -10,7 +10,7 @@ namespace Lumivane {
 
 class FlightRecorder;
 class InputAccess;
-class KeyDevices;
+class KeyHelperLauncher;
 class Notifications;
 class PointerPosition;
 class SessionEvents;
@@ -26,7 +26,7 @@ class KeyRouting : public QObject
 public:
     struct Services
     {
-        KeyDevices& devices;
+        KeyHelperLauncher& keyHelper;
         PointerPosition& pointer;
         InputAccess& access;
         FlightRecorder& recorder;

@@ -3,49 +3,113 @@
 #include "Platform/InputAccess.h"
 #include "Platform/PointerPosition.h"
 
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace Lumivane {
 
-MediaKeyTap::MediaKeyTap(
-    KeyDevices& devices, PointerPosition& pointer, InputAccess& access, Handler handler, QObject* parent)
+using namespace KeyHelperProtocol;
+
+namespace {
+
+// How long a helper may take to ask the login manager and make its pass-through keyboard.
+constexpr auto startTime = std::chrono::seconds(10);
+
+KeyHelperProtocol::Claims keysOf(const MediaKeyTapClaims& claims)
+{
+    KeyHelperProtocol::Claims keys;
+    for (const MediaKey key : { MediaKey::brightnessUp, MediaKey::brightnessDown, MediaKey::volumeUp,
+             MediaKey::volumeDown, MediaKey::mute }) {
+        if (claims.needsPointer(key))
+            keys.asked |= keyBit(key);
+        else if (claims.takes(key, std::nullopt))
+            keys.taken |= keyBit(key);
+    }
+    return keys;
+}
+
+} // namespace
+
+MediaKeyTap::MediaKeyTap(KeyHelperLauncher& helper, PointerPosition& pointer, InputAccess& access,
+    Handler handler, QObject* parent)
     : QObject(parent)
+    , m_helper(helper)
     , m_pointer(pointer)
     , m_access(access)
     , m_handler(std::move(handler))
-    , m_tap(devices)
 { }
 
 MediaKeyTap::~MediaKeyTap()
 {
-    // The reader calls take() until it has ended.
-    m_tap.stop();
+    // The reader asks the pointer and posts to this object until it has ended.
+    stop();
 }
 
 bool MediaKeyTap::start()
 {
+    if (m_connection)
+        return true;
     if (!m_access.isGranted())
         return false;
-    return m_tap.start(*this);
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wake < 0)
+        return false;
+    m_connection = m_helper.launch();
+    if (!m_connection) {
+        stop();
+        return false;
+    }
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_state.reset();
+    }
+    sendClaims(claims());
+    m_reader = std::thread([this] { read(); });
+
+    std::unique_lock lock(m_stateMutex);
+    m_stateChanged.wait_for(lock, startTime, [this] { return m_state.has_value(); });
+    const bool holding = m_state == State::holding;
+    lock.unlock();
+    if (!holding)
+        stop();
+    return holding;
 }
 
 void MediaKeyTap::stop()
 {
-    m_tap.stop();
+    if (m_reader.joinable()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof(one));
+        m_reader.join();
+    }
+    m_connection.reset();
+    if (m_wake >= 0)
+        ::close(m_wake);
+    m_wake = -1;
+    m_running.store(false);
 }
 
 bool MediaKeyTap::isStarted() const
 {
-    return m_tap.isStarted();
+    return m_connection != nullptr;
 }
 
 bool MediaKeyTap::isRunning() const
 {
-    return m_tap.isRunning();
+    return m_connection && m_running.load();
 }
 
 void MediaKeyTap::setClaims(Claims claims)
 {
-    std::lock_guard lock(m_lock);
-    m_claims = std::move(claims);
+    {
+        std::lock_guard lock(m_lock);
+        m_claims = std::move(claims);
+    }
+    if (m_connection)
+        sendClaims(this->claims());
 }
 
 MediaKeyTap::Claims MediaKeyTap::claims() const
@@ -54,24 +118,69 @@ MediaKeyTap::Claims MediaKeyTap::claims() const
     return m_claims;
 }
 
-QStringList MediaKeyTap::heldDevices() const
+void MediaKeyTap::sendClaims(const Claims& claims)
 {
-    return m_tap.heldDevices();
+    send(keysOf(claims));
 }
 
-bool MediaKeyTap::take(const MediaKeyPress& press)
+void MediaKeyTap::send(const Request& request)
 {
-    const Claims snapshot = claims();
-    std::optional<QPointF> pointer;
-    if (snapshot.needsPointer(press.key))
-        pointer = m_pointer.location();
-    if (!snapshot.takes(press.key, pointer))
-        return false;
-    QMetaObject::invokeMethod(
-        this,
-        [this, key = press.key, modifiers = press.modifiers, pointer] { m_handler(key, modifiers, pointer); },
-        Qt::QueuedConnection);
-    return true;
+    const Record record = encode(request);
+    // A full socket means a helper that no longer reads; it is let go of by its state, not waited for.
+    [[maybe_unused]] const auto sent
+        = ::send(m_connection->fd(), record.data(), record.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+void MediaKeyTap::read()
+{
+    const int socket = m_connection->fd();
+    const auto setState = [this](std::optional<State> state) {
+        std::lock_guard lock(m_stateMutex);
+        m_state = state.value_or(State::failed);
+        m_running.store(state == State::holding || state == State::waiting);
+        m_stateChanged.notify_all();
+    };
+    for (;;) {
+        pollfd fds[] = { { m_wake, POLLIN, 0 }, { socket, POLLIN, 0 } };
+        if (::poll(fds, std::size(fds), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[0].revents != 0)
+            return;
+        Record record {};
+        const ssize_t got = ::recv(socket, record.data(), record.size(), MSG_DONTWAIT | MSG_TRUNC);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (got <= 0)
+            break;
+        const auto report = decodeReport(std::span(record.data(), std::size_t(got)));
+        if (!report)
+            continue;
+        if (const auto* state = std::get_if<State>(&*report)) {
+            setState(*state);
+            continue;
+        }
+        const auto& press = std::get<Press>(*report);
+        const Claims snapshot = claims();
+        std::optional<QPointF> pointer;
+        if (snapshot.needsPointer(press.key))
+            pointer = m_pointer.location();
+        const bool take = snapshot.takes(press.key, pointer);
+        if (press.press != 0)
+            send(Answer { press.press, take });
+        if (!take)
+            continue;
+        QMetaObject::invokeMethod(
+            this,
+            [this, key = press.key, modifiers = press.modifiers, pointer] {
+                m_handler(key, modifiers, pointer);
+            },
+            Qt::QueuedConnection);
+    }
+    // The helper ended.
+    setState(std::nullopt);
 }
 
 } // namespace Lumivane

@@ -1,23 +1,27 @@
 #pragma once
 
+#include "KeyHelper/KeyHelperProtocol.h"
 #include "MediaKeyTapClaims.h"
-#include "Platform/KeyboardTap.h"
+#include "Platform/KeyHelperLauncher.h"
 
 #include <QObject>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace Lumivane {
 
 class InputAccess;
-class KeyDevices;
 class PointerPosition;
 
 // Sees the brightness, volume and mute keys before the desktop does and takes the presses the claims
-// say the application carries out; every other key passes on untouched. The decision is made on the
-// tap's reader thread from a copy of the claims, so a busy main thread never holds a key; a taken press
-// reaches the handler on this object's thread afterwards.
-class MediaKeyTap : public QObject, private KeyboardTap::Filter
+// say the application carries out; every other key passes on untouched. The keyboards are held by the key
+// helper, which this object starts and tells which keys it claims; a press the claims decide by the
+// pointer is asked of this object on a thread of its own, so a busy main thread never holds a key. A
+// taken press reaches the handler on this object's thread afterwards.
+class MediaKeyTap : public QObject
 {
     Q_OBJECT
 
@@ -28,35 +32,42 @@ public:
     // decision did not look at the pointer).
     using Handler = std::function<void(MediaKey, KeyModifiers, std::optional<QPointF>)>;
 
-    MediaKeyTap(KeyDevices& devices, PointerPosition& pointer, InputAccess& access, Handler handler,
+    MediaKeyTap(KeyHelperLauncher& helper, PointerPosition& pointer, InputAccess& access, Handler handler,
         QObject* parent = nullptr);
     ~MediaKeyTap() override;
 
-    // True when the tap runs after the call; false without input access or when no pass-through
-    // keyboard can be made. A running tap is left as it is.
+    // True when the helper holds the keyboards after the call; false without input access, or when the
+    // helper refused (the session is not in front) or could not make its pass-through keyboard. A
+    // running tap is left as it is.
     bool start();
-    // Releases the keyboards; nothing when the tap does not run.
+    // Ends the helper, which lets go of the keyboards; nothing when the tap does not run.
     void stop();
     // Started and not stopped since, whether or not it still runs.
     bool isStarted() const;
-    // Started and still passing keys on.
+    // Started and its helper still passes keys on or waits for the session to come back to the front.
     bool isRunning() const;
 
     void setClaims(Claims claims);
     Claims claims() const;
 
-    // The devices held now.
-    QStringList heldDevices() const;
-
 private:
-    bool take(const MediaKeyPress& press) override;
+    void read();
+    void sendClaims(const Claims& claims);
+    void send(const KeyHelperProtocol::Request& request);
 
+    KeyHelperLauncher& m_helper;
     PointerPosition& m_pointer;
     InputAccess& m_access;
     const Handler m_handler;
     mutable std::mutex m_lock;
     Claims m_claims;
-    KeyboardTap m_tap;
+    std::unique_ptr<KeyHelperLauncher::Connection> m_connection;
+    int m_wake = -1;
+    std::thread m_reader;
+    std::mutex m_stateMutex;
+    std::condition_variable m_stateChanged;
+    std::optional<KeyHelperProtocol::State> m_state;
+    std::atomic<bool> m_running { false };
 };
 
 } // namespace Lumivane

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 #include <climits>
 #include <linux/input-event-codes.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Lumivane {
@@ -86,8 +87,25 @@ QString EvdevInputAccess::ruleFileName()
 
 bool EvdevInputAccess::isGranted() const
 {
-    const QByteArray uinput = QFile::encodeName(m_roots.devices + QLatin1String("/uinput"));
-    if (::access(uinput.constData(), W_OK) != 0)
+    // The helper only root can change, with the one right of its group.
+    struct stat helper
+    {
+    };
+    const QByteArray helperPath = QFile::encodeName(m_roots.helper);
+    if (::stat(helperPath.constData(), &helper) != 0 || !S_ISREG(helper.st_mode)
+        || helper.st_uid != m_roots.owner || (helper.st_mode & S_ISGID) == 0
+        || (helper.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (helper.st_mode & S_IXOTH) == 0)
+        return false;
+    // The devices given to that group by the rule.
+    const auto ofHelpersGroup = [&helper](const QString& path) {
+        struct stat node
+        {
+        };
+        const QByteArray encoded = QFile::encodeName(path);
+        return ::stat(encoded.constData(), &node) == 0 && node.st_gid == helper.st_gid
+            && (node.st_mode & S_IRGRP) != 0;
+    };
+    if (!ofHelpersGroup(m_roots.devices + QLatin1String("/uinput")))
         return false;
     const QDir inputClass(m_roots.sysfs + QLatin1String("/class/input"));
     const QStringList events
@@ -96,8 +114,7 @@ bool EvdevInputAccess::isGranted() const
         QFile capabilities(inputClass.filePath(event + QLatin1String("/device/capabilities/key")));
         if (!capabilities.open(QIODevice::ReadOnly) || !isKeySource(capabilities.readAll()))
             continue;
-        const QByteArray node = QFile::encodeName(m_roots.devices + QLatin1String("/input/") + event);
-        if (::access(node.constData(), R_OK) != 0)
+        if (!ofHelpersGroup(m_roots.devices + QLatin1String("/input/") + event))
             return false;
     }
     return true;
@@ -114,15 +131,15 @@ void EvdevInputAccess::prompt()
         return;
     const QString product = productName();
     notify(QStringLiteral("%1 needs input access").arg(product),
-        QStringLiteral("To see the brightness and volume keys, %1 reads the keyboard and passes keys on. "
-                       "Copy %2 to /etc/udev/rules.d, then reload udev.")
+        QStringLiteral("To see the brightness and volume keys, %1 needs its key helper and the rule %2. "
+                       "Allow Input Access in the welcome window installs both.")
             .arg(product, ruleFileName()));
 }
 
 void EvdevInputAccess::showWhereToGrant()
 {
     notify(QStringLiteral("The input access rule could not be opened"),
-        QStringLiteral("The rule is %1. Copy it to /etc/udev/rules.d, then reload udev.")
+        QStringLiteral("The rule is %1. Its comments tell how to install it with the key helper.")
             .arg(ruleLocation()));
 }
 

@@ -1,22 +1,26 @@
 #pragma once
 
 #include "InputAccess.h"
+#include "KeyHelperInstall.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace Lumivane {
 
-// Input access on Linux: reading the keyboards' event devices and writing /dev/uinput, which the
-// media-key tap needs to see keys and pass on the ones it does not take. A udev rule gives it.
+// Input access on Linux: the key helper, which alone reads the keyboards' event devices and writes
+// /dev/uinput, installed root-owned and set-group-id to the group that the udev rule gives those devices.
 class EvdevInputAccess final : public InputAccess
 {
 public:
-    // The folders that stand for /dev and /sys; tests point them at a folder of their own.
+    // The folders that stand for /dev and /sys, and the installed key helper; tests point them at files
+    // of their own, owned by `owner` in place of root.
     struct Roots
     {
         QString devices = QStringLiteral("/dev");
         QString sysfs = QStringLiteral("/sys");
+        QString helper = KeyHelperInstall::installedProgram();
+        uint owner = 0;
     };
 
     EvdevInputAccess();

@@ -1,11 +1,11 @@
 #include "EvdevKeyDevices.h"
 
-#include <QDir>
-#include <QFile>
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <linux/uinput.h>
@@ -60,15 +60,15 @@ std::bitset<N> bitsOf(int fd, int type)
 class EvdevKeyDevice final : public KeyDevice
 {
 public:
-    EvdevKeyDevice(QString path, QString name, KeyCapabilities capabilities, UniqueFd fd)
+    EvdevKeyDevice(std::string path, std::string name, KeyCapabilities capabilities, UniqueFd fd)
         : m_path(std::move(path))
         , m_name(std::move(name))
         , m_capabilities(capabilities)
         , m_fd(std::move(fd))
     { }
 
-    QString path() const override { return m_path; }
-    QString name() const override { return m_name; }
+    std::string path() const override { return m_path; }
+    std::string name() const override { return m_name; }
     const KeyCapabilities& capabilities() const override { return m_capabilities; }
     int fd() const override { return m_fd.get(); }
     bool grab() override { return ::ioctl(m_fd.get(), EVIOCGRAB, 1) == 0; }
@@ -89,8 +89,8 @@ public:
     }
 
 private:
-    QString m_path;
-    QString m_name;
+    std::string m_path;
+    std::string m_name;
     KeyCapabilities m_capabilities;
     UniqueFd m_fd;
 };
@@ -123,7 +123,7 @@ private:
 
 } // namespace
 
-EvdevKeyDevices::EvdevKeyDevices(QString devices)
+EvdevKeyDevices::EvdevKeyDevices(std::string devices)
     : m_devices(std::move(devices))
 { }
 
@@ -132,28 +132,34 @@ EvdevKeyDevices::~EvdevKeyDevices()
     unwatchSuspendRequests();
 }
 
-QString EvdevKeyDevices::sinkName()
+std::string EvdevKeyDevices::sinkName()
 {
-    return QStringLiteral("Lumivane pass-through keyboard");
+    return "Lumivane pass-through keyboard";
 }
 
-QStringList EvdevKeyDevices::devicePaths()
+std::vector<std::string> EvdevKeyDevices::devicePaths()
 {
-    const QDir input(m_devices + QLatin1String("/input"));
-    QStringList paths;
-    for (const QString& entry :
-        input.entryList({ QStringLiteral("event*") }, QDir::Files | QDir::System, QDir::Name))
-        paths << input.filePath(entry);
+    const std::string input = m_devices + "/input";
+    std::vector<std::string> paths;
+    DIR* folder = ::opendir(input.c_str());
+    if (!folder)
+        return paths;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        if (name.starts_with("event") && entry->d_type != DT_DIR)
+            paths.push_back(input + "/" + entry->d_name);
+    }
+    ::closedir(folder);
+    std::sort(paths.begin(), paths.end());
     return paths;
 }
 
-std::unique_ptr<KeyDevice> EvdevKeyDevices::open(const QString& path)
+std::unique_ptr<KeyDevice> EvdevKeyDevices::open(const std::string& path)
 {
-    const QByteArray node = QFile::encodeName(path);
     // Written to only for its lock lights, which a device opened for reading alone does without.
-    UniqueFd fd(::open(node.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
-        fd = UniqueFd(::open(node.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
         return nullptr;
     input_id id {};
@@ -163,7 +169,7 @@ std::unique_ptr<KeyDevice> EvdevKeyDevices::open(const QString& path)
     std::array<char, 256> name {};
     if (::ioctl(fd.get(), EVIOCGNAME(name.size() - 1), name.data()) < 0)
         name[0] = '\0';
-    if (QString::fromUtf8(name.data()) == sinkName())
+    if (name.data() == sinkName())
         return nullptr;
 
     KeyCapabilities capabilities;
@@ -174,15 +180,14 @@ std::unique_ptr<KeyDevice> EvdevKeyDevices::open(const QString& path)
         capabilities.relative = bitsOf<REL_CNT>(fd.get(), EV_REL);
     if (capabilities.types.test(EV_MSC))
         capabilities.misc = bitsOf<MSC_CNT>(fd.get(), EV_MSC);
-    return std::make_unique<EvdevKeyDevice>(
-        path, QString::fromUtf8(name.data()), capabilities, std::move(fd));
+    return std::make_unique<EvdevKeyDevice>(path, std::string(name.data()), capabilities, std::move(fd));
 }
 
 std::unique_ptr<KeySink> EvdevKeyDevices::createSink(const KeyCapabilities& capabilities)
 {
-    const QByteArray path = QFile::encodeName(m_devices + QLatin1String("/uinput"));
+    const std::string path = m_devices + "/uinput";
     // Read for the lock lights the desktop sets.
-    UniqueFd fd(::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
         return nullptr;
     auto set
@@ -213,8 +218,8 @@ std::unique_ptr<KeySink> EvdevKeyDevices::createSink(const KeyCapabilities& capa
     setup.id.vendor = sinkVendor;
     setup.id.product = sinkProduct;
     setup.id.version = 1;
-    const QByteArray name = sinkName().toUtf8();
-    std::strncpy(setup.name, name.constData(), UINPUT_MAX_NAME_SIZE - 1);
+    const std::string name = sinkName();
+    std::strncpy(setup.name, name.c_str(), UINPUT_MAX_NAME_SIZE - 1);
     if (!ok || ::ioctl(fd.get(), UI_DEV_SETUP, &setup) < 0 || ::ioctl(fd.get(), UI_DEV_CREATE) < 0)
         return nullptr;
     KeyCapabilities declared = capabilities;
@@ -227,10 +232,10 @@ int EvdevKeyDevices::changesFd()
     if (!m_changesTried) {
         m_changesTried = true;
         UniqueFd fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-        const QByteArray input = QFile::encodeName(m_devices + QLatin1String("/input"));
+        const std::string input = m_devices + "/input";
         // A device node appears, goes, or gets its access rights from udev a moment after it appears.
         if (fd.isValid()
-            && ::inotify_add_watch(fd.get(), input.constData(), IN_CREATE | IN_DELETE | IN_ATTRIB) >= 0)
+            && ::inotify_add_watch(fd.get(), input.c_str(), IN_CREATE | IN_DELETE | IN_ATTRIB) >= 0)
             m_changes = std::move(fd);
     }
     return m_changes.isValid() ? m_changes.get() : -1;

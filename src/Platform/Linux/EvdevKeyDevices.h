@@ -4,6 +4,7 @@
 #include "UniqueFd.h"
 
 #include <csignal>
+#include <string>
 
 namespace Lumivane {
 
@@ -13,16 +14,16 @@ class EvdevKeyDevices final : public KeyDevices
 {
 public:
     // `devices` stands for /dev; tests point it elsewhere.
-    explicit EvdevKeyDevices(QString devices = QStringLiteral("/dev"));
+    explicit EvdevKeyDevices(std::string devices = "/dev");
     ~EvdevKeyDevices() override;
 
     // The name of the pass-through keyboard, which the tap never holds itself.
-    static QString sinkName();
+    static std::string sinkName();
     // How long the desktop needs after the pass-through keyboard was made before it reads it.
     static std::chrono::milliseconds sinkSettleTime();
 
-    QStringList devicePaths() override;
-    std::unique_ptr<KeyDevice> open(const QString& path) override;
+    std::vector<std::string> devicePaths() override;
+    std::unique_ptr<KeyDevice> open(const std::string& path) override;
     std::unique_ptr<KeySink> createSink(const KeyCapabilities& capabilities) override;
     int changesFd() override;
     void consumeChanges() override;
@@ -32,7 +33,7 @@ public:
     void suspend() override;
 
 private:
-    QString m_devices;
+    std::string m_devices;
     UniqueFd m_changes;
     bool m_changesTried = false;
     UniqueFd m_suspendRead;

@@ -3,7 +3,6 @@
 #include "DrmAVServiceDirectory.h"
 #include "DrmDisplayList.h"
 #include "EvdevInputAccess.h"
-#include "EvdevKeyDevices.h"
 #include "LinuxLightSensor.h"
 #include "LinuxScreens.h"
 #include "LinuxSessionEvents.h"
@@ -12,6 +11,7 @@
 #include "ProcProcesses.h"
 #include "PulseAudioSystem.h"
 #include "RandRGammaTables.h"
+#include "SpawnedKeyHelper.h"
 #include "SysfsBacklight.h"
 #include "SystemClock.h"
 #include "XcbGlobalHotKeys.h"
@@ -38,7 +38,7 @@ public:
     InputAccess& inputAccess() override { return m_inputAccess; }
     LoginItemService& loginItems() override { return m_loginItems; }
     SessionEvents& sessionEvents() override { return m_sessionEvents; }
-    KeyDevices& keyDevices() override { return m_keyDevices; }
+    KeyHelperLauncher& keyHelper() override { return m_keyHelper; }
     PointerPosition& pointerPosition() override { return m_pointer; }
     GlobalHotKeys& hotKeys() override { return m_hotKeys; }
     DarkModeSwitch& darkModeSwitch() override { return m_darkMode; }
@@ -56,7 +56,7 @@ private:
     EvdevInputAccess m_inputAccess;
     XdgAutostart m_loginItems;
     LinuxSessionEvents m_sessionEvents;
-    EvdevKeyDevices m_keyDevices;
+    SpawnedKeyHelper m_keyHelper;
     XcbPointerPosition m_pointer;
     XcbGlobalHotKeys m_hotKeys;
     PortalDarkModeSwitch m_darkMode;

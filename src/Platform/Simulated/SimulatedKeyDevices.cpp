@@ -153,8 +153,8 @@ public:
     SimulatedKeyDevice(const SimulatedKeyDevice&) = delete;
     SimulatedKeyDevice& operator=(const SimulatedKeyDevice&) = delete;
 
-    QString path() const override { return m_keyboard.path(); }
-    QString name() const override { return m_keyboard.name(); }
+    std::string path() const override { return m_keyboard.path().toStdString(); }
+    std::string name() const override { return m_keyboard.name().toStdString(); }
     const KeyCapabilities& capabilities() const override { return m_keyboard.capabilities(); }
     int fd() const override { return m_keyboard.readFd(); }
     bool grab() override { return m_keyboard.grab(); }
@@ -395,22 +395,22 @@ int SimulatedKeyDevices::passedFd() const
     return m_passedRead;
 }
 
-QStringList SimulatedKeyDevices::devicePaths()
+std::vector<std::string> SimulatedKeyDevices::devicePaths()
 {
     std::lock_guard lock(m_mutex);
-    QStringList paths;
+    std::vector<std::string> paths;
     for (const auto& keyboard : m_keyboards) {
         if (!keyboard->isUnplugged())
-            paths << keyboard->path();
+            paths.push_back(keyboard->path().toStdString());
     }
     return paths;
 }
 
-std::unique_ptr<KeyDevice> SimulatedKeyDevices::open(const QString& path)
+std::unique_ptr<KeyDevice> SimulatedKeyDevices::open(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
     for (const auto& keyboard : m_keyboards) {
-        if (keyboard->path() == path && !keyboard->isUnplugged())
+        if (keyboard->path().toStdString() == path && !keyboard->isUnplugged())
             return std::make_unique<SimulatedKeyDevice>(*keyboard);
     }
     return nullptr;

@@ -3,6 +3,7 @@
 #include "KeyDevices.h"
 #include "MediaKey.h"
 
+#include <QString>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -112,8 +113,8 @@ public:
     // The read end of the pass-through keyboard's pipe, for measuring.
     int passedFd() const;
 
-    QStringList devicePaths() override;
-    std::unique_ptr<KeyDevice> open(const QString& path) override;
+    std::vector<std::string> devicePaths() override;
+    std::unique_ptr<KeyDevice> open(const std::string& path) override;
     std::unique_ptr<KeySink> createSink(const KeyCapabilities& capabilities) override;
     int changesFd() override;
     void consumeChanges() override;

@@ -10,6 +10,7 @@
 #include "SimulatedGlobalHotKeys.h"
 #include "SimulatedInputAccess.h"
 #include "SimulatedKeyDevices.h"
+#include "SimulatedKeyHelper.h"
 #include "SimulatedLightSensor.h"
 #include "SimulatedLoginItemService.h"
 #include "SimulatedPointerPosition.h"
@@ -47,7 +48,7 @@ public:
     InputAccess& inputAccess() override { return m_inputAccess; }
     LoginItemService& loginItems() override { return m_loginItems; }
     SessionEvents& sessionEvents() override { return m_sessionEvents; }
-    KeyDevices& keyDevices() override { return m_keyDevices; }
+    KeyHelperLauncher& keyHelper() override { return m_keyHelper; }
     PointerPosition& pointerPosition() override { return m_pointer; }
     GlobalHotKeys& hotKeys() override { return m_hotKeys; }
     DarkModeSwitch& darkModeSwitch() override { return m_darkMode; }
@@ -65,6 +66,7 @@ public:
     SimulatedLoginItemService& simulatedLoginItems() { return m_loginItems; }
     SimulatedSessionEvents& simulatedSessionEvents() { return m_sessionEvents; }
     SimulatedKeyDevices& simulatedKeyDevices() { return m_keyDevices; }
+    SimulatedKeyHelper& simulatedKeyHelper() { return m_keyHelper; }
     SimulatedPointerPosition& simulatedPointer() { return m_pointer; }
     SimulatedGlobalHotKeys& simulatedHotKeys() { return m_hotKeys; }
     SimulatedDarkModeSwitch& simulatedDarkMode() { return m_darkMode; }
@@ -84,6 +86,7 @@ private:
     SimulatedLoginItemService m_loginItems;
     SimulatedSessionEvents m_sessionEvents;
     SimulatedKeyDevices m_keyDevices;
+    SimulatedKeyHelper m_keyHelper { m_keyDevices };
     SimulatedPointerPosition m_pointer;
     SimulatedGlobalHotKeys m_hotKeys;
     SimulatedDarkModeSwitch m_darkMode;

@@ -6,6 +6,7 @@
 #include "Platform/Linux/LinuxSessionEvents.h"
 #include "Simulated/SimulatedInputAccess.h"
 #include "Simulated/SimulatedKeyDevices.h"
+#include "Simulated/SimulatedKeyHelper.h"
 #include "Simulated/SimulatedPointerPosition.h"
 #include "Simulated/SimulatedSessionEvents.h"
 #include "common/PrivateBus.h"
@@ -199,8 +200,7 @@ protected:
     // let go again.
     bool holding(const SimulatedKeyboard& device)
     {
-        return device.isHeld() && routing.mediaKeys()
-            && routing.mediaKeys()->heldDevices().contains(device.path());
+        return device.isHeld() && routing.mediaKeys() && helper.heldDevices().contains(device.path());
     }
 
     KeyRoutingFixture()
@@ -228,11 +228,12 @@ protected:
     QTemporaryDir folder;
     FlightRecorder recorder { processClock(), folder.path() };
     SimulatedKeyDevices devices;
+    SimulatedKeyHelper helper { devices };
     SimulatedPointerPosition pointer;
     SimulatedInputAccess access;
     FakeModel model;
     SimulatedSessionEvents session;
-    KeyRouting routing { model, { devices, pointer, access, recorder, session } };
+    KeyRouting routing { model, { helper, pointer, access, recorder, session } };
 };
 
 TEST_F(KeyRoutingFixture, BrightnessStepsEveryTargetRowAndVolumeTheSpeakerMonitor)
@@ -455,7 +456,7 @@ TEST_F(KeyRoutingLogindTest, TheTapFollowsTheSessionsTurnsAtTheSeat)
 {
     SimulatedKeyboard& media = devices.addMediaKeys();
     const std::unique_ptr<LinuxSessionEvents> events = watch();
-    KeyRouting logindRouting(model, { devices, pointer, access, recorder, *events });
+    KeyRouting logindRouting(model, { helper, pointer, access, recorder, *events });
     logindRouting.startMediaKeys();
     ASSERT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
 
@@ -472,7 +473,7 @@ TEST_F(KeyRoutingLogindTest, StartedInASessionThatIsNotInFrontHoldsNothing)
     SimulatedKeyboard& media = devices.addMediaKeys();
     setActive(false);
     const std::unique_ptr<LinuxSessionEvents> events = watch();
-    KeyRouting logindRouting(model, { devices, pointer, access, recorder, *events });
+    KeyRouting logindRouting(model, { helper, pointer, access, recorder, *events });
     logindRouting.startMediaKeys();
     EXPECT_EQ(devices.sinksCreated(), 0);
     EXPECT_EQ(media.openHandles(), 0);

@@ -3,6 +3,7 @@
 #include "Platform/KeyDeviceChoice.h"
 #include "Simulated/SimulatedInputAccess.h"
 #include "Simulated/SimulatedKeyDevices.h"
+#include "Simulated/SimulatedKeyHelper.h"
 #include "Simulated/SimulatedPointerPosition.h"
 #include "common/RunUntil.h"
 
@@ -158,7 +159,8 @@ TEST(KeyDeviceChoiceTest, HoldsMediaDevicesAndLeavesLetterKeyboardsWherePossible
     EXPECT_TRUE(KeyDeviceChoice::choose({}).empty());
 }
 
-// The tap against simulated devices: pipes carrying `struct input_event` records.
+// The tap through the key helper's own code, run on a thread against simulated devices: pipes carrying
+// `struct input_event` records.
 class MediaKeyTapFixture : public ::testing::Test
 {
 protected:
@@ -170,8 +172,8 @@ protected:
 
     std::unique_ptr<MediaKeyTap> makeTap()
     {
-        return std::make_unique<MediaKeyTap>(devices, pointer, access,
-            [this](MediaKey key, KeyModifiers modifiers, std::optional<QPointF> at) {
+        return std::make_unique<MediaKeyTap>(
+            helper, pointer, access, [this](MediaKey key, KeyModifiers modifiers, std::optional<QPointF> at) {
                 handled.push_back({ key, modifiers });
                 pointers.push_back(at);
             });
@@ -198,18 +200,19 @@ protected:
 
     // The tap holds `device` and decides its keys: the grab alone is not enough, since a key that goes
     // down as the grab takes hold makes the tap let go again and leave that key to the desktop.
-    static bool holds(const MediaKeyTap& tap, const SimulatedKeyboard& device)
+    bool holds(const SimulatedKeyboard& device) const
     {
-        return device.isHeld() && tap.heldDevices().contains(device.path());
+        return device.isHeld() && helper.heldDevices().contains(device.path());
     }
 
     // Starts the tap and waits until it holds `device`.
-    static bool startHolding(MediaKeyTap& tap, const SimulatedKeyboard& device)
+    bool startHolding(MediaKeyTap& tap, const SimulatedKeyboard& device) const
     {
-        return tap.start() && waitFor([&] { return holds(tap, device); });
+        return tap.start() && waitFor([&] { return holds(device); });
     }
 
     SimulatedKeyDevices devices;
+    SimulatedKeyHelper helper { devices };
     SimulatedPointerPosition pointer;
     SimulatedInputAccess access;
     std::vector<std::pair<MediaKey, KeyModifiers>> handled;
@@ -341,7 +344,7 @@ TEST_F(MediaKeyTapFixture, AWriteFailureReleasesTheKeyboardAtOnce)
     media.sendKey(KEY_PLAYPAUSE, 1);
     EXPECT_TRUE(waitFor([&] { return !media.isHeld(); }));
     EXPECT_TRUE(waitFor([&] { return !tap->isRunning(); }));
-    EXPECT_TRUE(tap->heldDevices().isEmpty());
+    EXPECT_TRUE(helper.heldDevices().isEmpty());
     // From now on the keys reach the desktop straight from the device.
     media.sendKey(KEY_PLAYPAUSE, 0);
     EXPECT_EQ(media.directEvents().size(), 3u);
@@ -350,7 +353,7 @@ TEST_F(MediaKeyTapFixture, AWriteFailureReleasesTheKeyboardAtOnce)
     devices.failSinkWrites(false);
     tap->stop();
     ASSERT_TRUE(tap->start());
-    EXPECT_TRUE(waitFor([&] { return holds(*tap, media); }));
+    EXPECT_TRUE(waitFor([&] { return holds(media); }));
     EXPECT_EQ(devices.sinksCreated(), 2);
 }
 
@@ -360,9 +363,9 @@ TEST_F(MediaKeyTapFixture, ASecondStartChangesNothing)
     auto tap = makeTap();
     ASSERT_TRUE(tap->start());
     ASSERT_TRUE(tap->start());
-    ASSERT_TRUE(waitFor([&] { return holds(*tap, media); }));
+    ASSERT_TRUE(waitFor([&] { return holds(media); }));
     // The reader notes a device as held just after its grab.
-    EXPECT_TRUE(waitFor([&] { return tap->heldDevices() == QStringList { media.path() }; }));
+    EXPECT_TRUE(waitFor([&] { return helper.heldDevices() == QStringList { media.path() }; }));
     EXPECT_EQ(devices.sinksCreated(), 1);
     tap->stop();
     tap->stop();
@@ -389,9 +392,9 @@ TEST_F(MediaKeyTapFixture, HoldsNewKeyboardsAndLetsGoOfUnpluggedOnes)
     auto tap = makeTap();
     ASSERT_TRUE(tap->start());
     SimulatedKeyboard& media = devices.addMediaKeys();
-    ASSERT_TRUE(waitFor([&] { return holds(*tap, media); }));
+    ASSERT_TRUE(waitFor([&] { return holds(media); }));
     devices.unplug(media);
-    EXPECT_TRUE(waitFor([&] { return tap->heldDevices().isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return helper.heldDevices().isEmpty(); }));
     EXPECT_TRUE(tap->isRunning());
 }
 
@@ -420,7 +423,7 @@ TEST_F(MediaKeyTapFixture, KeepsOpenOnlyTheDevicesItReadsOrAsks)
     EXPECT_EQ(power.openHandles(), 0);
     // Found again on every change, and closed again.
     devices.addMediaKeys();
-    ASSERT_TRUE(waitFor([&] { return tap->heldDevices().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return helper.heldDevices().size() == 2; }));
     EXPECT_EQ(power.openHandles(), 0);
     tap->stop();
     EXPECT_EQ(media.openHandles(), 0);
@@ -436,7 +439,7 @@ TEST_F(MediaKeyTapFixture, WaitsForHeldKeysBeforeHoldingADevice)
     std::this_thread::sleep_for(150ms);
     EXPECT_FALSE(media.isHeld());
     media.sendKey(KEY_PLAYPAUSE, 0);
-    EXPECT_TRUE(waitFor([&] { return holds(*tap, media); }));
+    EXPECT_TRUE(waitFor([&] { return holds(media); }));
 }
 
 TEST_F(MediaKeyTapFixture, AfterLostEventsLetsGoOfKeysNoLongerHeld)
@@ -513,7 +516,7 @@ TEST_F(MediaKeyTapFixture, ADeviceOfNoUseBeforeIsHeldWhenItBecomesTheOneToHold)
     EXPECT_EQ(keyboard.openHandles(), 0);
 
     devices.unplug(media);
-    EXPECT_TRUE(waitFor([&] { return holds(*tap, keyboard); }));
+    EXPECT_TRUE(waitFor([&] { return holds(keyboard); }));
     EXPECT_TRUE(tap->isRunning());
 }
 
@@ -527,7 +530,7 @@ TEST_F(MediaKeyTapFixture, AKeyPressedAsTheGrabTakesHoldIsLeftToTheDesktop)
     const auto pressSeen = [&] { return !media.directEvents().empty(); };
     ASSERT_TRUE(waitFor([&] { return pressSeen() && !media.isHeld(); }));
     media.sendKey(KEY_PLAYPAUSE, 0);
-    ASSERT_TRUE(waitFor([&] { return holds(*tap, media); }));
+    ASSERT_TRUE(waitFor([&] { return holds(media); }));
     const std::vector<InputEvent> direct = media.directEvents();
     EXPECT_NE(std::find(direct.begin(), direct.end(), InputEvent { EV_KEY, KEY_PLAYPAUSE, 0 }), direct.end());
     EXPECT_TRUE(devices.passed().empty());
@@ -560,7 +563,7 @@ TEST_F(MediaKeyTapFixture, HeldKeyboardsShowTheDesktopsLockLights)
 
     // A keyboard held later starts with the lights as they are.
     SimulatedKeyboard& second = devices.addKeyboard(QStringLiteral("Second keyboard"), keyboardWithLights);
-    ASSERT_TRUE(waitFor([&] { return holds(*tap, second); }));
+    ASSERT_TRUE(waitFor([&] { return holds(second); }));
     EXPECT_TRUE(waitFor([&] { return second.lights() == lit({ LED_NUML }); }));
 }
 
@@ -604,7 +607,7 @@ TEST_F(MediaKeyTapFixture, AStopFromTheTerminalLetsGoOfTheKeyboardsFirst)
     EXPECT_EQ(keyboard.directEvents().size(), 6u);
 
     devices.resume();
-    EXPECT_TRUE(waitFor([&] { return holds(*tap, keyboard); }));
+    EXPECT_TRUE(waitFor([&] { return holds(keyboard); }));
     EXPECT_TRUE(tap->isRunning());
 }
 

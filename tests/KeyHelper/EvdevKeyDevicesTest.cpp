@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -35,13 +36,15 @@ TEST_F(EvdevKeyDevicesTest, ListsEventNodesAndOpensThemCloseOnExec)
     touch(QStringLiteral("input/event3"));
     touch(QStringLiteral("input/event10"));
     touch(QStringLiteral("input/mice"));
-    EvdevKeyDevices devices(folder.path());
-    const QStringList paths = devices.devicePaths();
-    ASSERT_EQ(paths.size(), 2);
-    EXPECT_TRUE(paths.contains(folder.filePath(QStringLiteral("input/event3"))));
+    EvdevKeyDevices devices(folder.path().toStdString());
+    const std::vector<std::string> paths = devices.devicePaths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_NE(
+        std::find(paths.begin(), paths.end(), folder.filePath(QStringLiteral("input/event3")).toStdString()),
+        paths.end());
 
-    EXPECT_EQ(devices.open(folder.filePath(QStringLiteral("input/event99"))), nullptr);
-    const auto device = devices.open(paths.first());
+    EXPECT_EQ(devices.open(folder.filePath(QStringLiteral("input/event99")).toStdString()), nullptr);
+    const auto device = devices.open(paths.front());
     ASSERT_NE(device, nullptr);
     // No child process may inherit a held keyboard.
     EXPECT_TRUE(::fcntl(device->fd(), F_GETFD) & FD_CLOEXEC);
@@ -55,7 +58,7 @@ TEST_F(EvdevKeyDevicesTest, ListsEventNodesAndOpensThemCloseOnExec)
 TEST_F(EvdevKeyDevicesTest, WithoutUinputNothingIsHeld)
 {
     touch(QStringLiteral("input/event0"));
-    EvdevKeyDevices devices(folder.path());
+    EvdevKeyDevices devices(folder.path().toStdString());
     EXPECT_EQ(devices.createSink(KeyCapabilities::keyboard()), nullptr);
     // A plain file where uinput would be refuses the keyboard's setup.
     touch(QStringLiteral("uinput"));
@@ -68,12 +71,12 @@ TEST_F(EvdevKeyDevicesTest, WithoutUinputNothingIsHeld)
     KeyboardTap tap(devices);
     EXPECT_FALSE(tap.start(filter));
     EXPECT_FALSE(tap.isStarted());
-    EXPECT_TRUE(tap.heldDevices().isEmpty());
+    EXPECT_TRUE(tap.heldDevices().empty());
 }
 
 TEST_F(EvdevKeyDevicesTest, NewNodesAreAnnounced)
 {
-    EvdevKeyDevices devices(folder.path());
+    EvdevKeyDevices devices(folder.path().toStdString());
     const int changes = devices.changesFd();
     ASSERT_GE(changes, 0);
     EXPECT_TRUE(::fcntl(changes, F_GETFD) & FD_CLOEXEC);
@@ -93,7 +96,7 @@ TEST_F(EvdevKeyDevicesTest, ThePassThroughKeyboardIsGivenTimeToBeFoundBeforeUse)
 
 TEST_F(EvdevKeyDevicesTest, CtrlZIsHeardInsteadOfStoppingWhileWatched)
 {
-    EvdevKeyDevices devices(folder.path());
+    EvdevKeyDevices devices(folder.path().toStdString());
     struct sigaction before
     {
     };
@@ -101,7 +104,7 @@ TEST_F(EvdevKeyDevicesTest, CtrlZIsHeardInsteadOfStoppingWhileWatched)
     const int requests = devices.watchSuspendRequests();
     ASSERT_GE(requests, 0);
     EXPECT_EQ(devices.watchSuspendRequests(), requests);
-    EvdevKeyDevices second(folder.path());
+    EvdevKeyDevices second(folder.path().toStdString());
     EXPECT_EQ(second.watchSuspendRequests(), -1) << "the signal has one handler in the process";
 
     ASSERT_EQ(::raise(SIGTSTP), 0);

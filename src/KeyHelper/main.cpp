@@ -1,0 +1,76 @@
+// The key helper: the one program that opens the keyboards and /dev/uinput, for the program that started
+// it, over the socket it was given as standard input. It takes no arguments and reads nothing else from
+// its caller.
+
+#include "EvdevKeyDevices.h"
+#include "KeyHelper.h"
+#include "LogindSessionGate.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+enum ExitStatus
+{
+    served = 0,
+    badStart = 2,
+    refused = 3,
+    failed = 4,
+};
+
+// Standard input is a socket of the caller's own user, of the kind the protocol needs.
+bool isCallersSocket(int fd)
+{
+    int type = 0;
+    socklen_t length = sizeof(type);
+    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_SEQPACKET)
+        return false;
+    ucred peer {};
+    length = sizeof(peer);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
+}
+
+// Closing with the caller's records unread would reset the connection and lose the last report, so the
+// helper, holding nothing any more, reads until the caller hangs up.
+void awaitCallersEnd(int fd)
+{
+    for (;;) {
+        pollfd caller { fd, POLLIN, 0 };
+        if (::poll(&caller, 1, -1) < 0 && errno != EINTR)
+            return;
+        char record[16];
+        const ssize_t got = ::recv(fd, record, sizeof(record), MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            return;
+    }
+}
+
+ExitStatus serve()
+{
+    Lumivane::LogindSessionGate session;
+    Lumivane::EvdevKeyDevices devices;
+    Lumivane::KeyHelper helper(devices, session, STDIN_FILENO);
+    switch (helper.run()) {
+    case Lumivane::KeyHelper::Outcome::callerGone:
+        return served;
+    case Lumivane::KeyHelper::Outcome::refused:
+        return refused;
+    case Lumivane::KeyHelper::Outcome::failed:
+        return failed;
+    }
+    return failed;
+}
+
+} // namespace
+
+int main(int argc, char**)
+{
+    if (argc != 1 || !isCallersSocket(STDIN_FILENO))
+        return badStart;
+    const ExitStatus status = serve();
+    awaitCallersEnd(STDIN_FILENO);
+    return status;
+}

@@ -1,0 +1,375 @@
+// The installed helper against the new rule's modes and groups: the built program, copied and given the
+// owner, group and mode the input-access install gives it, runs as a user of the test's choosing in a
+// mount namespace of its own, where /dev is a folder of stand-ins with the rule's modes and groups and the
+// system bus is a private one with a mock logind.
+
+#include "KeyHelper/KeyHelperProtocol.h"
+#include "UniqueFd.h"
+#include "common/PrivateBus.h"
+
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
+
+using namespace Lumivane;
+using namespace Lumivane::KeyHelperProtocol;
+using namespace Lumivane::Testing;
+
+namespace {
+
+const QString logind = QStringLiteral("org.freedesktop.login1");
+const QString logindPath = QStringLiteral("/org/freedesktop/login1");
+const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+// A group nobody on the machine has: permissions are checked by number.
+constexpr gid_t inputGroup = 48612;
+
+// What the shipped rule gives the devices it names: the mode, and the group by name.
+struct RuleGrant
+{
+    QString group;
+    mode_t mode = 0;
+};
+
+std::optional<RuleGrant> ruleGrant(const QString& kernelName)
+{
+    QFile rule(QStringLiteral(LUMIVANE_SOURCE_DIR "/packaging/70-lumivane-input.rules"));
+    if (!rule.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    static const QRegularExpression grant(QStringLiteral("GROUP=\"([^\"]+)\", MODE=\"([0-7]+)\""));
+    for (const QByteArray& line : rule.readAll().split('\n')) {
+        if (line.startsWith('#') || !line.contains("KERNEL==\"" + kernelName.toUtf8() + "\"")
+            || line.contains("uaccess"))
+            continue;
+        const auto match = grant.match(QString::fromUtf8(line));
+        if (match.hasMatch())
+            return RuleGrant { match.captured(1), mode_t(match.captured(2).toUInt(nullptr, 8)) };
+    }
+    return std::nullopt;
+}
+
+// The mode the input-access install gives the helper.
+std::optional<mode_t> installedHelperMode()
+{
+    QFile script(QStringLiteral(LUMIVANE_SOURCE_DIR "/packaging/lumivane-input-access.in"));
+    if (!script.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    static const QRegularExpression install(QStringLiteral("install -o root -g \"\\$group\" -m ([0-7]+) "));
+    const auto match = install.match(QString::fromUtf8(script.readAll()));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return mode_t(match.captured(1).toUInt(nullptr, 8));
+}
+
+// A child that can unshare its mounts, as the tests' children must.
+bool mountNamespacesWork()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(::unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && TEMP_FAILURE_RETRY(::waitpid(child, &status, 0)) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
+}
+
+class KeyHelperBoundaryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "making files of another owner and group and dropping to another user need root";
+        if (const QString missing = PrivateBus::missingTools(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        if (!mountNamespacesWork())
+            GTEST_SKIP() << "this machine gives no mount namespaces";
+        // A user the bus knows, as the system bus accepts only those.
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody || nobody->pw_uid == 0)
+            GTEST_SKIP() << "this machine has no user nobody";
+        testUser = nobody->pw_uid;
+        const auto input = ruleGrant(QStringLiteral("event*"));
+        const auto uinput = ruleGrant(QStringLiteral("uinput"));
+        const auto helperMode = installedHelperMode();
+        ASSERT_TRUE(input && uinput && helperMode) << "the rule or the install script changed its form";
+        ASSERT_EQ(input->group, uinput->group);
+
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+        makeFolder(QStringLiteral("dev/input"));
+        makeFolder(QStringLiteral("run/dbus"));
+        makeFolder(QStringLiteral("bin"));
+        makeFile(QStringLiteral("dev/input/event0"), 0, inputGroup, input->mode);
+        makeFile(QStringLiteral("dev/uinput"), 0, inputGroup, uinput->mode);
+        makeFile(QStringLiteral("run/dbus/system_bus_socket"), 0, 0, 0644);
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(LUMIVANE_KEY_HELPER_EXECUTABLE), path("bin/lumivane-key-helper")));
+        setOwner(QStringLiteral("bin/lumivane-key-helper"), 0, inputGroup, *helperMode);
+
+        ASSERT_TRUE(bus.start()) << bus.error().toStdString();
+        busSocket
+            = QFile::encodeName(bus.address().section(QStringLiteral("unix:path="), 1).section(',', 0, 0));
+        // The system bus lets every user connect.
+        ASSERT_EQ(::chmod(busSocket.constData(), 0666), 0);
+        ASSERT_TRUE(bus.startTemplate(QStringLiteral("logind"), logind)) << bus.error().toStdString();
+
+        watches = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        ASSERT_TRUE(watches.isValid());
+        eventWatch = ::inotify_add_watch(watches.get(), path("dev/input/event0").constData(), IN_OPEN);
+        uinputWatch = ::inotify_add_watch(watches.get(), path("dev/uinput").constData(), IN_OPEN);
+        ASSERT_GE(eventWatch, 0);
+        ASSERT_GE(uinputWatch, 0);
+    }
+
+    QByteArray path(const char* relative) const
+    {
+        return QFile::encodeName(folder.filePath(QLatin1String(relative)));
+    }
+
+    void makeFolder(const QString& relative)
+    {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(relative));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath(relative)).constData(), 0755), 0);
+    }
+
+    void makeFile(const QString& relative, uid_t owner, gid_t group, mode_t mode)
+    {
+        QFile file(folder.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        setOwner(relative, owner, group, mode);
+    }
+
+    void setOwner(const QString& relative, uid_t owner, gid_t group, mode_t mode)
+    {
+        const QByteArray file = QFile::encodeName(folder.filePath(relative));
+        ASSERT_EQ(::chown(file.constData(), owner, group), 0);
+        // After chown, which clears the set-group-id bit.
+        ASSERT_EQ(::chmod(file.constData(), mode), 0);
+    }
+
+    void addSession(uid_t uid, bool active)
+    {
+        ASSERT_EQ(bus.mockCall(logind, logindPath, QStringLiteral("AddSession"),
+                         { QStringLiteral("c1"), QStringLiteral("seat0"), uint(uid), QStringLiteral("tester"),
+                             active })
+                      .type(),
+            QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(bus.addMethod(logind, logindPath, managerInterface, QStringLiteral("GetSessionByPID"),
+            QStringLiteral("u"), QStringLiteral("o"),
+            QStringLiteral("ret = '/org/freedesktop/login1/session/c1'")));
+    }
+
+    // In a child: the private /dev and system bus in place of the machine's, then the test user without
+    // any group of its own but its user number. Only system calls: the parent has threads.
+    struct Prepared
+    {
+        QByteArray dev, run, socket;
+    };
+    Prepared prepared() const { return { path("dev"), path("run"), busSocket }; }
+
+    static bool enterAsTestUser(const Prepared& p, uid_t testUser)
+    {
+        return ::unshare(CLONE_NEWNS) == 0
+            && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && ::mount(p.dev.constData(), "/dev", nullptr, MS_BIND | MS_REC, nullptr) == 0
+            && ::mount(p.run.constData(), "/run", nullptr, MS_BIND, nullptr) == 0
+            && ::mount(p.socket.constData(), "/run/dbus/system_bus_socket", nullptr, MS_BIND, nullptr) == 0
+            && ::syscall(SYS_setgroups, 0, nullptr) == 0
+            && ::syscall(SYS_setresgid, testUser, testUser, testUser) == 0
+            && ::syscall(SYS_setresuid, testUser, testUser, testUser) == 0;
+    }
+
+    // The files opened since the last call, by watch.
+    std::vector<int> opened()
+    {
+        std::vector<int> seen;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(watches.get(), buffer, sizeof(buffer))) > 0) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                seen.push_back(event->wd);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return seen;
+    }
+
+    struct HelperRun
+    {
+        std::optional<Report> first;
+        // As waitpid() gives it, for the test's messages.
+        int status = 0;
+    };
+
+    // Runs the installed helper as the test user, until its first report and its end. The helper serves
+    // only a caller of its own user, so the test user's process makes the socket pair and hands the
+    // caller's end up to the test. Its waits go on through signals: the mocks on the private bus are
+    // children of this process, and their ends interrupt them.
+    HelperRun runHelper()
+    {
+        std::array<int, 2> control {};
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, control.data()), 0);
+        UniqueFd ours(control[0]);
+        UniqueFd theirs(control[1]);
+        const Prepared p = prepared();
+        const QByteArray program = path("bin/lumivane-key-helper");
+        char* const arguments[] = { const_cast<char*>("lumivane-key-helper"), nullptr };
+        char* const environment[] = { const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"), nullptr };
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::array<int, 2> ends {};
+            if (!enterAsTestUser(p, testUser)
+                || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0)
+                ::_exit(100);
+            alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] {};
+            char byte = 0;
+            iovec data { &byte, 1 };
+            msghdr message {};
+            message.msg_iov = &data;
+            message.msg_iovlen = 1;
+            message.msg_control = space;
+            message.msg_controllen = sizeof(space);
+            cmsghdr* header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(header), &ends[0], sizeof(int));
+            if (::sendmsg(theirs.get(), &message, 0) != 1 || ::dup2(ends[1], STDIN_FILENO) < 0)
+                ::_exit(101);
+            ::execve(program.constData(), arguments, environment);
+            ::_exit(102);
+        }
+        theirs.reset();
+        UniqueFd caller;
+        {
+            alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] {};
+            char byte = 0;
+            iovec data { &byte, 1 };
+            msghdr message {};
+            message.msg_iov = &data;
+            message.msg_iovlen = 1;
+            message.msg_control = space;
+            message.msg_controllen = sizeof(space);
+            if (TEMP_FAILURE_RETRY(::recvmsg(ours.get(), &message, MSG_CMSG_CLOEXEC)) == 1) {
+                if (const cmsghdr* header = CMSG_FIRSTHDR(&message);
+                    header && header->cmsg_type == SCM_RIGHTS) {
+                    int fd = -1;
+                    std::memcpy(&fd, CMSG_DATA(header), sizeof(int));
+                    caller = UniqueFd(fd);
+                }
+            }
+        }
+        HelperRun run;
+        if (caller.isValid()) {
+            const Record claims = encode(Request(Claims {}));
+            EXPECT_EQ(
+                ::send(caller.get(), claims.data(), claims.size(), MSG_NOSIGNAL), ssize_t(claims.size()));
+        }
+        pollfd fd { caller.get(), POLLIN, 0 };
+        if (caller.isValid() && TEMP_FAILURE_RETRY(::poll(&fd, 1, 30000)) == 1) {
+            Record record {};
+            const ssize_t got = ::recv(caller.get(), record.data(), record.size(), MSG_DONTWAIT);
+            if (got > 0)
+                run.first = decodeReport(std::span(record.data(), std::size_t(got)));
+        }
+        caller.reset();
+        // Its exit status is not looked at: a sanitizer's leak check fails in a set-group-id process.
+        EXPECT_EQ(TEMP_FAILURE_RETRY(::waitpid(child, &run.status, 0)), child);
+        return run;
+    }
+
+    uid_t testUser = 0;
+    QTemporaryDir folder;
+    PrivateBus bus;
+    QByteArray busSocket;
+    UniqueFd watches;
+    int eventWatch = -1;
+    int uinputWatch = -1;
+};
+
+TEST_F(KeyHelperBoundaryTest, AProgramOfTheUserCannotOpenAKeyboardOrUinput)
+{
+    const Prepared p = prepared();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!enterAsTestUser(p, testUser))
+            ::_exit(100);
+        // Each bit is a device that opened, or failed for another reason than the rights.
+        int result = 0;
+        for (const auto& [node, flags, bit] :
+            { std::tuple { "/dev/input/event0", O_RDONLY, 1 }, std::tuple { "/dev/input/event0", O_RDWR, 2 },
+                std::tuple { "/dev/uinput", O_RDWR, 4 }, std::tuple { "/dev/uinput", O_WRONLY, 8 } }) {
+            const int fd = ::open(node, flags | O_CLOEXEC);
+            if (fd >= 0 || errno != EACCES)
+                result |= bit;
+        }
+        ::_exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(TEMP_FAILURE_RETRY(::waitpid(child, &status, 0)), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(opened().empty());
+}
+
+TEST_F(KeyHelperBoundaryTest, TheInstalledHelperCanOpenThemForItsCallersSessionInFront)
+{
+    addSession(testUser, true);
+    const HelperRun run = runHelper();
+    // Past the session check it opened the keyboard and uinput; the stand-in for uinput makes no keyboard.
+    const std::vector<int> seen = opened();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), eventWatch), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), uinputWatch), seen.end());
+    EXPECT_EQ(run.first, Report(State::failed));
+}
+
+TEST_F(KeyHelperBoundaryTest, TheHelperRefusesOutsideItsCallersActiveSession)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> arrange;
+    } cases[] = {
+        { "the session is not in front", [this] { addSession(testUser, false); } },
+        { "the session in front is another user's", [this] { addSession(testUser + 1, true); } },
+        { "no session",
+            [this] {
+                ASSERT_TRUE(bus.addMethod(logind, logindPath, managerInterface,
+                    QStringLiteral("GetSessionByPID"), QStringLiteral("u"), QStringLiteral("o"),
+                    QStringLiteral("raise dbus.exceptions.DBusException('none', "
+                                   "name='org.freedesktop.login1.NoSessionForPID')")));
+            } },
+        { "no logind", [this] { bus.stopMock(logind); } },
+    };
+    for (const auto& c : cases) {
+        bus.stopMock(logind);
+        ASSERT_TRUE(bus.startTemplate(QStringLiteral("logind"), logind)) << bus.error().toStdString();
+        c.arrange();
+        const HelperRun run = runHelper();
+        EXPECT_EQ(run.first, Report(State::refused)) << c.what << ", status " << run.status;
+        EXPECT_TRUE(opened().empty()) << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "KeyHelper/LogindSessionGate.h"
+
+#include "KeyHelper/KeyHelper.h"
+#include "Simulated/SimulatedKeyDevices.h"
+#include "UniqueFd.h"
+#include "common/PrivateBus.h"
+
+#include <QDBusMessage>
+#include <array>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Lumivane;
+using namespace Lumivane::KeyHelperProtocol;
+using namespace Lumivane::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString logind = QStringLiteral("org.freedesktop.login1");
+const QString logindPath = QStringLiteral("/org/freedesktop/login1");
+const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/c1");
+
+// logind mocked on a private bus that stands for the system bus of this process.
+class LogindSessionGateTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const QString missing = PrivateBus::missingTools(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        ASSERT_TRUE(bus.start()) << bus.error().toStdString();
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toUtf8().constData(), 1);
+        ASSERT_TRUE(bus.startTemplate(QStringLiteral("logind"), logind)) << bus.error().toStdString();
+    }
+
+    void TearDown() override { ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS"); }
+
+    void addSession(uint uid, bool active)
+    {
+        ASSERT_EQ(
+            bus.mockCall(logind, logindPath, QStringLiteral("AddSession"),
+                   { QStringLiteral("c1"), QStringLiteral("seat0"), uid, QStringLiteral("tester"), active })
+                .type(),
+            QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(bus.addMethod(logind, logindPath, managerInterface, QStringLiteral("GetSessionByPID"),
+            QStringLiteral("u"), QStringLiteral("o"), QStringLiteral("ret = '%1'").arg(sessionPath)));
+    }
+
+    void setActive(bool active)
+    {
+        EXPECT_EQ(bus.mockCall(logind, sessionPath, QStringLiteral("UpdateProperties"),
+                         { QStringLiteral("org.freedesktop.login1.Session"),
+                             QVariantMap { { QStringLiteral("Active"), active } } })
+                      .type(),
+            QDBusMessage::ReplyMessage);
+    }
+
+    // Waits until the gate says it may have changed, and takes the change.
+    static bool changed(SessionGate& gate)
+    {
+        while (!gate.consumeChanges()) {
+            pollfd fd { gate.changesFd(), POLLIN, 0 };
+            if (fd.fd < 0 || TEMP_FAILURE_RETRY(::poll(&fd, 1, 10000)) != 1)
+                return false;
+        }
+        return true;
+    }
+
+    PrivateBus bus;
+};
+
+TEST_F(LogindSessionGateTest, FollowsItsSessionToTheFrontAndAway)
+{
+    addSession(::getuid(), true);
+    LogindSessionGate gate;
+    EXPECT_EQ(gate.isActive(), true);
+    setActive(false);
+    ASSERT_TRUE(changed(gate));
+    EXPECT_EQ(gate.isActive(), false);
+    setActive(true);
+    ASSERT_TRUE(changed(gate));
+    EXPECT_EQ(gate.isActive(), true);
+}
+
+TEST_F(LogindSessionGateTest, AChangeReadWhileAskingIsStillReported)
+{
+    addSession(::getuid(), true);
+    LogindSessionGate gate;
+    ASSERT_EQ(gate.isActive(), true);
+    ASSERT_FALSE(gate.consumeChanges());
+    // The change's signal reaches the gate before the answer to the next question, which reads both.
+    setActive(false);
+    EXPECT_EQ(gate.isActive(), false);
+    // The socket has nothing left to read, yet the change is taken.
+    pollfd fd { gate.changesFd(), POLLIN, 0 };
+    EXPECT_EQ(::poll(&fd, 1, 0), 0);
+    EXPECT_TRUE(gate.consumeChanges());
+    EXPECT_FALSE(gate.consumeChanges());
+}
+
+TEST_F(LogindSessionGateTest, AnotherUsersSessionIsNone)
+{
+    addSession(::getuid() + 1, true);
+    LogindSessionGate gate;
+    EXPECT_EQ(gate.isActive(), std::nullopt);
+    EXPECT_EQ(gate.changesFd(), -1);
+}
+
+TEST_F(LogindSessionGateTest, NoSessionForTheProcessIsNone)
+{
+    ASSERT_TRUE(bus.addMethod(logind, logindPath, managerInterface, QStringLiteral("GetSessionByPID"),
+        QStringLiteral("u"), QStringLiteral("o"),
+        QStringLiteral("raise dbus.exceptions.DBusException('no session', "
+                       "name='org.freedesktop.login1.NoSessionForPID')")));
+    LogindSessionGate gate;
+    EXPECT_EQ(gate.isActive(), std::nullopt);
+}
+
+TEST_F(LogindSessionGateTest, ALoginManagerThatGoesSaysNothingIsInFront)
+{
+    addSession(::getuid(), true);
+    LogindSessionGate gate;
+    ASSERT_EQ(gate.isActive(), true);
+    bus.stopMock(logind);
+    // The name leaving the bus is a change; asked again, nobody answers.
+    EXPECT_NE(gate.isActive(), true);
+}
+
+TEST_F(LogindSessionGateTest, TheHelperLetsGoWhileItsSessionIsAwayAndTakesBackWhenItReturns)
+{
+    addSession(::getuid(), true);
+    LogindSessionGate gate;
+    SimulatedKeyDevices devices;
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    std::array<int, 2> ends {};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()), 0);
+    UniqueFd caller(ends[0]);
+    const UniqueFd helperEnd(ends[1]);
+    KeyHelper helper(devices, gate, helperEnd.get());
+    const Record claims = encode(Request(Claims { allKeys, 0 }));
+    ASSERT_EQ(::send(caller.get(), claims.data(), claims.size(), MSG_NOSIGNAL), ssize_t(claims.size()));
+    std::thread running([&] { helper.run(); });
+    const auto nextReport = [&]() -> std::optional<Report> {
+        pollfd fd { caller.get(), POLLIN, 0 };
+        Record record {};
+        if (TEMP_FAILURE_RETRY(::poll(&fd, 1, 10000)) != 1
+            || TEMP_FAILURE_RETRY(::recv(caller.get(), record.data(), record.size(), 0)) <= 0)
+            return std::nullopt;
+        return decodeReport(record);
+    };
+    // The keyboards are grabbed on the helper's reader thread, after it has reported.
+    const auto held = [&] {
+        for (int polls = 0; polls < 10000 && !media.isHeld(); ++polls)
+            std::this_thread::sleep_for(1ms);
+        return media.isHeld();
+    };
+
+    EXPECT_EQ(nextReport(), Report(State::holding));
+    EXPECT_TRUE(held());
+    setActive(false);
+    EXPECT_EQ(nextReport(), Report(State::waiting));
+    EXPECT_FALSE(media.isHeld());
+    EXPECT_EQ(media.openHandles(), 0);
+    EXPECT_EQ(devices.sinksAlive(), 0);
+    setActive(true);
+    EXPECT_EQ(nextReport(), Report(State::holding));
+    EXPECT_TRUE(held());
+    EXPECT_EQ(devices.sinksAlive(), 1);
+
+    caller.reset();
+    running.join();
+    EXPECT_FALSE(media.isHeld());
+    EXPECT_EQ(media.openHandles(), 0);
+    EXPECT_EQ(devices.sinksAlive(), 0);
+}
+
+} // namespace
