@@ -19,6 +19,9 @@
 namespace Lumivane {
 namespace {
 
+constexpr KeyCombo takenByTheDesktop { 0, KeyCombo::control | KeyCombo::option };
+constexpr KeyCombo free { 11, KeyCombo::control | KeyCombo::option };
+
 // The Keys pane's own file over its model, in a window whose Escape shortcut counts.
 class KeysPaneViewTest : public Testing::SettingsModelFixture
 {
@@ -69,7 +72,14 @@ protected:
 
     std::optional<Testing::QtWarnings> warnings;
     SavedToast toast { platform.virtualClock() };
-    KeysPane pane { model, toast, platform, platform.virtualClock(), notifications, recorder, {} };
+    // The desktop claims one combination.
+    KeysPane pane { model, toast, platform, platform.virtualClock(), notifications, recorder,
+        { .conflicts = { .desktopUse
+              = [](const KeyCombo& combo) -> std::optional<ShortcutConflict::DesktopUse> {
+            if (combo != takenByTheDesktop)
+                return std::nullopt;
+            return ShortcutConflict::DesktopUse { QStringLiteral("GNOME"), QStringLiteral("Lock screen") };
+        } } } };
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
     QQuickItem* page = nullptr;
@@ -109,6 +119,30 @@ TEST_F(KeysPaneViewTest, AClickOnTheRecorderListensAndItsKeysReachNothingElse)
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreOf(second));
         EXPECT_FALSE(pane.recording());
     }
+    EXPECT_TRUE(Testing::QtWarnings::list().isEmpty())
+        << Testing::QtWarnings::list().join(u'\n').toStdString();
+}
+
+TEST_F(KeysPaneViewTest, ARefusedShortcutShowsItsReasonWhileTheRecorderListens)
+{
+    auto* const problem = window->findChild<QQuickItem*>(QStringLiteral("shortcutProblem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_FALSE(problem->isVisible());
+
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreOf(QStringLiteral("shortcutRecorder")));
+    ASSERT_TRUE(pane.recording());
+    pane.record(takenByTheDesktop);
+    EXPECT_TRUE(pane.recording());
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->property("text").toString(),
+        QStringLiteral("GNOME already uses ") + takenByTheDesktop.display()
+            + QStringLiteral(" for Lock screen. Press another."));
+
+    // A free one is stored and the reason goes.
+    pane.record(free);
+    EXPECT_FALSE(pane.recording());
+    EXPECT_FALSE(problem->isVisible());
+    EXPECT_EQ(model.settings().darkModeShortcut, free);
     EXPECT_TRUE(Testing::QtWarnings::list().isEmpty())
         << Testing::QtWarnings::list().join(u'\n').toStdString();
 }

@@ -104,5 +104,23 @@ TEST(PermissionFormTest, HowTheLastRunEndedIsShown)
     EXPECT_TRUE(PermissionForm::of(facts).manual);
 }
 
+TEST(PermissionFormTest, ANewRunHidesHowTheLastOneEnded)
+{
+    for (const Outcome outcome :
+        { Outcome::dismissed, Outcome::refused, Outcome::failed, Outcome::couldNotStart }) {
+        SCOPED_TRACE(int(outcome));
+        PermissionForm::Facts facts;
+        facts.asked = true;
+        facts.running = true;
+        facts.lastRun = InputAccessHelper::Result { outcome, 127, QStringLiteral("no") };
+        const PermissionForm form = PermissionForm::of(facts);
+        EXPECT_EQ(form.runNote, QString());
+        EXPECT_FALSE(form.runNoteWarns);
+        EXPECT_FALSE(form.manual);
+        EXPECT_EQ(form.allowLabel, QStringLiteral("Asking…"));
+        EXPECT_FALSE(form.allowEnabled);
+    }
+}
+
 } // namespace
 } // namespace Lumivane
