@@ -1,8 +1,10 @@
 #include "Welcome/WelcomeWindow.h"
 
 #include "Deck/Appearance.h"
+#include "Deck/CopiedFlag.h"
 #include "Welcome/WelcomeFixture.h"
 #include "common/QtWarnings.h"
+#include "common/RunUntil.h"
 
 #include <QJsonObject>
 #include <QQmlEngine>
@@ -51,7 +53,7 @@ protected:
             .notifications = notifications,
             .keepPlace = [this](QWindow*) { ++kept; },
             .openURL = [this](const QUrl& url) { said.append(url.toString()); },
-            .copyText = {},
+            .copyText = [this](const QString& text) { copied.append(text); },
             .helper = InputAccessHelper(location, runner(), stillSafe) });
     }
 
@@ -89,6 +91,7 @@ protected:
     QQmlEngine engine;
     std::unique_ptr<WelcomeWindow> owner;
     int kept = 0;
+    QStringList copied;
 };
 
 TEST_F(WelcomeWindowTest, ASecondShowKeepsOneWindowAndRecordsOnce)
@@ -169,6 +172,42 @@ TEST_F(WelcomeWindowTest, EveryPageDrawsInBothSchemesWithoutWarnings)
             owner.reset();
         }
     }
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
+}
+
+TEST_F(WelcomeWindowTest, ShowCommandsAndCopyAnswerEveryPress)
+{
+    platform.virtualClock().setAutoAdvance(false);
+    platform.simulatedInputAccess().setGranted(false);
+    // No helper offered: the commands show from the start.
+    location.protectedHelper = false;
+    makeOwner();
+    owner->show(WelcomePage::permission, {});
+    ASSERT_NE(owner->window(), nullptr);
+    Testing::drainEvents();
+    QQuickItem* const commands = named(QStringLiteral("commandsText"));
+    ASSERT_NE(commands, nullptr);
+    ASSERT_TRUE(commands->isVisible());
+    EXPECT_EQ(commands->property("selectedText").toString(), QString());
+
+    // Show Commands with the commands on the page selects them.
+    QQuickItem* const show = named(QStringLiteral("showCommandsButton"));
+    ASSERT_NE(show, nullptr);
+    QTest::mouseClick(owner->window(), Qt::LeftButton, {},
+        show->mapToScene(QPointF(show->width() / 2, show->height() / 2)).toPoint());
+    Testing::drainEvents();
+    EXPECT_EQ(commands->property("selectedText").toString(), owner->view()->commands());
+
+    QQuickItem* const copy = named(QStringLiteral("copyCommandsButton"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->property("text").toString(), QStringLiteral("Copy"));
+    QMetaObject::invokeMethod(copy, "clicked");
+    Testing::drainEvents();
+    EXPECT_EQ(copied, QStringList { owner->view()->commands() });
+    EXPECT_EQ(copy->property("text").toString(), QStringLiteral("Copied"));
+    platform.virtualClock().advance(CopiedFlag::holdTime);
+    ASSERT_TRUE(
+        Testing::runUntil([&] { return copy->property("text").toString() == QStringLiteral("Copy"); }));
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
 }
 

@@ -1,4 +1,4 @@
-#include "Welcome/PermissionForm.h"
+#include "Settings/PermissionForm.h"
 
 #include <gtest/gtest.h>
 
