@@ -193,7 +193,7 @@ QString WelcomeView::found() const
 QVariantList WelcomeView::cards() const
 {
     QVariantList cards;
-    for (const TryItCard& card : TryItCard::of(m_model.rows())) {
+    for (const TryItCard& card : TryItCard::of(m_model.rows(), m_model.settings())) {
         cards.append(QVariantMap {
             { QStringLiteral("key"), card.key },
             { QStringLiteral("title"), card.title },

@@ -36,6 +36,7 @@ class WelcomeView final : public QObject
     Q_PROPERTY(QString kicker READ kicker NOTIFY pageChanged)
     Q_PROPERTY(QVariantList railRows READ railRows NOTIFY pageChanged)
     Q_PROPERTY(QVariantList footerButtons READ footerButtons NOTIFY pageChanged)
+    Q_PROPERTY(QStringList footerLabels READ footerLabels CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
     Q_PROPERTY(QUrl mark READ mark CONSTANT)
     Q_PROPERTY(Lumivane::SavedToast* saved READ saved CONSTANT)
@@ -86,6 +87,7 @@ public:
     QString kicker() const { return WelcomeSteps::kicker(m_page); }
     QVariantList railRows() const;
     QVariantList footerButtons() const;
+    static QStringList footerLabels() { return WelcomeSteps::footerLabels(); }
     QVariantMap texts() const;
     QUrl mark() const;
     SavedToast* saved() { return &m_saved; }
