@@ -228,6 +228,9 @@ int main(int argc, char* argv[])
             [&delegate] {
                 delegate.run({ AppCommand::Does::toggleDarkMode, {} });
             },
+        .inputAccessHelper
+        = InputAccessHelper(InputAccessHelper::locate(), InputAccessHelper::processRunner()),
+        .copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
         .presets =
             [makePresets = PresetsPane::maker(delegate.model(), platform->clock()), &shownPresets](
                 SettingsView& view) {

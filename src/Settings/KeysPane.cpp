@@ -47,7 +47,15 @@ KeysPane::KeysPane(AppModel& model, SavedToast& toast, Platform& platform, Clock
           m_services.grabKeyboard ? m_services.grabKeyboard
                                   : KeyCapture::GrabKeyboard(&KeyboardGrab::forWindow))
     , m_pinnedMenu(clock)
+    , m_access({ .platform = platform,
+          .clock = clock,
+          .recorder = recorder,
+          .helper = m_services.inputAccessHelper.value_or(InputAccessHelper({}, {})),
+          .copyText = m_services.copyText })
 {
+    connect(&m_access, &InputAccessRequest::changed, this, &KeysPane::accessChanged);
+    connect(&m_access, &InputAccessRequest::ran, this, &KeysPane::refreshGrant);
+    connect(this, &KeysPane::grantedChanged, this, &KeysPane::accessChanged);
     m_pinnedMenu.setTitle(QStringLiteral("Display the keys change"));
     refreshMenu();
 
@@ -197,18 +205,25 @@ void KeysPane::followGrant()
 
 void KeysPane::askForAccessibility()
 {
-    m_recorder.record(QStringLiteral("accessibility-requested"),
-        { { QStringLiteral("from"), QStringLiteral("keys-pane") } });
+    const FlightRecorder::Fields from { { QStringLiteral("from"), QStringLiteral("keys-pane") } };
     // A moment first, so that what the request shows comes after this click has been handled.
-    startTask(this, [platform = &m_platform, clock = &m_clock]() -> QCoro::Task<> {
-        co_await clock->sleep(std::chrono::milliseconds(200));
-        AccessibilityGrant::request(*platform);
-    });
+    const auto afterAMoment = [this](std::function<void()> action) {
+        startTask(this, [clock = &m_clock, action = std::move(action)]() -> QCoro::Task<> {
+            co_await clock->sleep(std::chrono::milliseconds(200));
+            action();
+        });
+    };
+    if (m_access.helperState() == InputAccessHelper::State::ready) {
+        m_access.ask(from, afterAMoment);
+        return;
+    }
+    m_recorder.record(QStringLiteral("accessibility-requested"), from);
+    afterAMoment([platform = &m_platform] { AccessibilityGrant::request(*platform); });
 }
 
 void KeysPane::openGrantHelp()
 {
-    AccessibilityGrant::openSettings(m_platform);
+    m_access.showCommands();
 }
 
 void KeysPane::setDarkModeShortcutOn(bool on)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InputAccessHelper.h"
+#include "InputAccessRequest.h"
 #include "KeyCapture.h"
 #include "LumivaneCore/KeyCombo.h"
 #include "PaneModel.h"
@@ -36,6 +38,9 @@ class KeysPane final : public PaneModel
     Q_PROPERTY(bool interceptMediaKeys READ interceptMediaKeys NOTIFY settingsChanged)
     Q_PROPERTY(bool granted READ granted NOTIFY grantedChanged)
     Q_PROPERTY(QString grantNote READ grantNote CONSTANT)
+    // What the grant's buttons offer: the helper, else the commands.
+    Q_PROPERTY(QVariantMap access READ access NOTIFY accessChanged)
+    Q_PROPERTY(Lumivane::InputAccessRequest* inputAccess READ inputAccess CONSTANT)
     // The dark-mode shortcut.
     Q_PROPERTY(QString darkModeCaption READ darkModeCaption CONSTANT)
     Q_PROPERTY(bool darkModeShortcutOn READ darkModeShortcutOn NOTIFY settingsChanged)
@@ -65,6 +70,10 @@ public:
         std::function<void()> toggleDarkMode = {};
         // The keyboard grab while the recorder listens with the grant.
         KeyCapture::GrabKeyboard grabKeyboard = {};
+        // The helper that gives input access with the user's password; without one, none is offered
+        // and the pane shows the commands.
+        std::optional<InputAccessHelper> inputAccessHelper = {};
+        std::function<void(const QString&)> copyText = {};
     };
 
     // The platform holds the input-access grant; the clock times the menus and the wait before the
@@ -81,6 +90,8 @@ public:
     bool interceptMediaKeys() const;
     bool granted() const { return m_granted; }
     static QString grantNote();
+    QVariantMap access() const { return m_access.formMap(m_granted); }
+    InputAccessRequest* inputAccess() { return &m_access; }
     bool isRechecking() const { return m_recheck.isActive(); }
 
     static QString darkModeCaption();
@@ -104,7 +115,9 @@ public:
     Q_INVOKABLE void setInterceptMediaKeys(bool on);
     // Reads the grant again; only a grant that arrived is announced.
     Q_INVOKABLE void refreshGrant();
+    // Runs the helper where it is offered; otherwise asks the platform, which says where the rule is.
     Q_INVOKABLE void askForAccessibility();
+    // Shows the commands that give the access by hand.
     Q_INVOKABLE void openGrantHelp();
 
     Q_INVOKABLE void setDarkModeShortcutOn(bool on);
@@ -124,6 +137,7 @@ public:
 Q_SIGNALS:
     void settingsChanged();
     void grantedChanged();
+    void accessChanged();
     void recordingChanged();
 
 private:
@@ -146,6 +160,7 @@ private:
     QTimer m_recheck;
     KeyCapture m_capture;
     VanesMenu m_pinnedMenu;
+    InputAccessRequest m_access;
 };
 
 } // namespace Lumivane

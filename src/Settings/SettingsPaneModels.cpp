@@ -42,8 +42,10 @@ SettingsView::PaneModels make(Services services)
             return new KeysPane(services.model, view->saved(), services.platform, services.clock,
                 services.notifications ? *services.notifications : Notifications::shared(),
                 services.recorder ? *services.recorder : FlightRecorder::shared(),
-                KeysPane::Services {
-                    .conflicts = services.conflicts, .toggleDarkMode = services.toggleDarkMode },
+                KeysPane::Services { .conflicts = services.conflicts,
+                    .toggleDarkMode = services.toggleDarkMode,
+                    .inputAccessHelper = services.inputAccessHelper,
+                    .copyText = services.copyText },
                 view);
         case SettingsPane::displays:
             return new DisplaysPane(services.model, view->saved(), view);

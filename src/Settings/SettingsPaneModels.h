@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InputAccessHelper.h"
 #include "SettingsView.h"
 #include "ShortcutConflict.h"
 
@@ -34,6 +35,9 @@ struct Services
     ShortcutConflict::Sources conflicts = {};
     // Flips the desktop between light and dark.
     std::function<void()> toggleDarkMode = {};
+    // The Keys pane's way to input access, and the clipboard for its commands.
+    std::optional<InputAccessHelper> inputAccessHelper = {};
+    std::function<void(const QString&)> copyText = {};
     // Makes the Presets pane's model for the view, which owns it; without it the pane has none.
     std::function<PaneModel*(SettingsView& view)> presets = {};
 };

@@ -1,12 +1,26 @@
 #include "TryItCard.h"
 
 #include "Deck/InlineMarkdown.h"
+#include "Panel/DisplayCardLayout.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace Lumivane {
 
-QList<TryItCard> TryItCard::of(const std::vector<DisplayRow>& rows)
+namespace {
+
+// A remedy without its sentence that advises dimming in software.
+QString withoutDimmingAdvice(QString remedy)
+{
+    static const QRegularExpression advice(QStringLiteral("\\s*[^.]*")
+        + QRegularExpression::escape(DisplayCardLayout::dimInSoftwareTitle()) + QStringLiteral("[^.]*\\."));
+    return remedy.remove(advice).trimmed();
+}
+
+} // namespace
+
+QList<TryItCard> TryItCard::of(const std::vector<DisplayRow>& rows, const LumivaneSettings& settings)
 {
     QList<TryItCard> cards;
     for (const DisplayRow& row : rows) {
@@ -22,7 +36,9 @@ QList<TryItCard> TryItCard::of(const std::vector<DisplayRow>& rows)
             card.contrast = row.contrast;
             card.volume = row.volume;
         } else if (row.capability.remedy) {
-            card.remedy = InlineMarkdown::toStyledText(*row.capability.remedy);
+            const bool dimmed = settings.settings(row.id()).allowSoftwareDimming;
+            card.remedy = InlineMarkdown::toStyledText(
+                dimmed ? withoutDimmingAdvice(*row.capability.remedy) : *row.capability.remedy);
         }
         cards.append(card);
     }

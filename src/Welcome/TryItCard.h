@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppModel/DisplayRow.h"
+#include "LumivaneCore/LumivaneSettings.h"
 
 #include <QList>
 #include <QString>
@@ -28,8 +29,8 @@ struct TryItCard
 
     friend bool operator==(const TryItCard&, const TryItCard&) = default;
 
-    // One card per row, in the model's order.
-    static QList<TryItCard> of(const std::vector<DisplayRow>& rows);
+    // One card per row, in the model's order; the settings say which displays are dimmed in software.
+    static QList<TryItCard> of(const std::vector<DisplayRow>& rows, const LumivaneSettings& settings);
     // "Check Displays Again" under the cards: some display takes no commands.
     static bool checkAgainBelow(const std::vector<DisplayRow>& rows);
 };

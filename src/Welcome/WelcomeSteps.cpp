@@ -50,6 +50,18 @@ bool WelcomeSteps::isPassed(WelcomePage row, WelcomePage current)
     return position(row) < position(current);
 }
 
+QStringList WelcomeSteps::footerLabels()
+{
+    QStringList labels;
+    for (const WelcomePage page : pages) {
+        for (const Button& button : footer(page)) {
+            if (!labels.contains(button.label))
+                labels.append(button.label);
+        }
+    }
+    return labels;
+}
+
 QList<WelcomeSteps::Button> WelcomeSteps::footer(WelcomePage page)
 {
     const Button back { QStringLiteral("Back"), QStringLiteral("secondary"), Action::back, false };

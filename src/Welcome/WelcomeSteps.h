@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -49,6 +50,8 @@ struct Button
 
 // Left to right: Back where there is a page before, then the middle and the right-hand buttons.
 QList<Button> footer(WelcomePage page);
+// The labels of every page's footer, each once.
+QStringList footerLabels();
 // The page Back or Next leads to; none for the buttons that close the walkthrough.
 std::optional<WelcomePage> target(WelcomePage current, Action action);
 

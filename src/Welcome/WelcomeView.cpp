@@ -11,14 +11,12 @@
 #include "Panel/AppStatus.h"
 #include "Panel/LevelSliderDrag.h"
 #include "Panel/MenuBarMark.h"
-#include "Platform/KeyHelperInstall.h"
 #include "Platform/Platform.h"
 #include "Platform/SessionEvents.h"
 #include "Platform/StartTask.h"
 #include "TryItCard.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QPointer>
 #include <chrono>
 
@@ -48,14 +46,20 @@ WelcomeView::WelcomeView(
     , m_clock(services.clock)
     , m_recorder(services.recorder)
     , m_notifications(services.notifications)
-    , m_helper(std::move(helper))
     , m_hooks(std::move(hooks))
     , m_page(start)
     , m_saved(services.clock)
     , m_granted(AccessibilityGrant::isGranted(services.platform))
+    , m_access({ .platform = services.platform,
+          .clock = services.clock,
+          .recorder = services.recorder,
+          .helper = std::move(helper),
+          .copyText = m_hooks.copyText })
     , m_recheck(services.clock, std::chrono::seconds(1), [this] { refreshGrant(); })
 {
     m_recheck.setMissing(!m_granted);
+    connect(&m_access, &InputAccessRequest::changed, this, &WelcomeView::permissionChanged);
+    connect(&m_access, &InputAccessRequest::ran, this, &WelcomeView::refreshGrant);
     connect(&m_model, &AppModel::rowsChanged, this, &WelcomeView::displaysChanged);
     connect(&m_model, &AppModel::settingsChanged, this, &WelcomeView::displaysChanged);
     connect(&m_platform.sessionEvents(), &SessionEvents::woke, &m_recheck, &PermissionRecheck::resumed);
@@ -189,7 +193,7 @@ QString WelcomeView::found() const
 QVariantList WelcomeView::cards() const
 {
     QVariantList cards;
-    for (const TryItCard& card : TryItCard::of(m_model.rows())) {
+    for (const TryItCard& card : TryItCard::of(m_model.rows(), m_model.settings())) {
         cards.append(QVariantMap {
             { QStringLiteral("key"), card.key },
             { QStringLiteral("title"), card.title },
@@ -210,62 +214,6 @@ QVariantList WelcomeView::cards() const
 bool WelcomeView::checkAgainBelow() const
 {
     return TryItCard::checkAgainBelow(m_model.rows());
-}
-
-PermissionForm WelcomeView::permissionForm() const
-{
-    return PermissionForm::of({ .granted = m_granted,
-        .asked = m_asked,
-        .helper = m_helper.state(),
-        .commandsAsked = m_commandsAsked,
-        .running = m_running,
-        .lastRun = m_lastRun });
-}
-
-QVariantMap WelcomeView::permission() const
-{
-    const PermissionForm form = permissionForm();
-    return {
-        { QStringLiteral("pillGranted"), form.pillGranted },
-        { QStringLiteral("grantedLine"), form.grantedLine },
-        { QStringLiteral("buttons"), form.buttons },
-        { QStringLiteral("allowEnabled"), form.allowEnabled },
-        { QStringLiteral("allowLabel"), form.allowLabel },
-        { QStringLiteral("helperNote"), form.helperNote },
-        { QStringLiteral("note"), form.note },
-        { QStringLiteral("stubborn"), form.stubborn },
-        { QStringLiteral("manual"), form.manual },
-        { QStringLiteral("runNote"), form.runNote },
-        { QStringLiteral("runNoteWarns"), form.runNoteWarns },
-    };
-}
-
-QString WelcomeView::commands() const
-{
-    QString rule = AccessibilityGrant::settingsURL(m_platform).toLocalFile();
-    if (rule.isEmpty())
-        rule = QStringLiteral("packaging/") + AccessibilityGrant::paneName();
-    // Quoted for the shell the user pastes into; a path holding a quote is left to the user.
-    if (rule.contains(QLatin1Char(' ')))
-        rule = QLatin1Char('\'') + rule + QLatin1Char('\'');
-    QString helper = KeyHelperInstall::shippedProgram();
-    if (helper.isEmpty())
-        helper = QStringLiteral("lumivane-key-helper");
-    if (helper.contains(QLatin1Char(' ')))
-        helper = QLatin1Char('\'') + helper + QLatin1Char('\'');
-    const QString installed = KeyHelperInstall::installedProgram();
-    const QString group = KeyHelperInstall::group();
-    return QStringLiteral("sudo groupadd --system -f %1\n"
-                          "sudo install -d -m 0755 %2\n"
-                          "sudo install -o root -g %1 -m 2755 %3 %4\n")
-               .arg(group, QFileInfo(installed).path(), helper, installed)
-        + QStringLiteral("sudo modprobe uinput\n"
-                         "echo uinput | sudo tee /etc/modules-load.d/uinput.conf\n"
-                         "sudo cp ")
-        + rule
-        + QStringLiteral(" /etc/udev/rules.d/\n"
-                         "sudo udevadm control --reload\n"
-                         "sudo udevadm trigger --subsystem-match=input --subsystem-match=misc");
 }
 
 void WelcomeView::appear()
@@ -334,48 +282,17 @@ void WelcomeView::refreshGrant()
 
 void WelcomeView::askForInputAccess()
 {
-    if (m_helper.state() != InputAccessHelper::State::ready || m_running)
-        return;
-    m_asked = true;
-    m_running = true;
-    m_lastRun.reset();
-    Q_EMIT permissionChanged();
-    m_recorder.record(QStringLiteral("accessibility-requested"));
-    const auto run = [self = QPointer<WelcomeView>(this)] {
-        if (self)
-            self->runHelper();
-    };
-    if (m_hooks.stepAside)
-        m_hooks.stepAside(run);
-    else
-        run();
-}
-
-void WelcomeView::runHelper()
-{
-    startTask(this, [self = QPointer<WelcomeView>(this), helper = m_helper]() -> QCoro::Task<> {
-        const InputAccessHelper::Result result = co_await helper.run();
-        if (!self)
-            co_return;
-        self->m_running = false;
-        self->m_lastRun = result;
-        Q_EMIT self->permissionChanged();
-        self->refreshGrant();
-    });
+    m_access.ask({}, m_hooks.stepAside);
 }
 
 void WelcomeView::showCommands()
 {
-    if (m_commandsAsked)
-        return;
-    m_commandsAsked = true;
-    Q_EMIT permissionChanged();
+    m_access.showCommands();
 }
 
 void WelcomeView::copyCommands()
 {
-    if (m_hooks.copyText)
-        m_hooks.copyText(commands());
+    m_access.copyCommands();
 }
 
 void WelcomeView::quitAndReopen()

@@ -2,11 +2,12 @@
 
 #include "AppModel/PermissionRecheck.h"
 #include "Deck/SavedToast.h"
-#include "InputAccessHelper.h"
 #include "LumivaneCore/LoginItem.h"
 #include "LumivaneCore/WelcomePage.h"
 #include "Panel/LevelSliderDrag.h"
-#include "PermissionForm.h"
+#include "Settings/InputAccessHelper.h"
+#include "Settings/InputAccessRequest.h"
+#include "Settings/PermissionForm.h"
 #include "WelcomeSteps.h"
 
 #include <QObject>
@@ -35,6 +36,7 @@ class WelcomeView final : public QObject
     Q_PROPERTY(QString kicker READ kicker NOTIFY pageChanged)
     Q_PROPERTY(QVariantList railRows READ railRows NOTIFY pageChanged)
     Q_PROPERTY(QVariantList footerButtons READ footerButtons NOTIFY pageChanged)
+    Q_PROPERTY(QStringList footerLabels READ footerLabels CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
     Q_PROPERTY(QUrl mark READ mark CONSTANT)
     Q_PROPERTY(Lumivane::SavedToast* saved READ saved CONSTANT)
@@ -47,6 +49,7 @@ class WelcomeView final : public QObject
     Q_PROPERTY(bool asked READ asked NOTIFY permissionChanged)
     Q_PROPERTY(QVariantMap permission READ permission NOTIFY permissionChanged)
     Q_PROPERTY(QString commands READ commands CONSTANT)
+    Q_PROPERTY(Lumivane::InputAccessRequest* inputAccess READ inputAccess CONSTANT)
     Q_PROPERTY(bool loginOn READ loginOn NOTIFY loginChanged)
     Q_PROPERTY(bool loginBlocked READ loginBlocked NOTIFY loginChanged)
     Q_PROPERTY(QString loginError READ loginError NOTIFY loginChanged)
@@ -84,6 +87,7 @@ public:
     QString kicker() const { return WelcomeSteps::kicker(m_page); }
     QVariantList railRows() const;
     QVariantList footerButtons() const;
+    static QStringList footerLabels() { return WelcomeSteps::footerLabels(); }
     QVariantMap texts() const;
     QUrl mark() const;
     SavedToast* saved() { return &m_saved; }
@@ -95,10 +99,11 @@ public:
     bool checkAgainBelow() const;
 
     bool granted() const { return m_granted; }
-    bool asked() const { return m_asked; }
-    PermissionForm permissionForm() const;
-    QVariantMap permission() const;
-    QString commands() const;
+    bool asked() const { return m_access.asked(); }
+    PermissionForm permissionForm() const { return m_access.form(m_granted); }
+    QVariantMap permission() const { return m_access.formMap(m_granted); }
+    QString commands() const { return m_access.commands(); }
+    InputAccessRequest* inputAccess() { return &m_access; }
     const PermissionRecheck& recheck() const { return m_recheck; }
 
     LoginItem::Status loginStatus() const { return m_loginStatus; }
@@ -134,22 +139,16 @@ Q_SIGNALS:
     void loginChanged();
 
 private:
-    void runHelper();
-
     AppModel& m_model;
     Platform& m_platform;
     Clock& m_clock;
     FlightRecorder& m_recorder;
     Notifications& m_notifications;
-    const InputAccessHelper m_helper;
     const Hooks m_hooks;
     WelcomePage m_page;
     SavedToast m_saved;
     bool m_granted;
-    bool m_asked = false;
-    bool m_commandsAsked = false;
-    bool m_running = false;
-    std::optional<InputAccessHelper::Result> m_lastRun;
+    InputAccessRequest m_access;
     PermissionRecheck m_recheck;
     LoginItem::Status m_loginStatus = LoginItem::Status::disabled;
     std::optional<QString> m_loginError;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InputAccessHelper.h"
+#include "Settings/InputAccessHelper.h"
 #include "LumivaneCore/WelcomePage.h"
 #include "WelcomeView.h"
 

@@ -1,12 +1,16 @@
 #include "Welcome/WelcomeWindow.h"
 
 #include "Deck/Appearance.h"
+#include "Deck/CopiedFlag.h"
 #include "Welcome/WelcomeFixture.h"
 #include "common/QtWarnings.h"
+#include "common/RunUntil.h"
 
 #include <QJsonObject>
+#include <QMap>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSet>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -51,7 +55,7 @@ protected:
             .notifications = notifications,
             .keepPlace = [this](QWindow*) { ++kept; },
             .openURL = [this](const QUrl& url) { said.append(url.toString()); },
-            .copyText = {},
+            .copyText = [this](const QString& text) { copied.append(text); },
             .helper = InputAccessHelper(location, runner(), stillSafe) });
     }
 
@@ -89,6 +93,7 @@ protected:
     QQmlEngine engine;
     std::unique_ptr<WelcomeWindow> owner;
     int kept = 0;
+    QStringList copied;
 };
 
 TEST_F(WelcomeWindowTest, ASecondShowKeepsOneWindowAndRecordsOnce)
@@ -170,6 +175,103 @@ TEST_F(WelcomeWindowTest, EveryPageDrawsInBothSchemesWithoutWarnings)
         }
     }
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
+}
+
+TEST_F(WelcomeWindowTest, ShowCommandsAndCopyAnswerEveryPress)
+{
+    platform.virtualClock().setAutoAdvance(false);
+    platform.simulatedInputAccess().setGranted(false);
+    // No helper offered: the commands show from the start.
+    location.protectedHelper = false;
+    makeOwner();
+    owner->show(WelcomePage::permission, {});
+    ASSERT_NE(owner->window(), nullptr);
+    Testing::drainEvents();
+    QQuickItem* const commands = named(QStringLiteral("commandsText"));
+    ASSERT_NE(commands, nullptr);
+    ASSERT_TRUE(commands->isVisible());
+    EXPECT_EQ(commands->property("selectedText").toString(), QString());
+
+    // Show Commands with the commands on the page selects them.
+    QQuickItem* const show = named(QStringLiteral("showCommandsButton"));
+    ASSERT_NE(show, nullptr);
+    QTest::mouseClick(owner->window(), Qt::LeftButton, {},
+        show->mapToScene(QPointF(show->width() / 2, show->height() / 2)).toPoint());
+    Testing::drainEvents();
+    EXPECT_EQ(commands->property("selectedText").toString(), owner->view()->commands());
+
+    QQuickItem* const copy = named(QStringLiteral("copyCommandsButton"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->property("text").toString(), QStringLiteral("Copy"));
+    QMetaObject::invokeMethod(copy, "clicked");
+    Testing::drainEvents();
+    EXPECT_EQ(copied, QStringList { owner->view()->commands() });
+    EXPECT_EQ(copy->property("text").toString(), QStringLiteral("Copied"));
+    platform.virtualClock().advance(CopiedFlag::holdTime);
+    ASSERT_TRUE(
+        Testing::runUntil([&] { return copy->property("text").toString() == QStringLiteral("Copy"); }));
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
+}
+
+TEST_F(WelcomeWindowTest, EachPageOpensAtItsTop)
+{
+    setScene(Scene::withStuck);
+    platform.simulatedInputAccess().setGranted(false);
+    // No helper: the commands make the permission page taller than the window.
+    location.protectedHelper = false;
+    makeOwner();
+    owner->show(WelcomePage::permission, {});
+    ASSERT_NE(owner->window(), nullptr);
+    Testing::drainEvents();
+    QQuickItem* const scroll = named(QStringLiteral("welcomeScroll"));
+    ASSERT_NE(scroll, nullptr);
+    auto* const flick = scroll->property("flickable").value<QQuickItem*>();
+    ASSERT_NE(flick, nullptr);
+    const auto top = [flick] { return flick->property("originY").toReal(); };
+    for (const WelcomePage next : { WelcomePage::tryIt, WelcomePage::done, WelcomePage::permission }) {
+        SCOPED_TRACE(qPrintable(rawValue(next)));
+        const qreal bottom = flick->property("contentHeight").toReal() - flick->height() + top();
+        ASSERT_GT(bottom, top());
+        flick->setProperty("contentY", bottom);
+        Testing::drainEvents();
+        ASSERT_EQ(flick->property("contentY").toReal(), bottom);
+        owner->view()->setPage(next);
+        Testing::drainEvents();
+        EXPECT_EQ(flick->property("contentY").toReal(), top());
+        if (next == WelcomePage::done)
+            owner->view()->setPage(WelcomePage::tryIt);
+        Testing::drainEvents();
+    }
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
+}
+
+TEST_F(WelcomeWindowTest, TheFooterButtonsKeepOneWidthOnEveryVisit)
+{
+    makeOwner();
+    owner->show(WelcomePage::welcome, {});
+    ASSERT_NE(owner->window(), nullptr);
+    Testing::drainEvents();
+    // The width of each label's button, as first seen.
+    QMap<QString, qreal> widths;
+    const auto look = [&](int visit) {
+        for (const WelcomeSteps::Button& button : WelcomeSteps::footer(owner->view()->page())) {
+            QQuickItem* const item = named(QStringLiteral("footer-") + button.label);
+            ASSERT_NE(item, nullptr) << qPrintable(button.label);
+            if (visit == 0 && !widths.contains(button.label))
+                widths.insert(button.label, item->width());
+            EXPECT_EQ(item->width(), widths.value(button.label))
+                << qPrintable(button.label) << " on visit " << visit;
+        }
+    };
+    for (const int visit : { 0, 1 }) {
+        for (const WelcomePage page : WelcomeSteps::pages) {
+            owner->view()->setPage(page);
+            Testing::drainEvents();
+            look(visit);
+        }
+    }
+    // One width for all of them.
+    EXPECT_EQ(QSet<qreal>(widths.begin(), widths.end()).size(), 1);
 }
 
 TEST_F(WelcomeWindowTest, ThePermissionPageShowsWhatItsFormSays)

@@ -77,13 +77,16 @@ Column {
                 spacing: 12
 
                 VanesButton {
+                    objectName: "allowInputAccess"
                     dark: root.dark
                     kind: "primary"
-                    text: "Allow Input Access"
+                    text: root.pane.access.allowLabel
+                    enabled: root.pane.access.allowEnabled
                     equalWidth: grantWidth
                     onClicked: root.pane.askForAccessibility()
                 }
                 VanesButton {
+                    objectName: "howToAllow"
                     dark: root.dark
                     kind: "secondary"
                     text: "How to Allow"
@@ -94,9 +97,35 @@ Column {
         }
 
         Note {
+            objectName: "helperNote"
+            visible: root.pane.interceptMediaKeys && !root.pane.granted && root.pane.access.helperNote !== ""
+            dark: root.dark
+            text: root.pane.access.helperNote
+        }
+        Note {
             visible: root.pane.interceptMediaKeys && !root.pane.granted
             dark: root.dark
             text: root.pane.grantNote
+        }
+        Note {
+            objectName: "runNote"
+            visible: root.pane.interceptMediaKeys && root.pane.access.runNote !== ""
+            dark: root.dark
+            tone: root.pane.access.runNoteWarns ? "warn" : "quiet"
+            text: root.pane.access.runNote
+        }
+
+        CardRule {
+            visible: commands.visible
+            dark: root.dark
+        }
+        InputAccessCommands {
+            id: commands
+            objectName: "commandsBlock"
+            width: parent.width
+            visible: root.pane.interceptMediaKeys && !root.pane.granted && root.pane.access.manual
+            dark: root.dark
+            access: root.pane.inputAccess
         }
     }
 

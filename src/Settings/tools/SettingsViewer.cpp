@@ -13,6 +13,7 @@
 #include "Settings/SettingsWindowHost.h"
 #include "Settings/UpdateHooks.h"
 
+#include <QClipboard>
 #include <QCommandLineParser>
 #include <QCoroTask>
 #include <QDir>
@@ -141,6 +142,8 @@ int main(int argc, char** argv)
         QStringLiteral("room-light"), QStringLiteral("Follow the room's light from the start."));
     const QCommandLineOption granted(
         QStringLiteral("granted"), QStringLiteral("The keyboard's input access is allowed."));
+    const QCommandLineOption noHelper(QStringLiteral("no-helper"),
+        QStringLiteral("No helper gives input access here: the Keys pane shows the commands."));
     const QCommandLineOption recording(
         QStringLiteral("recording"), QStringLiteral("The shortcut recorder listens."));
     const QCommandLineOption conflict(QStringLiteral("conflict"),
@@ -162,7 +165,7 @@ int main(int argc, char** argv)
                        "not-served."),
         QStringLiteral("state"));
     parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight,
-        granted, recording, conflict, pinned, deleteQuestion, location, sunForm, offset, updateState });
+        granted, noHelper, recording, conflict, pinned, deleteQuestion, location, sunForm, offset, updateState });
     parser.process(app);
 
     const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
@@ -266,6 +269,16 @@ int main(int argc, char** argv)
                   return std::nullopt;
               return ShortcutConflict::DesktopUse { QStringLiteral("GNOME"), QStringLiteral("Lock screen") };
           } },
+        // A helper that answers at once, as one the user gave the password to.
+        .inputAccessHelper = InputAccessHelper(
+            { parser.isSet(noHelper) ? QString()
+                                     : QStringLiteral("/usr/libexec/lumivane/lumivane-input-access"),
+                QStringLiteral("/usr/bin/pkexec"), true },
+            [](QString, QStringList) -> QCoro::Task<InputAccessHelper::ProcessResult> {
+                co_return InputAccessHelper::ProcessResult { true, 0, {} };
+            },
+            [](const QString&) { return true; }),
+        .copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
         .presets = PresetsPane::maker(model, platform.clock()) }));
     if (parser.isSet(scroll))
         host.setScrollTo(parser.value(scroll));

@@ -87,46 +87,12 @@ Column {
         }
 
         CardRule { visible: manual.visible }
-        Column {
+        InputAccessCommands {
             id: manual
             objectName: "manualBlock"
             width: parent.width
-            spacing: 8
             visible: root.form.manual
-
-            Text {
-                width: parent.width
-                text: "By hand, in a terminal:"
-                textFormat: Text.PlainText
-                font: Deck.bodyMedium
-                color: root.colors.ink
-            }
-            Rectangle {
-                width: parent.width
-                height: commandsText.height + 16
-                color: root.colors.well
-                border.width: 1
-                border.color: root.colors.hairline
-
-                TextEdit {
-                    id: commandsText
-                    objectName: "commandsText"
-                    x: 8
-                    y: 8
-                    width: parent.width - 16
-                    text: root.view.commands
-                    font: Deck.monoSmall
-                    color: root.colors.ink
-                    wrapMode: TextEdit.Wrap
-                    readOnly: true
-                    selectByMouse: true
-                }
-            }
-            VanesButton {
-                objectName: "copyCommandsButton"
-                text: "Copy"
-                onClicked: root.view.copyCommands()
-            }
+            access: root.view.inputAccess
         }
 
         CardRule { visible: stubborn.visible }

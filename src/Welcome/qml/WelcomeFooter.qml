@@ -22,6 +22,18 @@ Rectangle {
 
     EqualWidthGroup { id: footerWidth }
 
+    // Every label of every page is measured from the start, so that the buttons keep one width
+    // wherever the walkthrough goes.
+    Repeater {
+        model: footer.view.footerLabels
+        delegate: VanesButton {
+            required property string modelData
+            visible: false
+            text: modelData
+            equalWidth: footerWidth
+        }
+    }
+
     Row {
         x: 26
         anchors.verticalCenter: parent.verticalCenter

@@ -78,6 +78,8 @@ Window {
                     x: 26
                     y: 4
                     width: parent.width - 52
+                    // Each page opens at its top, wherever the one before was scrolled to.
+                    onLoaded: scroll.flickable.contentY = scroll.flickable.originY
                     sourceComponent: {
                         switch (window.view.page) {
                         case "permission": return permissionPage

@@ -1,4 +1,4 @@
-#include "Welcome/PermissionForm.h"
+#include "Settings/PermissionForm.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +102,24 @@ TEST(PermissionFormTest, HowTheLastRunEndedIsShown)
     facts.running = false;
     facts.commandsAsked = true;
     EXPECT_TRUE(PermissionForm::of(facts).manual);
+}
+
+TEST(PermissionFormTest, ANewRunHidesHowTheLastOneEnded)
+{
+    for (const Outcome outcome :
+        { Outcome::dismissed, Outcome::refused, Outcome::failed, Outcome::couldNotStart }) {
+        SCOPED_TRACE(int(outcome));
+        PermissionForm::Facts facts;
+        facts.asked = true;
+        facts.running = true;
+        facts.lastRun = InputAccessHelper::Result { outcome, 127, QStringLiteral("no") };
+        const PermissionForm form = PermissionForm::of(facts);
+        EXPECT_EQ(form.runNote, QString());
+        EXPECT_FALSE(form.runNoteWarns);
+        EXPECT_FALSE(form.manual);
+        EXPECT_EQ(form.allowLabel, QStringLiteral("Asking…"));
+        EXPECT_FALSE(form.allowEnabled);
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "Welcome/InputAccessHelper.h"
+#include "Settings/InputAccessHelper.h"
 
 #include <QCoroTask>
 #include <QDir>
