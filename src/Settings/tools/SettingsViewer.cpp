@@ -164,8 +164,9 @@ int main(int argc, char** argv)
         QStringLiteral("The About pane's update rows: never, checking, uptodate, available, failed or "
                        "not-served."),
         QStringLiteral("state"));
-    parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight,
-        granted, noHelper, recording, conflict, pinned, deleteQuestion, location, sunForm, offset, updateState });
+    parser.addOptions(
+        { paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight, granted,
+            noHelper, recording, conflict, pinned, deleteQuestion, location, sunForm, offset, updateState });
     parser.process(app);
 
     const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
