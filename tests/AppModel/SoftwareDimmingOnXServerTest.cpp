@@ -47,7 +47,7 @@ public:
     InputAccess& inputAccess() override { return m_simulated.inputAccess(); }
     LoginItemService& loginItems() override { return m_simulated.loginItems(); }
     SessionEvents& sessionEvents() override { return m_simulated.sessionEvents(); }
-    KeyDevices& keyDevices() override { return m_simulated.keyDevices(); }
+    KeyHelperLauncher& keyHelper() override { return m_simulated.keyHelper(); }
     PointerPosition& pointerPosition() override { return m_simulated.pointerPosition(); }
     GlobalHotKeys& hotKeys() override { return m_simulated.hotKeys(); }
     DarkModeSwitch& darkModeSwitch() override { return m_simulated.darkModeSwitch(); }
