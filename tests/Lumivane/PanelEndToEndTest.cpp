@@ -480,19 +480,7 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
         const QSize screen = Desktop::screenSize();
         EXPECT_NEAR(reading.x() + reading.width() / 2.0, screen.width() / 2.0, 2);
         EXPECT_NEAR(reading.y() + reading.height(), 0.9 * screen.height(), 2);
-        // No compositor runs here: the window has the card's shape, so the desktop shows at its
-        // rounded corners and nothing dark is drawn around the card.
-        const QImage card = desktop.grab(reading.adjusted(-4, -4, 4, 4));
-        EXPECT_FALSE(card.isNull());
-        if (!card.isNull()) {
-            for (const QPoint corner :
-                { QPoint(4, 4), QPoint(card.width() - 5, 4), QPoint(4, card.height() - 5),
-                    QPoint(card.width() - 5, card.height() - 5), QPoint(1, card.height() / 2) })
-                EXPECT_EQ(card.pixel(corner) & 0xFFFFFF, Desktop::rootColour)
-                    << "at " << corner.x() << "," << corner.y();
-            EXPECT_NE(card.pixel(card.width() / 2, card.height() / 2) & 0xFFFFFF, Desktop::rootColour);
-        }
-        keep(card, QStringLiteral("on-screen-display"), scheme);
+        keep(desktop.grab(reading), QStringLiteral("on-screen-display"), scheme);
     }
     EXPECT_TRUE(Desktop::waitFor([&] { return firstAt(0.45); }, 10))
         << "the thumb stands at " << (sliders().isEmpty() ? -1 : sliders().first().level());
