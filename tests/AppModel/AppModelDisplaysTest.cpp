@@ -8,10 +8,6 @@ namespace {
 
 using DisplaysTest = AppModelTest;
 
-constexpr std::uint16_t modelA = 0xA001;
-constexpr std::uint16_t modelB = 0xB002;
-constexpr std::uint16_t modelC = 0xC003;
-
 // A display whose port has no monitor link: unreachable.
 void addUnlinked(SimulatedPlatform& platform, std::uint32_t number, std::uint16_t model)
 {

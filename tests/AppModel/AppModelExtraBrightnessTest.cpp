@@ -5,8 +5,6 @@ namespace {
 
 using ExtraBrightnessTest = AppModelTest;
 
-constexpr std::uint16_t modelA = 0xA001;
-
 TEST_F(ExtraBrightnessTest, TheGainIsWrittenOnceRemovedWhenOffAndForgottenWhenUnplugged)
 {
     addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Studio XDR"));

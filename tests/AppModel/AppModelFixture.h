@@ -40,6 +40,11 @@ QT_END_NAMESPACE
 
 namespace Lumivane::Testing {
 
+// The product codes of the simulated monitors the tests add.
+inline constexpr std::uint16_t modelA = 0xA001;
+inline constexpr std::uint16_t modelB = 0xB002;
+inline constexpr std::uint16_t modelC = 0xC003;
+
 using namespace std::chrono_literals;
 
 // An on-screen display that remembers what it was asked to show.

@@ -3,8 +3,6 @@
 namespace Lumivane::Testing {
 namespace {
 
-constexpr std::uint16_t modelA = 0xA001;
-
 using InputsTest = AppModelTest;
 
 TEST_F(InputsTest, TheFirstLoadReadsAndSavesLaterOnesUseTheSettingsAndAskAgainReadsAgain)

@@ -3,10 +3,6 @@
 namespace Lumivane::Testing {
 namespace {
 
-constexpr std::uint16_t modelA = 0xA001;
-constexpr std::uint16_t modelB = 0xB002;
-constexpr std::uint16_t modelC = 0xC003;
-
 struct TargetCase
 {
     const char* name;

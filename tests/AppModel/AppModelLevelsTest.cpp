@@ -8,9 +8,6 @@ namespace {
 using State = Capability::State;
 using LevelsTest = AppModelTest;
 
-constexpr std::uint16_t modelA = 0xA001;
-constexpr std::uint16_t modelB = 0xB002;
-constexpr std::uint16_t modelC = 0xC003;
 constexpr std::uint16_t modelD = 0xD004;
 constexpr std::uint32_t panel = 10;
 

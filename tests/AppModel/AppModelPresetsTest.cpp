@@ -7,9 +7,6 @@ namespace {
 
 using PresetsTest = AppModelTest;
 
-constexpr std::uint16_t modelA = 0xA001;
-constexpr std::uint16_t modelB = 0xB002;
-
 Preset preset(const QString& name, std::map<QString, PresetValues> values, std::optional<double> volume = {})
 {
     return { QUuid::createUuid(), name, QStringLiteral("sun.max"), std::move(values), volume, std::nullopt,

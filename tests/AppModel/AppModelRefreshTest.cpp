@@ -6,9 +6,6 @@ namespace {
 using State = Capability::State;
 using RefreshTest = AppModelTest;
 
-constexpr std::uint16_t modelA = 0xA001;
-constexpr std::uint16_t modelB = 0xB002;
-
 std::vector<QString> names(const std::vector<DisplayRow>& rows)
 {
     std::vector<QString> found;

@@ -5,9 +5,6 @@ namespace {
 
 using RoomLightTest = AppModelTest;
 
-constexpr std::uint16_t modelA = 0xA001;
-constexpr std::uint16_t modelB = 0xB002;
-
 TEST_F(RoomLightTest, TheFirstReadingIsTakenRawAndOffsetsAreAdded)
 {
     addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));

@@ -5,9 +5,6 @@
 namespace Lumivane::Testing {
 namespace {
 
-constexpr std::uint16_t modelA = 0xA001;
-constexpr std::uint16_t modelB = 0xB002;
-
 using WakeTest = AppModelTest;
 
 TEST_F(WakeTest, WithRestoreOffNothingHappens)

@@ -5,6 +5,7 @@
 
 #include "KeyHelper/KeyHelperProtocol.h"
 #include "UniqueFd.h"
+#include "common/Login1Names.h"
 #include "common/PrivateBus.h"
 
 #include <QDBusMessage>
@@ -37,9 +38,9 @@ using namespace Lumivane::Testing;
 
 namespace {
 
-const QString logind = QStringLiteral("org.freedesktop.login1");
-const QString logindPath = QStringLiteral("/org/freedesktop/login1");
-const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+using Lumivane::Testing::logind;
+using Lumivane::Testing::logindPath;
+using Lumivane::Testing::managerInterface;
 // A group nobody on the machine has: permissions are checked by number.
 constexpr gid_t inputGroup = 48612;
 

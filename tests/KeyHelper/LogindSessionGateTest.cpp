@@ -3,6 +3,7 @@
 #include "KeyHelper/KeyHelper.h"
 #include "Simulated/SimulatedKeyDevices.h"
 #include "UniqueFd.h"
+#include "common/Login1Names.h"
 #include "common/PrivateBus.h"
 
 #include <QDBusMessage>
@@ -21,9 +22,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString logind = QStringLiteral("org.freedesktop.login1");
-const QString logindPath = QStringLiteral("/org/freedesktop/login1");
-const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+using Lumivane::Testing::logind;
+using Lumivane::Testing::logindPath;
+using Lumivane::Testing::managerInterface;
 const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/c1");
 
 // logind mocked on a private bus that stands for the system bus of this process.

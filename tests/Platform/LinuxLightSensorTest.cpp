@@ -3,6 +3,7 @@
 #include "Platform/Linux/IioLightClient.h"
 #include "Platform/Linux/SensorProxyLightClient.h"
 #include "SysfsTree.h"
+#include "common/Login1Names.h"
 #include "common/PrivateBus.h"
 
 #include <QDBusArgument>
@@ -17,9 +18,9 @@ namespace {
 
 const QString proxy = QStringLiteral("net.hadess.SensorProxy");
 const QString proxyPath = QStringLiteral("/net/hadess/SensorProxy");
-const QString logind = QStringLiteral("org.freedesktop.login1");
-const QString logindPath = QStringLiteral("/org/freedesktop/login1");
-const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+using Lumivane::Testing::logind;
+using Lumivane::Testing::logindPath;
+using Lumivane::Testing::managerInterface;
 
 QDBusConnection noBus()
 {

@@ -1,5 +1,6 @@
 #include "Platform/Linux/LinuxSessionEvents.h"
 
+#include "common/Login1Names.h"
 #include "common/PrivateBus.h"
 #include "common/RunUntil.h"
 
@@ -12,9 +13,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString logind = QStringLiteral("org.freedesktop.login1");
-const QString logindPath = QStringLiteral("/org/freedesktop/login1");
-const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+using Lumivane::Testing::logind;
+using Lumivane::Testing::logindPath;
+using Lumivane::Testing::managerInterface;
 const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 const QString gnomeSaver = QStringLiteral("org.gnome.ScreenSaver");
 const QString gnomeSaverPath = QStringLiteral("/org/gnome/ScreenSaver");

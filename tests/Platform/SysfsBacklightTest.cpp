@@ -3,6 +3,7 @@
 #include "Platform/Linux/DrmDisplayID.h"
 #include "Platform/Linux/UeventMonitor.h"
 #include "SysfsTree.h"
+#include "common/Login1Names.h"
 #include "common/PrivateBus.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ const QString externalConnector = gpu + QStringLiteral("card0-DP-1");
 constexpr std::uint32_t panelID = 77;
 constexpr std::uint32_t externalID = 78;
 
-const QString logind = QStringLiteral("org.freedesktop.login1");
+using Lumivane::Testing::logind;
 const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/auto");
 const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 

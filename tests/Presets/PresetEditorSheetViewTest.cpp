@@ -16,7 +16,7 @@ namespace {
 
 using namespace Testing;
 
-QStringList& qmlWarnings = QtWarnings::list();
+using Testing::qmlWarnings;
 
 class PresetEditorSheetViewTest : public PresetEditorScene
 {

@@ -19,9 +19,9 @@
 namespace Lumivane {
 namespace {
 
-QStringList& qmlWarnings = Testing::QtWarnings::list();
+using Testing::qmlWarnings;
 // Made for each test, so that it reports only what that test caused.
-std::optional<Testing::QtWarnings> warningsRecorder;
+using Testing::warningsRecorder;
 
 Preset preset(const QString& name, const QString& symbol)
 {

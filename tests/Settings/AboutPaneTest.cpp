@@ -29,9 +29,9 @@
 namespace Lumivane {
 namespace {
 
-QStringList& qmlWarnings = Testing::QtWarnings::list();
+using Testing::qmlWarnings;
 // Made for each test, so that it reports only what that test caused.
-std::optional<Testing::QtWarnings> warningsRecorder;
+using Testing::warningsRecorder;
 
 // The update machinery as the hooks see it, with every call written down.
 struct FakeUpdater

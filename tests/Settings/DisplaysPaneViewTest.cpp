@@ -29,8 +29,8 @@
 namespace Lumivane {
 namespace {
 
-QStringList& qmlWarnings = Testing::QtWarnings::list();
-std::optional<Testing::QtWarnings> warningsRecorder;
+using Testing::qmlWarnings;
+using Testing::warningsRecorder;
 
 class DisplaysPaneViewTest : public Testing::SettingsModelFixture
 {

@@ -28,9 +28,9 @@
 namespace Lumivane {
 namespace {
 
-QStringList& qmlWarnings = Testing::QtWarnings::list();
+using Testing::qmlWarnings;
 // Made for each test, so that it reports only what that test caused.
-std::optional<Testing::QtWarnings> warningsRecorder;
+using Testing::warningsRecorder;
 
 // A window around one view, with the view's required object handed in as `target`.
 QByteArray windowAround(const QByteArray& view)

@@ -37,9 +37,9 @@
 namespace Lumivane {
 namespace {
 
-QStringList& qmlWarnings = Testing::QtWarnings::list();
+using Testing::qmlWarnings;
 // Made for each test, so that it reports only what that test caused.
-std::optional<Testing::QtWarnings> warningsRecorder;
+using Testing::warningsRecorder;
 
 // The first item of that name under the window's content, the page guide's included (items made by a
 // Repeater have no QObject parent, so findChild misses them).

@@ -19,7 +19,7 @@
 namespace Lumivane {
 namespace {
 
-QStringList& qmlWarnings = Testing::QtWarnings::list();
+using Testing::qmlWarnings;
 
 class WelcomeWindowTest : public Testing::WelcomeFixture
 {

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
 
 namespace Lumivane::Testing {
 
@@ -38,5 +39,9 @@ private:
 
     static inline QtMessageHandler s_previous = nullptr;
 };
+
+// The recorder a view test keeps from its SetUp to its TearDown, and what it recorded.
+inline std::optional<QtWarnings> warningsRecorder;
+inline QStringList& qmlWarnings = QtWarnings::list();
 
 } // namespace Lumivane::Testing

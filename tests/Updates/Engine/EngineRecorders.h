@@ -3,20 +3,13 @@
 #include "Updates/Engine/UpdateEngineDelegate.h"
 #include "Updates/Engine/UpdateUserDriver.h"
 #include "Updates/Engine/VersionComparison.h"
+#include "Updates/Printers.h"
 
 #include <QStringList>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <vector>
-
-QT_BEGIN_NAMESPACE
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace Lumivane::Testing {
 
