@@ -1,5 +1,6 @@
 #include "SettingsWindowHost.h"
 
+#include "AboutPane.h"
 #include "AppModel/AppModel.h"
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/LogLock.h"
@@ -8,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScreen>
+#include <QShortcut>
 
 namespace Lumivane {
 
@@ -85,6 +87,14 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
         frame.moveCenter(screen->availableGeometry().center());
         window->setPosition(frame.topLeft());
     }
+    // The application's keys that the panel shows work here too: Ctrl+, keeps this window, Ctrl+Q quits.
+    auto* keep = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,"), QKeySequence::PortableText), window);
+    connect(keep, &QShortcut::activated, window, [window] {
+        window->raise();
+        window->requestActivate();
+    });
+    auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q"), QKeySequence::PortableText), window);
+    connect(quit, &QShortcut::activated, this, &SettingsWindowHost::quitRequested);
     if (m_keepPlace)
         m_keepPlace(window);
     connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
@@ -100,6 +110,24 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
     window->raise();
     window->requestActivate();
     emit opened(window);
+}
+
+AboutPane* SettingsWindowHost::openAbout()
+{
+    open(SettingsPane::about);
+    return m_view ? qobject_cast<AboutPane*>(m_view->currentModel()) : nullptr;
+}
+
+void SettingsWindowHost::showUnopenedPage(const QUrl& address)
+{
+    if (AboutPane* about = openAbout())
+        about->showUnopenedPage(address);
+}
+
+void SettingsWindowHost::showUnopenedFolder()
+{
+    if (AboutPane* about = openAbout())
+        about->showUnopenedFolder();
 }
 
 void SettingsWindowHost::release()
