@@ -9,7 +9,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScreen>
-#include <QShortcut>
 
 namespace Lumivane {
 
@@ -87,14 +86,7 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
         frame.moveCenter(screen->availableGeometry().center());
         window->setPosition(frame.topLeft());
     }
-    // The application's keys that the panel shows work here too: Ctrl+, keeps this window, Ctrl+Q quits.
-    auto* keep = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,"), QKeySequence::PortableText), window);
-    connect(keep, &QShortcut::activated, window, [window] {
-        window->raise();
-        window->requestActivate();
-    });
-    auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q"), QKeySequence::PortableText), window);
-    connect(quit, &QShortcut::activated, this, &SettingsWindowHost::quitRequested);
+    connect(view, &SettingsView::quitRequested, this, &SettingsWindowHost::quitRequested);
     if (m_keepPlace)
         m_keepPlace(window);
     connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
