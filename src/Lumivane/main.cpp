@@ -11,6 +11,7 @@
 #include "LegacyIdentity.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/Branding.h"
+#include "LumivaneCore/ExternalOpen.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/LumivanePaths.h"
@@ -19,6 +20,7 @@
 #include "LumivaneCore/WindowPlaces.h"
 #include "Panel/MenuPanelWindow.h"
 #include "Panel/OnScreenDisplayWindow.h"
+#include "Panel/PanelSupportFolder.h"
 #include "Panel/SoundViewFeed.h"
 #include "Panel/SoundViewModel.h"
 #include "Platform/Clock.h"
@@ -212,6 +214,9 @@ int main(int argc, char* argv[])
         delegate.model(), platform->clock(), services.logLock);
     settings.setSound(&sound);
     settings.setScrollTo(options.settingsScroll);
+    // Ctrl+Q in Settings quits as the tray's Quit does.
+    QObject::connect(&settings, &SettingsWindowHost::quitRequested, &delegate,
+        [&delegate] { delegate.run(commandFor(MenuCommand::quit)); });
     // The Presets pane on show, if any: its editor keeps its draft only in memory.
     QPointer<PresetsPane> shownPresets;
     // The panes that keep a model of their own get it here while they are shown.
@@ -324,9 +329,16 @@ int main(int argc, char* argv[])
             appearance.fix(*options.darkAppearance);
         appearance.apply(delegate.model().settings().appearance);
     };
-    hooks.openWebsite = [] { QDesktopServices::openUrl(Branding::siteURL()); };
-    hooks.revealSupportFolder
-        = [] { QDesktopServices::openUrl(QUrl::fromLocalFile(LumivanePaths::support())); };
+    // Where nothing on the computer takes the page or the folder, Settings says where it is.
+    hooks.openWebsite = [&settings] {
+        ExternalOpen::open(
+            Branding::siteURL(), &settings, [&settings] { settings.showUnopenedPage(Branding::siteURL()); });
+    };
+    hooks.revealSupportFolder = [&settings] {
+        PanelSupportFolder::reveal(LumivanePaths::support(), &settings, [&settings](const QUrl& folder) {
+            ExternalOpen::open(folder, &settings, [&settings] { settings.showUnopenedFolder(); });
+        });
+    };
     hooks.showMenuForReview = [&tray] { tray.openPanel(); };
 
     ReportHttpClient reportClient(product.extraCertificates);
@@ -389,6 +401,8 @@ int main(int argc, char* argv[])
             [&delegate](MenuCommand command) { delegate.run(commandFor(command)); });
         QObject::connect(panel.get(), &MenuPanelWindow::urlRequested, &delegate,
             [&delegate](const QUrl& url) { delegate.openURLs({ url.toString() }); });
+        QObject::connect(panel.get(), &MenuPanelWindow::revealRequested, &delegate,
+            [&delegate] { delegate.run(commandFor(MenuCommand::revealSupportFolder)); });
         QObject::connect(&panel->viewModel(), &PanelViewModel::keysGrantArrived, &delegate,
             [] { Notifications::shared().post(Notifications::accessibilityChanged); });
         return *panel;

@@ -3,7 +3,6 @@
 #include "LumivaneCore/KeyCombo.h"
 #include "MenuFooter.h"
 #include "MenuPanelPlacement.h"
-#include "PanelSupportFolder.h"
 #include "SoundViewModel.h"
 
 #include <QGuiApplication>
@@ -44,8 +43,7 @@ MenuPanelWindow::MenuPanelWindow(AppModel& model, PanelHooks hooks, QObject* par
     connect(m_viewModel.get(), &PanelViewModel::closeRequested, this, &MenuPanelWindow::hide);
     connect(m_viewModel.get(), &PanelViewModel::commandRequested, this, &MenuPanelWindow::commandRequested);
     connect(m_viewModel.get(), &PanelViewModel::urlRequested, this, &MenuPanelWindow::urlRequested);
-    connect(m_viewModel.get(), &PanelViewModel::revealRequested, this,
-        [this](const QString& folder) { PanelSupportFolder::reveal(folder, this); });
+    connect(m_viewModel.get(), &PanelViewModel::revealRequested, this, &MenuPanelWindow::revealRequested);
 
     // The panel grows and shrinks with its content; it stays against its anchor.
     connect(m_view.get(), &QQuickView::heightChanged, this, [this] {

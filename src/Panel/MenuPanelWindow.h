@@ -50,6 +50,8 @@ Q_SIGNALS:
     void commandRequested(Lumivane::MenuCommand command);
     // A link of the application's own scheme ("lumivane:"), for the application to open in-process.
     void urlRequested(const QUrl& url);
+    // The support folder, for the application to show in the file manager.
+    void revealRequested(const QString& folder);
     void shown();
     void hidden();
 

@@ -4,12 +4,12 @@
 #include "Deck/SavedToast.h"
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/Build.h"
+#include "LumivaneCore/ExternalOpen.h"
 #include "LumivaneCore/LumivanePaths.h"
 #include "LumivaneCore/PlatformWords.h"
 #include "Panel/PanelSupportFolder.h"
 #include "Settings/LastCheckLine.h"
 
-#include <QDesktopServices>
 #include <QDir>
 
 namespace Lumivane {
@@ -23,7 +23,7 @@ AboutPane::Services applicationServices()
         .home = QDir::homePath(),
         .now = [] { return QDateTime::currentDateTime(); },
         .locale = QLocale(),
-        .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+        .openUrl = {},
         .reveal = {},
     };
 }
@@ -42,8 +42,17 @@ AboutPane::AboutPane(AppModel& model, SavedToast& toast, Services services, QObj
     , m_supportFolder(abbreviatedHome(LumivanePaths::support(), m_services.home))
     , m_reportSending(model.settings().reportSendingAllowed)
 {
+    if (!m_services.openUrl) {
+        m_services.openUrl = [this](const QUrl& url, std::function<void()> failed) {
+            ExternalOpen::open(url, this, std::move(failed));
+        };
+    }
     if (!m_services.reveal) {
-        m_services.reveal = [this](const QString& folder) { PanelSupportFolder::reveal(folder, this); };
+        m_services.reveal = [this](const QString& folder, std::function<void()> failed) {
+            PanelSupportFolder::reveal(folder, this, [this, failed = std::move(failed)](const QUrl& url) {
+                ExternalOpen::open(url, this, failed);
+            });
+        };
     }
     connect(&m_model, &AppModel::settingsChanged, this, [this] {
         const bool reportSending = m_model.settings().reportSendingAllowed;
@@ -53,6 +62,8 @@ AboutPane::AboutPane(AppModel& model, SavedToast& toast, Services services, QObj
         Q_EMIT privacyStatementChanged();
     });
     connect(&m_model, &AppModel::updateStatusChanged, this, &AboutPane::statusChanged);
+    // Whether the copy may update itself decides which switches take a change.
+    connect(&m_model, &AppModel::updateStatusChanged, this, &AboutPane::switchesChanged);
 }
 
 void AboutPane::appear()
@@ -170,19 +181,51 @@ QString AboutPane::cannotUpdateNote() const
                           "Install it under your home folder and open it again.");
 }
 
-void AboutPane::openSite() const
+void AboutPane::openSite()
 {
-    m_services.openUrl(Branding::siteURL());
+    openPage(Branding::siteURL(), QStringLiteral("product"));
 }
 
-void AboutPane::openMaker() const
+void AboutPane::openMaker()
 {
-    m_services.openUrl(Branding::makerURL());
+    openPage(Branding::makerURL(), QStringLiteral("product"));
 }
 
 void AboutPane::revealSupportFolder()
 {
-    m_services.reveal(LumivanePaths::support());
+    setUnopened({});
+    m_services.reveal(LumivanePaths::support(), [this] { showUnopenedFolder(); });
+}
+
+void AboutPane::openPage(const QUrl& address, const QString& card)
+{
+    setUnopened({});
+    m_services.openUrl(address, [this, address, card] { setUnopened(unopenedPage(address, card)); });
+}
+
+void AboutPane::showUnopenedPage(const QUrl& address)
+{
+    setUnopened(unopenedPage(address, QStringLiteral("product")));
+}
+
+AboutPane::Unopened AboutPane::unopenedPage(const QUrl& address, const QString& card)
+{
+    return { card, QStringLiteral("Nothing on this computer opened the page. Its address:"),
+        address.toString(QUrl::FullyEncoded) };
+}
+
+void AboutPane::showUnopenedFolder()
+{
+    setUnopened({ QStringLiteral("data"), QStringLiteral("No file manager showed the folder. It is here:"),
+        QDir::toNativeSeparators(LumivanePaths::support()) });
+}
+
+void AboutPane::setUnopened(Unopened unopened)
+{
+    if (unopened == m_unopened)
+        return;
+    m_unopened = std::move(unopened);
+    Q_EMIT unopenedChanged();
 }
 
 void AboutPane::checkNow() const
@@ -191,11 +234,11 @@ void AboutPane::checkNow() const
         m_services.hooks->checkNow();
 }
 
-void AboutPane::openReleaseNotes() const
+void AboutPane::openReleaseNotes()
 {
     const QString version = offeredVersion();
     if (!version.isEmpty())
-        m_services.openUrl(releaseNotesURL(version));
+        openPage(releaseNotesURL(version), QStringLiteral("updates"));
 }
 
 void AboutPane::install() const
@@ -207,7 +250,7 @@ void AboutPane::install() const
 void AboutPane::setAutomaticChecks(bool on)
 {
     if (m_services.hooks)
-        changeSwitch(true, m_automaticChecks, on, m_services.hooks->setAutomaticChecks);
+        changeSwitch(checksSwitchEnabled(), m_automaticChecks, on, m_services.hooks->setAutomaticChecks);
 }
 
 void AboutPane::setAutomaticDownloads(bool on)

@@ -29,6 +29,9 @@ class AboutPane : public PaneModel
     Q_PROPERTY(QString makerLink READ makerLink CONSTANT)
     Q_PROPERTY(QString supportFolder READ supportFolder CONSTANT)
     Q_PROPERTY(QString revealTitle READ revealTitle CONSTANT)
+    Q_PROPERTY(QString unopenedCard READ unopenedCard NOTIFY unopenedChanged)
+    Q_PROPERTY(QString unopenedNote READ unopenedNote NOTIFY unopenedChanged)
+    Q_PROPERTY(QString unopened READ unopened NOTIFY unopenedChanged)
     Q_PROPERTY(bool hasUpdates READ hasUpdates CONSTANT)
     Q_PROPERTY(QString statusSymbol READ statusSymbol NOTIFY statusChanged)
     Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY statusChanged)
@@ -42,6 +45,7 @@ class AboutPane : public PaneModel
     Q_PROPERTY(bool automaticChecks READ automaticChecks NOTIFY switchesChanged)
     Q_PROPERTY(bool automaticDownloads READ automaticDownloads NOTIFY switchesChanged)
     Q_PROPERTY(bool automaticInstalls READ automaticInstalls NOTIFY switchesChanged)
+    Q_PROPERTY(bool checksSwitchEnabled READ checksSwitchEnabled NOTIFY switchesChanged)
     Q_PROPERTY(bool downloadsSwitchEnabled READ downloadsSwitchEnabled NOTIFY switchesChanged)
     Q_PROPERTY(bool installsSwitchEnabled READ installsSwitchEnabled NOTIFY switchesChanged)
 
@@ -55,10 +59,10 @@ public:
         QString home;
         std::function<QDateTime()> now;
         QLocale locale;
-        // Opens a web address in the user's browser.
-        std::function<void(const QUrl&)> openUrl;
-        // Shows a folder in the file manager.
-        std::function<void(const QString&)> reveal;
+        // Opens a web address in the user's browser; calls `failed` when nothing took it.
+        std::function<void(const QUrl&, std::function<void()> failed)> openUrl;
+        // Shows a folder in the file manager; calls `failed` when nothing showed it.
+        std::function<void(const QString&, std::function<void()> failed)> reveal;
     };
 
     // With the application's hooks, the user's home folder, the wall clock, the user's locale, the
@@ -77,6 +81,16 @@ public:
     QString makerLink() const;
     QString supportFolder() const { return m_supportFolder; }
     QString revealTitle() const;
+    // What the last press of a link or a Show button could not open: the card that shows the answer
+    // ("product", "data" or "updates"), a sentence, and the address or path as the user can copy it.
+    // All empty after a press that opened.
+    QString unopenedCard() const { return m_unopened.card; }
+    QString unopenedNote() const { return m_unopened.note; }
+    QString unopened() const { return m_unopened.target; }
+    // The answer for a page or the support folder that something else could not open (the panel's and
+    // the tray's commands), shown here where the address can be copied.
+    void showUnopenedPage(const QUrl& address);
+    void showUnopenedFolder();
 
     bool hasUpdates() const { return m_services.hooks.has_value(); }
     QString statusSymbol() const;
@@ -93,15 +107,17 @@ public:
     bool automaticChecks() const { return m_automaticChecks; }
     bool automaticDownloads() const { return m_automaticDownloads; }
     bool automaticInstalls() const { return m_automaticInstalls; }
-    // Each switch needs the ones above it; turning one off leaves the ones below as they are.
-    bool downloadsSwitchEnabled() const { return m_automaticChecks; }
-    bool installsSwitchEnabled() const { return m_automaticChecks && m_automaticDownloads; }
+    // A copy that cannot update itself takes none of them. Each switch needs the ones above it; turning
+    // one off leaves the ones below as they are.
+    bool checksSwitchEnabled() const { return !cannotUpdate(); }
+    bool downloadsSwitchEnabled() const { return checksSwitchEnabled() && m_automaticChecks; }
+    bool installsSwitchEnabled() const { return downloadsSwitchEnabled() && m_automaticDownloads; }
 
-    Q_INVOKABLE void openSite() const;
-    Q_INVOKABLE void openMaker() const;
+    Q_INVOKABLE void openSite();
+    Q_INVOKABLE void openMaker();
     Q_INVOKABLE void revealSupportFolder();
     Q_INVOKABLE void checkNow() const;
-    Q_INVOKABLE void openReleaseNotes() const;
+    Q_INVOKABLE void openReleaseNotes();
     Q_INVOKABLE void install() const;
     Q_INVOKABLE void setAutomaticChecks(bool on);
     Q_INVOKABLE void setAutomaticDownloads(bool on);
@@ -114,11 +130,24 @@ public:
 
 Q_SIGNALS:
     void privacyStatementChanged();
+    void unopenedChanged();
     void statusChanged();
     void switchesChanged();
 
 private:
+    struct Unopened
+    {
+        QString card;
+        QString note;
+        QString target;
+
+        friend bool operator==(const Unopened&, const Unopened&) = default;
+    };
+
     bool settledUpToDate() const;
+    void openPage(const QUrl& address, const QString& card);
+    void setUnopened(Unopened unopened);
+    static Unopened unopenedPage(const QUrl& address, const QString& card);
     // Sets one switch and hands it to its hook; a disabled switch keeps its value.
     void changeSwitch(bool enabled, bool& state, bool on, const std::function<void(bool)>& setter);
 
@@ -126,6 +155,7 @@ private:
     SavedToast& m_toast;
     Services m_services;
     QString m_supportFolder;
+    Unopened m_unopened;
     bool m_reportSending;
     // Only shown for the moment before the hooks are read.
     bool m_automaticChecks = true;

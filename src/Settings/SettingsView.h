@@ -80,6 +80,8 @@ public:
     // A link of the guide: that pane, and the guide closes.
     Q_INVOKABLE void navigate(const QString& pane);
     Q_INVOKABLE void openGuide();
+    // Ctrl+Q in the window.
+    Q_INVOKABLE void quit() { Q_EMIT quitRequested(); }
     Q_INVOKABLE void closeGuide();
     // Shows the support folder in the file manager.
     Q_INVOKABLE void revealSupportFolder();
@@ -109,6 +111,8 @@ Q_SIGNALS:
     void saveProblemChanged();
     // The page should scroll so that the item with that name is at its top.
     void scrollRequested(const QString& anchor);
+    // The application should quit as the tray's Quit does.
+    void quitRequested();
 
 private:
     void readPendingPane();

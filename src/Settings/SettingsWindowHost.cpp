@@ -1,5 +1,6 @@
 #include "SettingsWindowHost.h"
 
+#include "AboutPane.h"
 #include "AppModel/AppModel.h"
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/LogLock.h"
@@ -85,6 +86,7 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
         frame.moveCenter(screen->availableGeometry().center());
         window->setPosition(frame.topLeft());
     }
+    connect(view, &SettingsView::quitRequested, this, &SettingsWindowHost::quitRequested);
     if (m_keepPlace)
         m_keepPlace(window);
     connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
@@ -100,6 +102,24 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
     window->raise();
     window->requestActivate();
     emit opened(window);
+}
+
+AboutPane* SettingsWindowHost::openAbout()
+{
+    open(SettingsPane::about);
+    return m_view ? qobject_cast<AboutPane*>(m_view->currentModel()) : nullptr;
+}
+
+void SettingsWindowHost::showUnopenedPage(const QUrl& address)
+{
+    if (AboutPane* about = openAbout())
+        about->showUnopenedPage(address);
+}
+
+void SettingsWindowHost::showUnopenedFolder()
+{
+    if (AboutPane* about = openAbout())
+        about->showUnopenedFolder();
 }
 
 void SettingsWindowHost::release()

@@ -14,6 +14,7 @@ class QQmlEngine;
 
 namespace Lumivane {
 
+class AboutPane;
 class AppModel;
 class Clock;
 class LogLock;
@@ -38,6 +39,10 @@ public:
     ~SettingsWindowHost() override;
 
     void open(std::optional<SettingsPane> pane);
+    // Opens the About pane with the answer to a press elsewhere (the panel, the tray) that nothing on the
+    // computer took: the page's address or the support folder's path, ready to copy.
+    void showUnopenedPage(const QUrl& address);
+    void showUnopenedFolder();
     // The sound pane's model; without one the pane stays empty. It outlives the host.
     void setSound(SoundViewModel* sound) { m_sound = sound; }
     // Makes each pane's model while it is shown; without it no pane has one.
@@ -52,9 +57,13 @@ Q_SIGNALS:
     // The window could not be made; the reason is the view's error.
     void failed(const QString& reason);
     void closed();
+    // Ctrl+Q in the window: the application should quit as the tray's Quit does.
+    void quitRequested();
 
 private:
     void release();
+    // The About pane, opened.
+    AboutPane* openAbout();
 
     QQmlEngine& m_engine;
     const KeepPlace m_keepPlace;

@@ -4,6 +4,8 @@
 #include "common/PrivateXServer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QProcess>
@@ -541,6 +543,7 @@ public:
 
     QString error() const { return m_error; }
     QProcess& process() { return *m_process; }
+    QString support() const { return m_support.path(); }
 
 private:
     Testing::PrivateBus m_bus;
@@ -569,6 +572,42 @@ TEST(SettingsWindowEndToEnd, TitledOnce)
     ASSERT_TRUE(title.has_value());
     EXPECT_EQ(*title, QStringLiteral("Settings \u2014 Lumivane"));
     EXPECT_EQ(title->count(QStringLiteral("Lumivane")), 1);
+}
+
+// The application's keys that the panel shows work in Settings: Ctrl+, keeps the window, Ctrl+Q quits as
+// the tray's Quit does, through the quit that puts the displays back and closes the log.
+TEST(SettingsWindowEndToEnd, CtrlCommaKeepsTheWindowAndCtrlQQuits)
+{
+    if (const QString missing = Desktop::missingTools(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    Desktop desktop;
+    ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
+    RunningApp app(desktop, { QStringLiteral("--open-settings"), QStringLiteral("about") });
+    ASSERT_TRUE(app.error().isEmpty()) << app.error().toStdString();
+    const auto settingsWindow = [&] {
+        const auto found = desktop.xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--name"), QStringLiteral("Settings") });
+        return found ? found->section(u'\n', 0, 0) : QString();
+    };
+    QString window;
+    ASSERT_TRUE(Desktop::waitFor([&] {
+        window = settingsWindow();
+        return !window.isEmpty();
+    })) << "no Settings window";
+    ASSERT_TRUE(desktop.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window }));
+
+    desktop.xdotool(
+        { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+comma") });
+    EXPECT_FALSE(app.process().waitForFinished(1000));
+    EXPECT_EQ(settingsWindow(), window);
+
+    desktop.xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q") });
+    ASSERT_TRUE(app.process().waitForFinished(30000)) << "Ctrl+Q did not quit";
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process().exitCode(), 0);
+    QFile diagnostics(QDir(app.support()).filePath(QStringLiteral("diagnostics.jsonl")));
+    ASSERT_TRUE(diagnostics.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(diagnostics.readAll().contains("\"terminated\"")) << "the quit did not run its last steps";
 }
 
 // The tray icon's window inside the tray host, once it is there.

@@ -97,8 +97,18 @@ protected:
             .home = folder.path(),
             .now = [] { return wallTime; },
             .locale = QLocale(QStringLiteral("en_US")),
-            .openUrl = [this](const QUrl& url) { opened.append(url); },
-            .reveal = [this](const QString& path) { revealed.append(path); },
+            .openUrl =
+                [this](const QUrl& url, std::function<void()> failed) {
+                    opened.append(url);
+                    if (!openerWorks)
+                        failed();
+                },
+            .reveal =
+                [this](const QString& path, std::function<void()> failed) {
+                    revealed.append(path);
+                    if (!openerWorks)
+                        failed();
+                },
         };
     }
 
@@ -113,6 +123,8 @@ protected:
     FakeUpdater updater;
     QList<QUrl> opened;
     QStringList revealed;
+    // Whether anything on the desktop opens pages and folders.
+    bool openerWorks = true;
 };
 
 struct StatusCase
@@ -214,6 +226,7 @@ TEST_F(AboutPaneTest, ACopyThatCannotUpdateSaysWhyWhenTheUpdaterKnows)
 
 TEST_F(AboutPaneTest, TheSwitchesChainByDisablingAndCallTheirHooks)
 {
+    setStatus(status(upToDate, false, false, todayAtNineOhFive, true));
     const auto about = pane(updater.hooks());
     // Before the hooks are read: checks on, the others off.
     EXPECT_TRUE(about->automaticChecks());
@@ -260,6 +273,35 @@ TEST_F(AboutPaneTest, TheSwitchesChainByDisablingAndCallTheirHooks)
     updater.checks = false;
     about->appear();
     EXPECT_FALSE(about->automaticChecks());
+}
+
+TEST_F(AboutPaneTest, ACopyThatCannotUpdateItselfTakesNoSwitch)
+{
+    setStatus(status(upToDate, false, false, todayAtNineOhFive, false));
+    const auto about = pane(updater.hooks());
+    about->appear();
+    EXPECT_FALSE(about->checksSwitchEnabled());
+    EXPECT_FALSE(about->downloadsSwitchEnabled());
+    EXPECT_FALSE(about->installsSwitchEnabled());
+
+    // Off and on again does not open the one below; nothing reaches the hooks.
+    about->setAutomaticChecks(false);
+    about->setAutomaticChecks(true);
+    about->setAutomaticDownloads(true);
+    about->setAutomaticInstalls(false);
+    EXPECT_TRUE(about->automaticChecks());
+    EXPECT_FALSE(about->automaticDownloads());
+    EXPECT_TRUE(about->automaticInstalls());
+    EXPECT_TRUE(updater.calls.isEmpty()) << updater.calls.join(u',').toStdString();
+    EXPECT_FALSE(toast.isVisible());
+
+    // Once the copy may update itself, the switches open as they chain.
+    QSignalSpy switches(about.get(), &AboutPane::switchesChanged);
+    setStatus(status(upToDate, false, false, todayAtNineOhFive, true));
+    EXPECT_GE(switches.count(), 1);
+    EXPECT_TRUE(about->checksSwitchEnabled());
+    EXPECT_TRUE(about->downloadsSwitchEnabled());
+    EXPECT_FALSE(about->installsSwitchEnabled());
 }
 
 TEST_F(AboutPaneTest, WithoutHooksThereAreNoUpdateControls)
@@ -474,7 +516,8 @@ TEST_P(AboutPaneViewTest, LoadsWithoutAWarning)
         EXPECT_FALSE(item("checkNow")->isEnabled());
         EXPECT_TRUE(item("cannotUpdate")->isVisible());
         EXPECT_TRUE(item("automaticChecks")->property("checked").toBool());
-        EXPECT_TRUE(item("automaticDownloads")->isEnabled());
+        EXPECT_FALSE(item("automaticChecks")->isEnabled());
+        EXPECT_FALSE(item("automaticDownloads")->isEnabled());
         EXPECT_FALSE(item("automaticDownloads")->property("checked").toBool());
         EXPECT_FALSE(item("automaticInstalls")->isEnabled());
         EXPECT_TRUE(item("automaticInstalls")->property("checked").toBool());
@@ -502,6 +545,7 @@ TEST_P(AboutPaneViewTest, LoadsWithoutAWarning)
 
 TEST_F(AboutPaneView, AClickOnASwitchReachesItsHook)
 {
+    setStatus(status(upToDate, false, false, todayAtNineOhFive, true));
     ASSERT_NE(load(updater.hooks()), nullptr) << qmlWarnings.join(u'\n').toStdString();
 
     QQuickItem* downloads = item("automaticDownloads");
@@ -511,6 +555,113 @@ TEST_F(AboutPaneView, AClickOnASwitchReachesItsHook)
     EXPECT_TRUE(about->automaticDownloads());
     EXPECT_TRUE(downloads->property("checked").toBool());
     EXPECT_TRUE(toast.isVisible());
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+TEST_F(AboutPaneView, ACopyThatCannotUpdateItselfOffersNoSwitchAndSaysWhyOnce)
+{
+    setStatus(
+        status(UpdateAvailability::available(QStringLiteral("2.2")), false, false, todayAtNineOhFive, false));
+    ASSERT_NE(load(updater.hooks()), nullptr) << qmlWarnings.join(u'\n').toStdString();
+
+    // The first click would turn checks off, the second on again: neither lands.
+    for (const char* name :
+        { "automaticChecks", "automaticChecks", "automaticDownloads", "automaticInstalls" }) {
+        QQuickItem* box = item(name);
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_FALSE(box->isEnabled()) << name;
+        QTest::mouseClick(&window, Qt::LeftButton, {}, box->mapToScene(QPointF(8, 8)).toPoint());
+        settle();
+    }
+    EXPECT_TRUE(updater.calls.isEmpty()) << updater.calls.join(u',').toStdString();
+    EXPECT_TRUE(item("automaticChecks")->property("checked").toBool());
+    EXPECT_FALSE(item("automaticDownloads")->property("checked").toBool());
+    EXPECT_FALSE(toast.isVisible());
+
+    // The reason shows once; the note on how the switches chain does not speak of switches out of reach.
+    EXPECT_TRUE(item("cannotUpdate")->isVisible());
+    int shown = 0;
+    for (const QQuickItem* child : view->findChildren<QQuickItem*>()) {
+        if (child->isVisible() && child->property("text").toString() == about->cannotUpdateNote()
+            && child->inherits("QQuickText"))
+            ++shown;
+    }
+    EXPECT_EQ(shown, 1);
+    ASSERT_NE(item("switchesNote"), nullptr);
+    EXPECT_FALSE(item("switchesNote")->isVisible());
+
+    setStatus(status(upToDate, false, false, todayAtNineOhFive, true));
+    settle();
+    EXPECT_TRUE(item("automaticChecks")->isEnabled());
+    EXPECT_TRUE(item("automaticDownloads")->isEnabled());
+    EXPECT_TRUE(item("switchesNote")->isVisible());
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+// Each press that nothing takes answers in the card of its button, with the address or path to copy.
+TEST_F(AboutPaneView, APressThatNothingOpensSaysWhereThePageOrFolderIs)
+{
+    openerWorks = false;
+    setStatus(
+        status(UpdateAvailability::available(QStringLiteral("2.2")), false, false, todayAtNineOhFive, true));
+    ASSERT_NE(load(updater.hooks()), nullptr) << qmlWarnings.join(u'\n').toStdString();
+    const QStringList answers { QStringLiteral("productUnopened"), QStringLiteral("dataUnopened"),
+        QStringLiteral("updatesUnopened") };
+    for (const QString& answer : answers) {
+        ASSERT_NE(item(answer.toLatin1().constData()), nullptr) << answer.toStdString();
+        EXPECT_FALSE(item(answer.toLatin1().constData())->isVisible()) << answer.toStdString();
+    }
+
+    const struct
+    {
+        const char* button;
+        const char* answer;
+        QString note;
+        QString target;
+    } cases[] = {
+        { "reveal", "dataUnopened", QStringLiteral("No file manager showed the folder. It is here:"),
+            folder.filePath(QStringLiteral("support")) },
+        { "releaseNotes", "updatesUnopened",
+            QStringLiteral("Nothing on this computer opened the page. Its address:"),
+            AboutPane::releaseNotesURL(QStringLiteral("2.2")).toString(QUrl::FullyEncoded) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        QQuickItem* button = item(c.button);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, button->mapToScene(QPointF(8, 8)).toPoint());
+        settle();
+        for (const QString& answer : answers)
+            EXPECT_EQ(item(answer.toLatin1().constData())->isVisible(), answer == QLatin1String(c.answer))
+                << answer.toStdString();
+        QQuickItem* shown = item(c.answer);
+        const auto texts = shown->findChildren<QQuickItem*>();
+        QStringList words;
+        for (const QQuickItem* text : texts)
+            words.append(text->property("text").toString());
+        EXPECT_TRUE(words.contains(c.note)) << words.join(u'|').toStdString();
+        QQuickItem* target = shown->findChild<QQuickItem*>(QStringLiteral("unopenedTarget"));
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->property("text").toString(), c.target);
+        // Plain text that the user can select and copy.
+        EXPECT_TRUE(target->property("readOnly").toBool());
+        EXPECT_TRUE(target->property("selectByMouse").toBool());
+        EXPECT_EQ(target->property("textFormat").toInt(), int(Qt::PlainText));
+        EXPECT_GT(target->height(), 0);
+    }
+
+    // The site link answers in the product card; a press that opens takes the answer away.
+    about->openSite();
+    settle();
+    EXPECT_TRUE(item("productUnopened")->isVisible());
+    EXPECT_EQ(about->unopened(), Branding::siteURL().toString(QUrl::FullyEncoded));
+    openerWorks = true;
+    about->openMaker();
+    settle();
+    for (const QString& answer : answers)
+        EXPECT_FALSE(item(answer.toLatin1().constData())->isVisible()) << answer.toStdString();
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(revealed.size(), 1);
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 

@@ -7,9 +7,11 @@
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/LogLock.h"
+#include "LumivaneCore/LumivanePaths.h"
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/OwnerAuthenticator.h"
 #include "Panel/SoundViewModel.h"
+#include "Settings/AboutPane.h"
 #include "Settings/ActivityDay.h"
 #include "Settings/ActivityPane.h"
 #include "Settings/PaneModel.h"
@@ -192,6 +194,93 @@ TEST_F(SettingsWindowHostTest, EscapeClosesTheWindow)
     Testing::drainEvents();
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(host.window(), nullptr);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+// The application's keys that the panel shows work in Settings too: Ctrl+Q quits as the tray's Quit
+// does, Ctrl+, keeps the window as it is.
+TEST_F(SettingsWindowHostTest, TheApplicationsKeysWorkInTheWindow)
+{
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
+    QSignalSpy quit(&host, SIGNAL(quitRequested()));
+    ASSERT_TRUE(quit.isValid());
+    int closed = 0;
+    QObject::connect(&host, &SettingsWindowHost::closed, [&] { ++closed; });
+    host.open(SettingsPane::keys);
+    QQuickWindow* window = host.window();
+    ASSERT_NE(window, nullptr) << qmlWarnings.join(u'\n').toStdString();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    Testing::drainEvents();
+    EXPECT_EQ(host.window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(quit.count(), 0);
+
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    Testing::drainEvents();
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+// A page or the support folder that the panel or the tray could not have opened: Settings opens on
+// About with the answer in the card it belongs to, whichever pane showed before.
+TEST_F(SettingsWindowHostTest, WhatThePanelCouldNotOpenShowsInAbout)
+{
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);
+    host.setPaneModels([this](SettingsPane pane, QObject* parent) -> PaneModel* {
+        auto* view = qobject_cast<SettingsView*>(parent);
+        if (pane != SettingsPane::about || !view)
+            return nullptr;
+        return new AboutPane(model, view->saved(),
+            AboutPane::Services { .hooks = std::nullopt,
+                .home = folder.path(),
+                .now = [] { return QDateTime::currentDateTime(); },
+                .locale = QLocale(QStringLiteral("en_US")),
+                .openUrl = [](const QUrl&, std::function<void()>) {},
+                .reveal = [](const QString&, std::function<void()>) {} },
+            view);
+    });
+    const QUrl site(QStringLiteral("https://example.org/lumivane"));
+    const struct
+    {
+        const char* name;
+        std::function<void()> press;
+        QString answer;
+        QString target;
+    } cases[] = {
+        { "website", [&] { host.showUnopenedPage(site); }, QStringLiteral("productUnopened"),
+            site.toString() },
+        { "support folder", [&] { host.showUnopenedFolder(); }, QStringLiteral("dataUnopened"),
+            QDir::toNativeSeparators(LumivanePaths::support()) },
+    };
+    for (const bool open : { false, true }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (open ? ", window open on Keys" : ", no window"));
+            if (open)
+                host.open(SettingsPane::keys);
+            c.press();
+            Testing::drainEvents();
+            QQuickWindow* window = host.window();
+            ASSERT_NE(window, nullptr) << qmlWarnings.join(u'\n').toStdString();
+            ASSERT_NE(host.view(), nullptr);
+            EXPECT_EQ(
+                host.view()->currentModel() ? host.view()->currentModel()->metaObject()->className() : "none",
+                std::string("Lumivane::AboutPane"));
+            QQuickItem* answer = named(window, c.answer);
+            ASSERT_NE(answer, nullptr);
+            EXPECT_TRUE(answer->isVisible());
+            QQuickItem* target = answer->findChild<QQuickItem*>(QStringLiteral("unopenedTarget"));
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(target->property("text").toString(), c.target);
+            keep(
+                *window, QStringLiteral("about-unopened-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
+            window->close();
+            Testing::drainEvents();
+        }
+    }
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 

@@ -104,6 +104,40 @@ Column {
         }
     }
 
+    // The answer to a press that nothing on the computer took, in the card of the button or link: what
+    // happened, and the address or path to copy.
+    component UnopenedAnswer: Column {
+        id: answer
+
+        property string card: ""
+
+        width: parent ? parent.width : implicitWidth
+        visible: root.pane.unopenedCard === card
+        spacing: 4
+
+        Note {
+            tone: "warn"
+            text: root.pane.unopenedNote
+        }
+
+        TextEdit {
+            objectName: "unopenedTarget"
+            width: parent.width
+            text: root.pane.unopened
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            activeFocusOnTab: false
+            wrapMode: TextEdit.WrapAnywhere
+            font: Deck.mono
+            color: root.colors.ink
+            selectionColor: root.colors.ink
+            selectedTextColor: root.colors.sheet
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
     Card {
         objectName: "product"
         title: root.pane.productName
@@ -149,6 +183,11 @@ Column {
                 }
             }
         }
+
+        UnopenedAnswer {
+            objectName: "productUnopened"
+            card: "product"
+        }
     }
 
     Card {
@@ -165,6 +204,11 @@ Column {
                 equalWidth: buttonWidth
                 onClicked: root.pane.revealSupportFolder()
             }
+        }
+
+        UnopenedAnswer {
+            objectName: "dataUnopened"
+            card: "data"
         }
     }
 
@@ -230,6 +274,11 @@ Column {
             }
         }
 
+        UnopenedAnswer {
+            objectName: "updatesUnopened"
+            card: "updates"
+        }
+
         Note {
             objectName: "cannotUpdate"
             visible: root.pane.cannotUpdate
@@ -242,6 +291,7 @@ Column {
             objectName: "automaticChecks"
             width: parent.width
             text: "Check for updates automatically"
+            enabled: root.pane.checksSwitchEnabled
             checked: root.pane.automaticChecks
             onToggled: root.pane.setAutomaticChecks(checked)
         }
@@ -264,7 +314,10 @@ Column {
             onToggled: root.pane.setAutomaticInstalls(checked)
         }
 
+        // A copy that cannot update itself has said why above; the switches are all off limits.
         Note {
+            objectName: "switchesNote"
+            visible: !root.pane.cannotUpdate
             text: "Each switch needs the one above it. An update installs when you press Install, unless the last switch is on."
         }
     }

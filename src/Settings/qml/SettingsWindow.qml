@@ -117,6 +117,21 @@ Window {
         }
     }
 
+    // The application's keys that the panel shows work here too: Ctrl+, keeps this window, Ctrl+Q quits.
+    // (A QShortcut on a Qt Quick window never matches in a widgets application.)
+    Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: {
+            root.raise()
+            root.requestActivate()
+        }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: root.view.quit()
+    }
+
     // With the guide or a pane's sheet open, Escape is theirs.
     Shortcut {
         sequence: "Escape"

@@ -2,6 +2,7 @@
 #include "AppModel/SimulatedAppModel.h"
 #include "Deck/Appearance.h"
 #include "LumivaneCore/ActivityEntry.h"
+#include "LumivaneCore/Branding.h"
 #include "Panel/SoundViewFeed.h"
 #include "Panel/SoundViewModel.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
@@ -164,9 +165,12 @@ int main(int argc, char** argv)
         QStringLiteral("The About pane's update rows: never, checking, uptodate, available, failed or "
                        "not-served."),
         QStringLiteral("state"));
-    parser.addOptions(
-        { paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight, granted,
-            noHelper, recording, conflict, pinned, deleteQuestion, location, sunForm, offset, updateState });
+    const QCommandLineOption unopened(QStringLiteral("unopened"),
+        QStringLiteral("Open on About with the answer to a press that nothing opened: page or folder."),
+        QStringLiteral("what"));
+    parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight,
+        granted, noHelper, recording, conflict, pinned, deleteQuestion, location, sunForm, offset,
+        updateState, unopened });
     parser.process(app);
 
     const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
@@ -289,6 +293,10 @@ int main(int argc, char** argv)
         app.quit();
     });
     host.open(*pane);
+    if (parser.value(unopened) == QLatin1String("page"))
+        host.showUnopenedPage(Branding::siteURL());
+    else if (parser.value(unopened) == QLatin1String("folder"))
+        host.showUnopenedFolder();
     if (!host.window())
         return 1;
     host.window()->setPosition(0, 0);
