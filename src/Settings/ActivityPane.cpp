@@ -1,6 +1,7 @@
 #include "ActivityPane.h"
 
 #include "ActivityDayList.h"
+#include "Deck/DeckFonts.h"
 #include "LogPrivacy.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/Branding.h"
@@ -8,6 +9,7 @@
 #include "LumivaneCore/PlatformWords.h"
 #include "Platform/StartTask.h"
 
+#include <QFontMetricsF>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent>
@@ -21,6 +23,23 @@ ActivityPane::Reader sharedLogReader()
     return [](qint64 days) { return ActivityLog::shared().entries(days, QDateTime::currentDateTime()); };
 }
 
+// The view measures its fonts as it is made. The first text of a process sets up the font database,
+// which takes longer than a frame and cannot be split, so it is done here on a worker; the view is
+// compiled on the loader thread meanwhile. Each font is rebuilt from its description on the worker: a
+// font shared across threads would have its cached engines dropped under the other thread's feet.
+QFuture<void> setUpFonts()
+{
+    const QStringList fonts { DeckFonts::body().toString(), DeckFonts::caption().toString(),
+        DeckFonts::mono().toString() };
+    return QtConcurrent::run([fonts] {
+        for (const QString& description : fonts) {
+            QFont font;
+            if (font.fromString(description))
+                QFontMetricsF(font).height();
+        }
+    });
+}
+
 } // namespace
 
 ActivityPane::ActivityPane(
@@ -31,6 +50,7 @@ ActivityPane::ActivityPane(
     , m_openPrivacy(std::move(openPrivacy))
     , m_read(read ? std::move(read) : sharedLogReader())
     , m_days(new ActivityDayList(this))
+    , m_fontsSetUp(setUpFonts())
 {
     connect(&m_lock, &LogLock::isUnlockedChanged, this, [this] {
         Q_EMIT unlockedChanged();
@@ -41,7 +61,10 @@ ActivityPane::ActivityPane(
     connect(&m_lock, &LogLock::warningChanged, this, &ActivityPane::warningChanged);
 }
 
-ActivityPane::~ActivityPane() = default;
+ActivityPane::~ActivityPane()
+{
+    m_fontsSetUp.waitForFinished();
+}
 
 void ActivityPane::setCalendar(Calendar calendar)
 {

@@ -5,6 +5,7 @@
 #include "PaneModel.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -103,6 +104,8 @@ private:
     quint64 m_generation = 0;
     bool m_reading = false;
     bool m_onScreen = false;
+    // Waited for on the way out: the worker must not outlive the application's fonts.
+    QFuture<void> m_fontsSetUp;
 };
 
 } // namespace Lumivane
