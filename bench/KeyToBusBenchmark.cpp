@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -51,14 +52,21 @@ std::optional<Clock::Duration> firstSet(const SimulatedMonitor& monitor, std::ui
     return std::nullopt;
 }
 
+// The main thread sleeps in its event loop between events, as the application's does: a thread that
+// spins takes its whole share of the processor and leaves the others' wake-ups waiting behind other
+// programs. A fine timer wakes it to look at the monitor; when a request arrived is stamped by the
+// monitor itself.
 template<typename Done>
 bool runUntil(Done done, std::chrono::milliseconds limit = 5s)
 {
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    look.start(1ms);
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -139,8 +147,9 @@ int main(int argc, char** argv)
     std::printf("brightness key on the keyboard to the first byte of Set VCP at the monitor, %d presses "
                 "(up and down in turn) on an idle bus, real clock\n",
         presses);
-    std::printf("  median %.3f ms (goal < 2 ms), p90 %.3f ms, worst %.3f ms\n",
-        latencies[latencies.size() / 2], latencies[latencies.size() * 9 / 10], latencies.back());
+    std::printf("  median %.3f ms, p90 %.3f ms, p99 %.3f ms (goal < 2 ms), worst %.3f ms\n",
+        latencies[latencies.size() / 2], latencies[latencies.size() * 9 / 10],
+        latencies[latencies.size() * 99 / 100], latencies.back());
     recorder.flush();
     return 0;
 }
