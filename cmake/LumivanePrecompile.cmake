@@ -5,7 +5,8 @@ set(LUMIVANE_PCH_HEADERS
     <algorithm> <chrono> <functional> <memory> <optional> <vector>
     <QByteArray> <QDateTime> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QList> <QObject>
     <QPointer> <QString> <QStringList> <QTimer> <QVariant> <QCoroTask>
-    <QGuiApplication> <QQmlEngine> <QQuickItem> <QQuickWindow>
+    # Not <QGuiApplication>: it turns qApp into a QGuiApplication, which the programs without a GUI are not.
+    <QQmlEngine> <QQuickItem> <QQuickWindow>
     # What the code that qmlcachegen writes for each QML file includes.
     <QtQml/qqmlprivate.h> <QtQml/qjsengine.h> <QtQml/qjsprimitivevalue.h> <QtQml/qjsvalue.h>
     <QtQml/qqmlcomponent.h> <QtQml/qqmlcontext.h> <QtQml/qqmlengine.h>)
