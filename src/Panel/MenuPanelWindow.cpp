@@ -1,7 +1,5 @@
 #include "MenuPanelWindow.h"
 
-#include "LumivaneCore/KeyCombo.h"
-#include "MenuFooter.h"
 #include "MenuPanelPlacement.h"
 #include "SoundViewModel.h"
 
@@ -10,7 +8,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
-#include <QShortcut>
 #include <QtMath>
 
 namespace Lumivane {
@@ -29,16 +26,6 @@ MenuPanelWindow::MenuPanelWindow(AppModel& model, PanelHooks hooks, QObject* par
         { { QStringLiteral("panel"), QVariant::fromValue<QObject*>(m_viewModel.get()) } });
     m_view->setSource(viewUrl(QStringLiteral("MenuContent.qml")));
     setOpen(false);
-
-    // The key caps the footer shows work while the panel has the keyboard.
-    for (const MenuFooter::Entry& entry : MenuFooter::entries(false, KeyCombo(0, 0))) {
-        if (entry.sequence.isEmpty())
-            continue;
-        auto* shortcut
-            = new QShortcut(QKeySequence(entry.sequence, QKeySequence::PortableText), m_view.get());
-        connect(shortcut, &QShortcut::activated, this,
-            [this, command = entry.command] { m_viewModel->run(int(command)); });
-    }
 
     connect(m_viewModel.get(), &PanelViewModel::closeRequested, this, &MenuPanelWindow::hide);
     connect(m_viewModel.get(), &PanelViewModel::commandRequested, this, &MenuPanelWindow::commandRequested);

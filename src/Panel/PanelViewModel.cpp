@@ -357,6 +357,7 @@ QVariantList PanelViewModel::footer() const
             { QStringLiteral("symbol"), entry.symbol },
             { QStringLiteral("shortcut"), entry.shortcut },
             { QStringLiteral("keys"), entry.keys },
+            { QStringLiteral("sequence"), entry.sequence },
             { QStringLiteral("command"), int(entry.command) },
         });
     }

@@ -624,6 +624,49 @@ QRect trayIconOf(const Desktop& desktop)
     return icon;
 }
 
+// The caps the panel's footer shows work in the application as it runs, where a QShortcut on the panel's
+// window never matched: Ctrl+, opens Settings, and Ctrl+Q quits as the tray's Quit does.
+TEST(PanelKeysEndToEnd, CtrlCommaOpensSettingsAndCtrlQQuits)
+{
+    if (const QString missing = Desktop::missingTools(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    Desktop desktop;
+    ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
+    RunningApp app(desktop, {});
+    ASSERT_TRUE(app.error().isEmpty()) << app.error().toStdString();
+    const QRect icon = trayIconOf(desktop);
+    ASSERT_TRUE(icon.isValid()) << "no tray icon";
+    const auto panelOpen = [&] {
+        for (const QRect& window :
+            desktop.visibleWindows({ QStringLiteral("--name"), QStringLiteral("^Lumivane$") }))
+            if (window.width() >= 300)
+                return true;
+        return false;
+    };
+    const auto openPanel = [&] {
+        desktop.xdotool(
+            { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(icon.center().x()),
+                QString::number(icon.center().y()), QStringLiteral("click"), QStringLiteral("1") });
+        return Desktop::waitFor(panelOpen);
+    };
+    const auto press = [&](const QString& keys) {
+        desktop.xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys });
+    };
+
+    ASSERT_TRUE(openPanel()) << "the panel did not open";
+    press(QStringLiteral("ctrl+comma"));
+    ASSERT_TRUE(Desktop::waitFor([&] {
+        return !desktop.visibleWindows({ QStringLiteral("--name"), QStringLiteral("^Settings") }).isEmpty();
+    })) << "Ctrl+, opened no Settings";
+    EXPECT_TRUE(Desktop::waitFor([&] { return !panelOpen(); })) << "the panel stayed open";
+
+    ASSERT_TRUE(openPanel()) << "the panel did not open again";
+    press(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(app.process().waitForFinished(30000)) << "Ctrl+Q did not quit";
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process().exitCode(), 0);
+}
+
 int luminance(QRgb pixel)
 {
     return (299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel)) / 1000;

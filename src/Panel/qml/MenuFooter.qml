@@ -51,6 +51,14 @@ Column {
                 keys: entry.modelData.keys
                 onActivated: if (root.panel) root.panel.run(entry.modelData.command)
             }
+
+            // The caps the row shows work while the panel has the keyboard. A Qt Quick shortcut: a
+            // QShortcut on the panel's window never matches in the widgets application.
+            Shortcut {
+                enabled: entry.modelData.sequence !== ""
+                sequence: entry.modelData.sequence
+                onActivated: if (root.panel) root.panel.run(entry.modelData.command)
+            }
         }
     }
 }
