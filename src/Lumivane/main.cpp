@@ -335,9 +335,8 @@ int main(int argc, char* argv[])
             Branding::siteURL(), &settings, [&settings] { settings.showUnopenedPage(Branding::siteURL()); });
     };
     hooks.revealSupportFolder = [&settings] {
-        PanelSupportFolder::reveal(LumivanePaths::support(), &settings, [&settings](const QUrl& folder) {
-            ExternalOpen::open(folder, &settings, [&settings] { settings.showUnopenedFolder(); });
-        });
+        PanelSupportFolder::reveal(
+            LumivanePaths::support(), &settings, [&settings] { settings.showUnopenedFolder(); });
     };
     hooks.showMenuForReview = [&tray] { tray.openPanel(); };
 

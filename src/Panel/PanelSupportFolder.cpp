@@ -1,5 +1,7 @@
 #include "PanelSupportFolder.h"
 
+#include "LumivaneCore/ExternalOpen.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -33,6 +35,12 @@ void reveal(
 void reveal(const QString& folder, QObject* context)
 {
     reveal(folder, context, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+}
+
+void reveal(const QString& folder, QObject* context, std::function<void()> failed)
+{
+    reveal(folder, context,
+        [context, failed = std::move(failed)](const QUrl& url) { ExternalOpen::open(url, context, failed); });
 }
 
 } // namespace Lumivane::PanelSupportFolder

@@ -17,6 +17,8 @@ void reveal(const QString& folder, QObject* context, std::function<void(const QU
     QDBusConnection bus = QDBusConnection::sessionBus());
 // The same, falling back on the desktop's handler of the folder's address.
 void reveal(const QString& folder, QObject* context);
+// The same, falling back on the desktop's opener; `failed` runs when that did not open the folder either.
+void reveal(const QString& folder, QObject* context, std::function<void()> failed);
 
 } // namespace PanelSupportFolder
 } // namespace Lumivane

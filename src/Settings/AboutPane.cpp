@@ -49,9 +49,7 @@ AboutPane::AboutPane(AppModel& model, SavedToast& toast, Services services, QObj
     }
     if (!m_services.reveal) {
         m_services.reveal = [this](const QString& folder, std::function<void()> failed) {
-            PanelSupportFolder::reveal(folder, this, [this, failed = std::move(failed)](const QUrl& url) {
-                ExternalOpen::open(url, this, failed);
-            });
+            PanelSupportFolder::reveal(folder, this, std::move(failed));
         };
     }
     connect(&m_model, &AppModel::settingsChanged, this, [this] {
