@@ -222,7 +222,7 @@ public:
         QProcess process;
         process.setProcessEnvironment(m_environment);
         process.start(QStringLiteral("xdotool"), arguments);
-        if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit
+        if (!process.waitForFinished(hangGuardMilliseconds) || process.exitStatus() != QProcess::NormalExit
             || process.exitCode() != 0)
             return std::nullopt;
         return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
@@ -268,9 +268,13 @@ public:
             .copy();
     }
 
-    static bool waitFor(const std::function<bool()>& done, int seconds = 30)
+    // Waits for a state. The bound only guards against a hang: a sanitizer build on a loaded machine
+    // takes tens of seconds to show a window, so no wait here measures time.
+    static constexpr std::chrono::seconds hangGuard { 180 };
+    static constexpr int hangGuardMilliseconds = int(std::chrono::milliseconds(hangGuard).count());
+    static bool waitFor(const std::function<bool()>& done)
     {
-        const QDeadlineTimer deadline(std::chrono::seconds { seconds });
+        const QDeadlineTimer deadline(hangGuard);
         while (!done()) {
             if (deadline.hasExpired())
                 return false;
@@ -446,7 +450,7 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
         const QList<DrawnSlider> now = sliders();
         return !now.isEmpty() && std::abs(now.first().level() - level) < 0.02;
     };
-    EXPECT_TRUE(Desktop::waitFor([&] { return firstAt(0.8); }, 10))
+    EXPECT_TRUE(Desktop::waitFor([&] { return firstAt(0.8); }))
         << "the thumb stands at " << (sliders().isEmpty() ? -1 : sliders().first().level());
     keep(desktop.grab(panelWindow()), QStringLiteral("panel-after-drag"), scheme);
 
@@ -476,7 +480,7 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
     park();
     // The preset's reading shows on the on-screen display: centred, its bottom a tenth of the screen up.
     QRect reading;
-    EXPECT_TRUE(Desktop::waitFor([&] { return (reading = onScreenDisplay()).isValid(); }, 10))
+    EXPECT_TRUE(Desktop::waitFor([&] { return (reading = onScreenDisplay()).isValid(); }))
         << "no on-screen display";
     if (reading.isValid()) {
         const QSize screen = Desktop::screenSize();
@@ -484,7 +488,7 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
         EXPECT_NEAR(reading.y() + reading.height(), 0.9 * screen.height(), 2);
         keep(desktop.grab(reading), QStringLiteral("on-screen-display"), scheme);
     }
-    EXPECT_TRUE(Desktop::waitFor([&] { return firstAt(0.45); }, 10))
+    EXPECT_TRUE(Desktop::waitFor([&] { return firstAt(0.45); }))
         << "the thumb stands at " << (sliders().isEmpty() ? -1 : sliders().first().level());
     keep(desktop.grab(panelWindow()), QStringLiteral("panel-after-preset"), scheme);
     keep(desktop.grab(QRect(QPoint(0, 0), Desktop::screenSize())), QStringLiteral("screen-with-panel"),
@@ -497,11 +501,10 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
 
     // Escape closes the panel.
     desktop.xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
-    EXPECT_TRUE(Desktop::waitFor([&] { return !panelWindow().isValid(); }, 10))
-        << "Escape left the panel open";
+    EXPECT_TRUE(Desktop::waitFor([&] { return !panelWindow().isValid(); })) << "Escape left the panel open";
 
     ::kill(pid_t(app->processId()), SIGTERM);
-    EXPECT_TRUE(app->waitForFinished(60000));
+    EXPECT_TRUE(app->waitForFinished(Desktop::hangGuardMilliseconds));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PanelEndToEnd, testing::Values(light, dark),
@@ -602,7 +605,7 @@ TEST(SettingsWindowEndToEnd, CtrlCommaKeepsTheWindowAndCtrlQQuits)
     EXPECT_EQ(settingsWindow(), window);
 
     desktop.xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q") });
-    ASSERT_TRUE(app.process().waitForFinished(30000)) << "Ctrl+Q did not quit";
+    ASSERT_TRUE(app.process().waitForFinished(Desktop::hangGuardMilliseconds)) << "Ctrl+Q did not quit";
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process().exitCode(), 0);
     QFile diagnostics(QDir(app.support()).filePath(QStringLiteral("diagnostics.jsonl")));
@@ -662,7 +665,7 @@ TEST(PanelKeysEndToEnd, CtrlCommaOpensSettingsAndCtrlQQuits)
 
     ASSERT_TRUE(openPanel()) << "the panel did not open again";
     press(QStringLiteral("ctrl+q"));
-    ASSERT_TRUE(app.process().waitForFinished(30000)) << "Ctrl+Q did not quit";
+    ASSERT_TRUE(app.process().waitForFinished(Desktop::hangGuardMilliseconds)) << "Ctrl+Q did not quit";
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process().exitCode(), 0);
 }
@@ -717,8 +720,8 @@ TEST_P(TrayIconOnXEmbed, TheMarkStandsOutOnTheTray)
         // A tenth of the icon: the mark's arcs, not a stray pixel.
         return standingOut >= icon.width() * icon.height() / 10;
     };
-    EXPECT_TRUE(Desktop::waitFor(look, 20)) << standingOut << " of " << icon.width() * icon.height()
-                                            << " pixels stand out from a tray of " << tray;
+    EXPECT_TRUE(Desktop::waitFor(look)) << standingOut << " of " << icon.width() * icon.height()
+                                        << " pixels stand out from a tray of " << tray;
     // The tray is as tinted.
     if (tint.dark)
         EXPECT_LT(tray, 60);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <limits>
@@ -24,6 +25,23 @@ namespace Lumivane {
 namespace {
 
 using namespace std::chrono_literals;
+
+// How long the tests that are not about a silent server let it take to answer. The program's own bound
+// is short so that a hung server costs little; on a loaded machine a healthy one can take longer, so
+// here the bound only guards against a hang.
+constexpr std::chrono::milliseconds patientReplies = 60s;
+
+// Asks until the answer is there; the bound only guards against a hang.
+bool whenAnswered(const std::function<bool()>& condition)
+{
+    const auto until = std::chrono::steady_clock::now() + patientReplies;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
 
 TEST(RandRGammaTables, WithoutAnXServerReadsNothingAndRefusesChanges)
 {
@@ -56,7 +74,7 @@ protected:
         if (!server)
             GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(server->isRunning()) << server->errorString().toStdString();
-        tables = std::make_unique<RandRGammaTables>(server->displayName());
+        tables = std::make_unique<RandRGammaTables>(server->displayName(), patientReplies);
         const auto numbers = tables->displayNumbers();
         ASSERT_FALSE(numbers.empty());
         display = numbers.front();
@@ -112,7 +130,7 @@ TEST_F(RandRGammaTablesOnXvfb, AConnectionOpenedJustAfterAnotherClosedFindsTheOu
     tables.reset();
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
-        RandRGammaTables next(server->displayName());
+        RandRGammaTables next(server->displayName(), patientReplies);
         EXPECT_TRUE(next.isAvailable());
         EXPECT_EQ(next.displayNumbers(), std::vector<std::uint32_t> { display });
     }
@@ -211,25 +229,16 @@ TEST_F(RandRGammaTablesOnXvfb, FollowsChangesOfTheOutputs)
         return set && set->status == XCB_RANDR_SET_CONFIG_SUCCESS;
     };
     // The change event reaches the tables' connection a moment after the other client's reply.
-    const auto eventually = [](const auto& condition) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    };
-
     if (!setCrtc(XCB_NONE, {})) {
         xcb_disconnect(other);
         GTEST_SKIP() << "this server cannot switch its CRTC off";
     }
-    EXPECT_TRUE(eventually([this] { return tables->displayNumbers().empty(); }));
+    EXPECT_TRUE(whenAnswered([this] { return tables->displayNumbers().empty(); }));
     EXPECT_EQ(tables->capacity(display), 0);
 
     ASSERT_TRUE(setCrtc(info->mode, outputs));
     EXPECT_TRUE(
-        eventually([this] { return tables->displayNumbers() == std::vector<std::uint32_t> { display }; }));
+        whenAnswered([this] { return tables->displayNumbers() == std::vector<std::uint32_t> { display }; }));
     EXPECT_TRUE(tables->write(display, rampOf(256, 1.0, 1.0, 1.0)));
     xcb_disconnect(other);
 }
@@ -280,7 +289,7 @@ TEST_F(RandRGammaTablesOnXvfb, AnOutputIsFoundByItsMonitorsEDIDWhenItsNameSpells
     };
     ASSERT_TRUE(shown(edid));
 
-    RandRGammaTables found(server->displayName(), RandRGammaTables::defaultReplyTimeout, drm.path());
+    RandRGammaTables found(server->displayName(), patientReplies, drm.path());
     EXPECT_EQ(found.displayNumbers(), std::vector<std::uint32_t> { 42u });
     EXPECT_EQ(found.capacity(42), 256);
     const auto original = found.read(42, 256);
@@ -357,8 +366,9 @@ TEST_F(RandRGammaTablesOnXvfb, AServerThatDoesNotAnswerReadsAsNothing)
         // every call really waits on the server.
         RandRGammaTables reading(server->displayName(), 200ms);
         RandRGammaTables writing(server->displayName(), 200ms);
+        // A set whose first answers came late on a loaded machine asks again a little later.
         for (RandRGammaTables* connected : { &reading, &writing })
-            ASSERT_EQ(connected->capacity(display), 256);
+            ASSERT_TRUE(whenAnswered([&] { return connected->capacity(display) == 256; }));
 
         Unresponsive unresponsive(*server, way);
         struct Outcome
@@ -382,13 +392,7 @@ TEST_F(RandRGammaTablesOnXvfb, AServerThatDoesNotAnswerReadsAsNothing)
         EXPECT_FALSE(got.connected);
 
         // Once the server answers again, a later call connects anew.
-        bool recovered = false;
-        for (int attempt = 0; attempt < 200 && !recovered; ++attempt) {
-            recovered = writing.write(display, good);
-            if (!recovered)
-                std::this_thread::sleep_for(50ms);
-        }
-        EXPECT_TRUE(recovered);
+        EXPECT_TRUE(whenAnswered([&] { return writing.write(display, good); }));
     }
 }
 
