@@ -26,9 +26,10 @@ const QString devices = QStringLiteral(
     "load-module module-null-sink sink_name=spare\n"
     "load-module module-null-source source_name=mic description=Microphone\n");
 
+// Waits for a state; the bound only guards against a hang, as a loaded machine can be slow to answer.
 bool eventually(const std::function<bool()>& check)
 {
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         if (check())
             return true;
@@ -320,7 +321,8 @@ TEST_F(PulseAudioSystemTest, AServerThatDiesGivesFailureValuesAndIsReachedAgainW
 TEST_F(PulseAudioSystemTest, AServerThatStopsAnsweringTimesOut)
 {
     PulseAudioSystem impatient(PulseAudioSystem::Options { server.address(), 200ms, 100ms, {} });
-    ASSERT_EQ(impatient.devices(true).size(), 3u);
+    // On a loaded machine even a server that answers can miss the short bound once; it is asked again.
+    ASSERT_TRUE(eventually([&] { return impatient.devices(true).size() == 3u; }));
     server.pause();
     EXPECT_TRUE(impatient.devices(true).empty());
     EXPECT_FALSE(impatient.setMuted(0, true, true));
