@@ -392,7 +392,7 @@ int main(int argc, char* argv[])
     const auto madePanel = [&]() -> MenuPanelWindow& {
         if (panel)
             return *panel;
-        panel = std::make_unique<MenuPanelWindow>(model, panelHooksFor(model, *platform));
+        panel = std::make_unique<MenuPanelWindow>(model, panelHooksFor(model, *platform), engine);
         panel->setDark(appearance.dark());
         panel->setSound(&sound);
         QObject::connect(&appearance, &AppAppearance::darkChanged, panel.get(), &MenuPanelWindow::setDark);

@@ -13,9 +13,18 @@
 namespace Lumivane {
 
 MenuPanelWindow::MenuPanelWindow(AppModel& model, PanelHooks hooks, QObject* parent)
+    : MenuPanelWindow(model, std::move(hooks), nullptr, parent)
+{ }
+
+MenuPanelWindow::MenuPanelWindow(AppModel& model, PanelHooks hooks, QQmlEngine& engine, QObject* parent)
+    : MenuPanelWindow(model, std::move(hooks), &engine, parent)
+{ }
+
+MenuPanelWindow::MenuPanelWindow(AppModel& model, PanelHooks hooks, QQmlEngine* engine, QObject* parent)
     : QObject(parent)
     , m_viewModel(std::make_unique<PanelViewModel>(model, std::move(hooks)))
-    , m_view(std::make_unique<QQuickView>())
+    // Without an engine the view makes one of its own.
+    , m_view(std::make_unique<QQuickView>(engine, nullptr))
 {
     m_view->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_view->setTitle(QStringLiteral("Lumivane"));

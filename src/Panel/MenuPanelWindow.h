@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <memory>
 
+class QQmlEngine;
 class QQuickItem;
 class QQuickView;
 
@@ -25,6 +26,9 @@ class MenuPanelWindow : public QObject
 
 public:
     MenuPanelWindow(AppModel& model, PanelHooks hooks = {}, QObject* parent = nullptr);
+    // The views made by an engine the application's other windows share, which outlives the window: one
+    // engine costs less than one per window.
+    MenuPanelWindow(AppModel& model, PanelHooks hooks, QQmlEngine& engine, QObject* parent = nullptr);
     ~MenuPanelWindow() override;
 
     // The anchor is the tray icon's rectangle when known, else the pointer's position as a 1×1 one.
@@ -56,6 +60,8 @@ Q_SIGNALS:
     void hidden();
 
 private:
+    MenuPanelWindow(AppModel& model, PanelHooks hooks, QQmlEngine* engine, QObject* parent);
+
     void place();
     void setOpen(bool open);
 

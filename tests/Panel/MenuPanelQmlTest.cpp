@@ -1,4 +1,5 @@
 #include "AppModel/AppModelFixture.h"
+#include "Deck/ReleasedViews.h"
 #include "Panel/LevelSliderDrag.h"
 #include "Panel/MenuPanelWindow.h"
 #include "Panel/PanelViewModel.h"
@@ -419,6 +420,46 @@ TEST_F(MenuPanelQmlTest, ThePanelsThumbsFollowAPresetAndAReopening)
     panelWindow.showAt(QRect(600, 0, 24, 24));
     settle();
     EXPECT_TRUE(drawn(firstCard().at(0)).shows(0.2));
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+// The application's windows share one engine, which lets go of what a closed window took while the
+// panel stays.
+TEST_F(MenuPanelQmlTest, ThePanelOnTheSharedEngineOutlastsAnotherWindowGoing)
+{
+    ReleasedViews released(engine);
+    const DisplayRow first = model().rows().front();
+    ASSERT_TRUE(first.brightness.has_value());
+    {
+        MenuPanelWindow panelWindow(model(), {}, engine);
+        EXPECT_EQ(panelWindow.view().engine(), &engine);
+        panelWindow.showAt(QRect(600, 0, 24, 24));
+        settle();
+        ASSERT_FALSE(sliders(panelWindow.panel()).isEmpty());
+        EXPECT_TRUE(drawn(sliders(panelWindow.panel()).front()).shows(*first.brightness));
+        panelWindow.hide();
+
+        QQmlComponent other(&engine);
+        other.setData(
+            "import QtQuick\nimport Lumivane.Panel\nWindow { width: 200; height: 100; visible: true }",
+            QUrl(QStringLiteral("qrc:/qt/qml/Other.qml")));
+        auto* otherWindow = qobject_cast<QQuickWindow*>(other.create());
+        ASSERT_NE(otherWindow, nullptr);
+        released.watch(otherWindow);
+        delete otherWindow;
+        runUntil([&] { return released.trims() == 1; });
+
+        model().drag(PresetLevel::brightness, 0.3, first.id(), true, false);
+        runUntil([&] { return model().drainingLevels().empty(); });
+        panelWindow.showAt(QRect(600, 0, 24, 24));
+        settle();
+        ASSERT_FALSE(sliders(panelWindow.panel()).isEmpty());
+        EXPECT_TRUE(drawn(sliders(panelWindow.panel()).front()).shows(0.3));
+    }
+    // The panel gone, the engine goes on making views.
+    PanelViewModel panel(model());
+    EXPECT_NE(load(QStringLiteral("MenuContent.qml"), { { "panel", QVariant::fromValue<QObject*>(&panel) } }),
+        nullptr);
     EXPECT_EQ(warnings(), QStringList());
 }
 
