@@ -7,6 +7,13 @@
 // machine. The first run is the first opening in the process: its views are compiled and made for the
 // first time.
 //
+// A zero timer and the tick can trade places, so that two turns of the event loop fall between two
+// ticks; the longest turn (the main thread's own time between two of its looks for new events, where
+// input and frames get their turn) is printed beside the longest block.
+//
+// With --steps, each block over 4 ms is printed with what changed across it: the day cards in the model,
+// the top card's rows, the objects the engine still had to make, and the frames drawn.
+//
 // Figures are printed, never asserted.
 
 #include "LumivaneCore/ActivityLog.h"
@@ -19,6 +26,7 @@
 #include "Settings/ActivityRowList.h"
 #include "Settings/IdleIncubation.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -100,6 +108,13 @@ Flickable {
 }
 )";
 
+double monotonicSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // The calling thread's own CPU time.
 double threadMilliseconds()
 {
@@ -108,6 +123,24 @@ double threadMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// What the pane had made at one tick.
+struct Made
+{
+    int days = 0;
+    int topRows = 0;
+    int incubating = 0;
+    int frames = 0;
+};
+
+struct Step
+{
+    double block = 0;
+    // When it ended, on CLOCK_MONOTONIC, to line it up with a profiler's record.
+    double endedAt = 0;
+    Made before;
+    Made after;
+};
+
 struct Run
 {
     double toDrawn = 0;
@@ -115,9 +148,11 @@ struct Run
     double toArrived = 0;
     double longestStall = 0;
     double longestBlock = 0;
+    double longestTurn = 0;
     // The main thread's share of making the pane's view.
     double viewMade = 0;
     qsizetype days = 0;
+    std::vector<Step> longSteps;
 };
 
 Run choosePane(QQmlEngine& engine, QQuickWindow& window, LogLock& lock)
@@ -129,22 +164,47 @@ Run choosePane(QQmlEngine& engine, QQuickWindow& window, LogLock& lock)
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
     double tickCpu = threadMilliseconds();
+    ActivityPane* shownPane = nullptr;
+    int frames = 0;
+    const auto made = [&] {
+        Made now { 0, 0,
+            engine.incubationController() ? engine.incubationController()->incubatingObjectCount() : 0,
+            frames };
+        if (const auto* days = shownPane ? qobject_cast<ActivityDayList*>(shownPane->days()) : nullptr) {
+            now.days = days->rowCount();
+            now.topRows = days->rowCount() > 0 ? days->rows(0)->rowCount() : 0;
+        }
+        return now;
+    };
+    Made lastMade = made();
     const auto tick = [&] {
         run.longestStall = std::max(run.longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
         const double cpu = threadMilliseconds();
+        const Made now = made();
         run.longestBlock = std::max(run.longestBlock, cpu - tickCpu);
+        if (cpu - tickCpu > 4)
+            run.longSteps.push_back({ cpu - tickCpu, monotonicSeconds(), lastMade, now });
         tickCpu = cpu;
+        lastMade = now;
     };
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         tick();
         sinceTick.restart();
     });
+    double turnCpu = threadMilliseconds();
+    const QMetaObject::Connection turns = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+            const double cpu = threadMilliseconds();
+            run.longestTurn = std::max(run.longestTurn, cpu - turnCpu);
+            turnCpu = cpu;
+        });
     clock.start();
     sinceTick.start();
     ticker.start();
     const double makingStarted = threadMilliseconds();
 
     auto pane = std::make_unique<ActivityPane>(lock, dayCount, [] {});
+    shownPane = pane.get();
     pane->choosePeriod(30);
     QQmlComponent component(&engine);
     component.setData(hostQml, QUrl(QStringLiteral("qrc:/activity-benchmark/Host.qml")));
@@ -171,6 +231,7 @@ Run choosePane(QQmlEngine& engine, QQuickWindow& window, LogLock& lock)
         return days && days->rowCount() > 0 && days->rows(0)->rowCount() > 0;
     };
     QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        ++frames;
         if (!arrived)
             return;
         // The frame itself is drawn on this thread; its stall ends here.
@@ -186,8 +247,10 @@ Run choosePane(QQmlEngine& engine, QQuickWindow& window, LogLock& lock)
     loop.exec();
     ticker.stop();
     tick();
+    QObject::disconnect(turns);
     run.days = pane->dayList().size();
 
+    shownPane = nullptr;
     pane->disappear();
     view.reset();
     pane.reset();
@@ -238,17 +301,28 @@ int main(int argc, char** argv)
     std::vector<double> rowTimes;
     std::vector<double> stalls;
     std::vector<double> blocks;
+    std::vector<double> turns;
+    const bool steps = app.arguments().contains(QStringLiteral("--steps"));
     for (int i = 0; i < 5; ++i) {
         const Run run = choosePane(engine, window, lock);
         std::printf("run %d: %lld day cards, chosen to data arrived %.1f ms, to drawn %.1f ms, to the top "
                     "card's rows drawn %.1f ms, longest main-thread stall %.1f ms, longest main-thread "
-                    "block %.1f ms (making the view %.1f ms)\n",
+                    "block %.1f ms, longest turn of the event loop %.1f ms (making the view %.1f ms)\n",
             i + 1, qlonglong(run.days), run.toArrived, run.toDrawn, run.toRowsDrawn, run.longestStall,
-            run.longestBlock, run.viewMade);
+            run.longestBlock, run.longestTurn, run.viewMade);
+        if (steps) {
+            for (const Step& step : run.longSteps)
+                std::printf("  block %.1f ms ending at %.4f s: day cards %d -> %d, top card's rows %d -> %d, "
+                            "objects to make %d -> %d, frames %d -> %d\n",
+                    step.block, step.endedAt, step.before.days, step.after.days, step.before.topRows,
+                    step.after.topRows, step.before.incubating, step.after.incubating, step.before.frames,
+                    step.after.frames);
+        }
         times.push_back(run.toDrawn);
         rowTimes.push_back(run.toRowsDrawn);
         stalls.push_back(run.longestStall);
         blocks.push_back(run.longestBlock);
+        turns.push_back(run.longestTurn);
     }
     const double first = times.front();
     std::sort(times.begin(), times.end());
@@ -263,5 +337,11 @@ int main(int argc, char** argv)
     std::printf("longest main-thread block (its own time between two ticks): first opening %.1f ms, worst "
                 "%.1f ms, median %.1f ms (goal: none over 16 ms)\n",
         firstBlock, blocks.back(), blocks[blocks.size() / 2]);
+    const double firstTurn = turns.front();
+    std::sort(turns.begin(), turns.end());
+    std::printf(
+        "longest turn of the main thread's event loop (its own time between two looks for events): first "
+        "opening %.1f ms, worst %.1f ms, median %.1f ms\n",
+        firstTurn, turns.back(), turns[turns.size() / 2]);
     return 0;
 }

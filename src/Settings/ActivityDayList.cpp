@@ -49,9 +49,9 @@ void ActivityDayList::setDays(QList<ActivityDay> days, const QLocale& locale, co
         applyMetrics(*rows);
         m_rows.append(rows);
     }
-    m_shown = std::min(daysPerStep, m_days.size());
+    m_shown = 0;
     endResetModel();
-    if (m_shown < m_days.size())
+    if (!m_days.isEmpty())
         m_stepper->start();
     else
         m_stepper->stop();
@@ -71,6 +71,10 @@ void ActivityDayList::clear()
 
 void ActivityDayList::step()
 {
+    for (qsizetype day = 0; day < m_shown; ++day) {
+        if (m_rows.at(day) && m_rows.at(day)->settling())
+            return;
+    }
     const qsizetype end = std::min(m_shown + daysPerStep, m_days.size());
     if (end > m_shown) {
         beginInsertRows({}, int(m_shown), int(end) - 1);

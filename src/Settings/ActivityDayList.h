@@ -11,9 +11,10 @@ namespace Lumivane {
 
 class ActivityRowList;
 
-// The day cards of the Activity Log, newest first, each with its rows. The model takes in new days a few
-// at a time, newest first, one step per turn of the event loop: a view makes a card for each day at
-// once, and a month of cards made in one go would hold up the frames.
+// The day cards of the Activity Log, newest first, each with its rows. The model takes in new days one at
+// a time, newest first, one step per turn of the event loop after the replacement itself: a view makes a
+// card for each day at once, and a month of cards made in one go would hold up the frames. While a card
+// shown is still making its first rows, no day is taken in: the two would share a turn.
 class ActivityDayList : public QAbstractListModel
 {
     Q_OBJECT
@@ -36,10 +37,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // How many days the model takes in at each step, the first step with the replacement itself.
-    static constexpr qsizetype daysPerStep = 2;
+    // How many days the model takes in at each step.
+    static constexpr qsizetype daysPerStep = 1;
 
-    // Replaces every day; the rows show times in `zone` as the locale writes them.
+    // Replaces every day; the rows show times in `zone` as the locale writes them. The model holds none of
+    // them until the next turn.
     void setDays(QList<ActivityDay> days, const QLocale& locale, const QTimeZone& zone);
     void clear();
 

@@ -136,7 +136,8 @@ QAbstractItemModel* ActivityPane::days() const
 
 bool ActivityPane::empty() const
 {
-    return !m_reading && m_days->rowCount() == 0;
+    // The model takes the days in over the next turns; they are there all the same.
+    return !m_reading && m_days->days().isEmpty();
 }
 
 const QList<ActivityDay>& ActivityPane::dayList() const

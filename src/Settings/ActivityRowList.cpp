@@ -17,15 +17,23 @@ ActivityRowList::ActivityRowList(
     m_soon->setSingleShot(true);
     m_soon->setInterval(0);
     connect(m_soon, &QTimer::timeout, this, [this] {
-        // The rows on screen first, the screen's worth either side on the turn after.
-        if (!m_soonOnScreenHeld && m_rowHeight > 0 && m_soonBottom >= m_soonTop && !m_entries.isEmpty()) {
-            m_soonOnScreenHeld = true;
-            m_shownBottom = m_shownTop - 1;
-            setShown(entryAt(m_soonTop), entryAt(m_soonBottom) + 1);
+        if (m_rowHeight <= 0 || m_soonBottom < m_soonTop || m_entries.isEmpty()) {
+            hold(m_soonTop, m_soonBottom);
+            return;
+        }
+        // What is held is worked out again once it is all there.
+        m_shownBottom = m_shownTop - 1;
+        // The rows on screen first, then the screen's worth either side.
+        if (!m_soonOnScreenHeld) {
+            m_soonOnScreenHeld = growToward(entryAt(m_soonTop), entryAt(m_soonBottom) + 1);
             m_soon->start();
             return;
         }
-        hold(m_soonTop, m_soonBottom);
+        const qreal screen = m_soonBottom - m_soonTop;
+        if (growToward(entryAt(m_soonTop - screen), entryAt(m_soonBottom + screen) + 1))
+            hold(m_soonTop, m_soonBottom);
+        else
+            m_soon->start();
     });
     m_detailsBefore.reserve(m_entries.size() + 1);
     qsizetype details = 0;
@@ -163,6 +171,22 @@ void ActivityRowList::hold(qreal top, qreal bottom)
     m_shownTop = top - screen;
     m_shownBottom = bottom + screen;
     setShown(entryAt(m_shownTop), entryAt(m_shownBottom) + 1);
+}
+
+bool ActivityRowList::growToward(qsizetype first, qsizetype end)
+{
+    if (m_end <= first || m_first >= end || m_first >= m_end) {
+        setShown(first, std::min(end, first + rowsPerStep));
+        return m_end == end;
+    }
+    // Rows held outside the goal go at once; that costs little.
+    qsizetype newFirst = std::max(m_first, first);
+    qsizetype newEnd = std::min(m_end, end);
+    const qsizetype below = std::min(end - newEnd, rowsPerStep);
+    newEnd += below;
+    newFirst -= std::min(newFirst - first, rowsPerStep - below);
+    setShown(newFirst, newEnd);
+    return m_first == first && m_end == end;
 }
 
 void ActivityRowList::setShown(qsizetype first, qsizetype end)

@@ -57,9 +57,14 @@ public:
     // Holds the rows that reach into `top` to `bottom`, with a screen's worth either side.
     Q_INVOKABLE void show(qreal top, qreal bottom);
     // show() over the next turns of the event loop, for a view that is laying out its frame: first the
-    // rows from `top` to `bottom`, then those a screen's worth either side. A show() before then
-    // overtakes it.
+    // rows from `top` to `bottom`, then those a screen's worth either side, at most rowsPerStep rows a
+    // turn. A show() before then overtakes it.
     Q_INVOKABLE void showSoon(qreal top, qreal bottom);
+    // A view makes an item for each row the model takes in at once; the first rows of a process cost
+    // the most.
+    static constexpr qsizetype rowsPerStep = 6;
+    // A showSoon() has turns to go.
+    bool settling() const { return m_soon->isActive(); }
     // The entries the model holds now, as [first, end).
     std::pair<qsizetype, qsizetype> shown() const { return { m_first, m_end }; }
 
@@ -68,6 +73,9 @@ Q_SIGNALS:
 
 private:
     void hold(qreal top, qreal bottom);
+    // One turn of showSoon(): grows what is held toward [first, end) by at most rowsPerStep rows, the
+    // rows below first. Whether it is all held.
+    bool growToward(qsizetype first, qsizetype end);
     void setShown(qsizetype first, qsizetype end);
     void relayout();
 

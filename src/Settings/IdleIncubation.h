@@ -15,7 +15,9 @@ class IdleIncubation final : public QObject, public QQmlIncubationController
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds slice { 5 };
+    // A slice ends only between two objects or bindings, and one of them (the first text in a font, say)
+    // can take several milliseconds by itself: the slice leaves it room within a frame.
+    static constexpr std::chrono::milliseconds slice { 3 };
 
     explicit IdleIncubation(QObject* parent = nullptr);
 

@@ -398,9 +398,13 @@ TEST_P(ActivityPaneViewTest, UnlockedWithManyLinesMakesOnlyTheRowsOnScreen)
     spy.entries = entries;
     pane = makePane();
     ASSERT_NE(load(*pane), nullptr) << warnings.join(u'\n').toStdString();
+    auto* days = qobject_cast<ActivityDayList*>(pane->days());
+    std::optional<std::pair<int, bool>> cardsAndEmptyOnArrival;
+    QObject::connect(pane.get(), &ActivityPane::loaded, pane.get(),
+        [&] { cardsAndEmptyOnArrival.emplace(days->rowCount(), pane->empty()); });
     pane->appear();
     ASSERT_TRUE(loaded(*pane));
-    auto* days = qobject_cast<ActivityDayList*>(pane->days());
+    EXPECT_EQ(cardsAndEmptyOnArrival, std::make_pair(0, false)) << "no empty note while the cards come in";
     // The cards come a few at a time and a card's first rows after the frame that places it.
     ASSERT_TRUE(Testing::runUntil(
         [&] { return visibleChildren("day") == 2 && days->rows(0) && days->rows(0)->rowCount() > 0; }));

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTimeZone>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace Lumivane {
 namespace {
@@ -69,7 +71,7 @@ TEST(ActivityRowListTest, PlacesEveryRowAndHoldsOnlyThoseNearTheScreen)
     EXPECT_TRUE(rows.data(rows.index(0), ActivityRowList::FirstRole).toBool());
 }
 
-TEST(ActivityRowListTest, ShowSoonHoldsTheRowsOnTheNextTurnUnlessOvertaken)
+TEST(ActivityRowListTest, ShowSoonHoldsTheRowsAFewATurnFromTheNextOnUnlessOvertaken)
 {
     QList<ActivityEntry> entries;
     const QDateTime at(QDate(2026, 1, 6), QTime(14, 5), QTimeZone::utc());
@@ -82,21 +84,49 @@ TEST(ActivityRowListTest, ShowSoonHoldsTheRowsOnTheNextTurnUnlessOvertaken)
 
     rows.showSoon(0, 300);
     EXPECT_EQ(rows.rowCount(), 0) << "not while the view lays out";
-    QCoreApplication::processEvents();
-    EXPECT_EQ(rows.shown(), std::make_pair(qsizetype(0), rows.entryAt(300) + 1))
-        << "the rows on screen first";
+    EXPECT_TRUE(rows.settling());
+    const qsizetype onScreen = rows.entryAt(300) + 1;
+    const qsizetype all = rows.entryAt(600) + 1;
+    ASSERT_GT(onScreen, ActivityRowList::rowsPerStep) << "the screen takes more than one turn";
     QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
     QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(rows.shown(), std::make_pair(qsizetype(0), rows.entryAt(600) + 1));
-    EXPECT_EQ(resets.size() + removed.size(), 0) << "the rows on screen keep their items";
+    // Turn by turn: a few rows more each, those on screen before any beyond them.
+    std::vector<qsizetype> ends;
+    for (int turn = 0; turn < 100 && rows.settling(); ++turn) {
+        QCoreApplication::processEvents();
+        ends.push_back(rows.shown().second);
+    }
+    ASSERT_FALSE(rows.settling());
+    ASSERT_GE(ends.size(), 3u);
+    qsizetype held = 0;
+    bool screenHeld = false;
+    for (const qsizetype end : ends) {
+        EXPECT_LE(end - held, ActivityRowList::rowsPerStep);
+        if (end > onScreen) {
+            EXPECT_TRUE(screenHeld) << "the screen's rows were all there a turn before";
+        }
+        screenHeld = end >= onScreen;
+        held = end;
+    }
+    EXPECT_NE(std::find(ends.begin(), ends.end(), onScreen), ends.end());
+    EXPECT_EQ(rows.shown(), std::make_pair(qsizetype(0), all));
+    EXPECT_EQ(resets.size() + removed.size(), 0) << "the rows held keep their items";
     rows.show(10, 310);
-    EXPECT_EQ(rows.shown().second, rows.entryAt(600) + 1) << "then held as after show()";
+    EXPECT_EQ(rows.shown().second, all) << "then held as after show()";
 
     rows.showSoon(0, 300);
     rows.show(1500, 1800);
+    EXPECT_FALSE(rows.settling());
     QCoreApplication::processEvents();
     EXPECT_EQ(rows.shown().first, rows.entryAt(1200)) << "an earlier request does not undo a later show()";
+
+    // Overtaken midway.
+    rows.show(0, -1);
+    rows.showSoon(0, 300);
+    QCoreApplication::processEvents();
+    rows.show(1500, 1800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows.shown(), std::make_pair(rows.entryAt(1200), rows.entryAt(2100) + 1));
 }
 
 } // namespace
