@@ -646,11 +646,19 @@ TEST(PanelKeysEndToEnd, CtrlCommaOpensSettingsAndCtrlQQuits)
                 return true;
         return false;
     };
+    // A key reaches the panel only once the window manager has made it the active window, which on a
+    // loaded machine can come well after it shows.
+    const auto panelActive = [&] {
+        const auto active = desktop.xdotool({ QStringLiteral("getactivewindow") });
+        const auto titled = desktop.xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--name"), QStringLiteral("^Lumivane$") });
+        return active && titled && titled->split(u'\n').contains(*active);
+    };
     const auto openPanel = [&] {
         desktop.xdotool(
             { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(icon.center().x()),
                 QString::number(icon.center().y()), QStringLiteral("click"), QStringLiteral("1") });
-        return Desktop::waitFor(panelOpen);
+        return Desktop::waitFor([&] { return panelOpen() && panelActive(); });
     };
     const auto press = [&](const QString& keys) {
         desktop.xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys });
