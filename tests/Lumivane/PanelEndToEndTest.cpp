@@ -664,14 +664,17 @@ TEST(PanelKeysEndToEnd, CtrlCommaOpensSettingsAndCtrlQQuits)
         desktop.xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys });
     };
 
-    ASSERT_TRUE(openPanel()) << "the panel did not open";
+    const auto notOpened = [&] {
+        return panelOpen() ? "the panel showed but never became the active window" : "the panel did not open";
+    };
+    ASSERT_TRUE(openPanel()) << notOpened();
     press(QStringLiteral("ctrl+comma"));
     ASSERT_TRUE(Desktop::waitFor([&] {
         return !desktop.visibleWindows({ QStringLiteral("--name"), QStringLiteral("^Settings") }).isEmpty();
     })) << "Ctrl+, opened no Settings";
     EXPECT_TRUE(Desktop::waitFor([&] { return !panelOpen(); })) << "the panel stayed open";
 
-    ASSERT_TRUE(openPanel()) << "the panel did not open again";
+    ASSERT_TRUE(openPanel()) << notOpened() << " (again)";
     press(QStringLiteral("ctrl+q"));
     ASSERT_TRUE(app.process().waitForFinished(Desktop::hangGuardMilliseconds)) << "Ctrl+Q did not quit";
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
