@@ -17,7 +17,9 @@ namespace {
 const QString token = QStringLiteral("abc_lumivane_0123456789abcdef01234567");
 const QByteArray body = R"({"appName":"Lumivane","text":"It flickers."})";
 
-ReportReply post(LocalHttpsServer& server, std::chrono::milliseconds timeout = std::chrono::seconds(3))
+// The client's bound, where a case is not about it, only guards against a hang: on a loaded machine the
+// handshake alone can take seconds.
+ReportReply post(LocalHttpsServer& server, std::chrono::milliseconds timeout = std::chrono::seconds(60))
 {
     ReportHttpClient client(LocalHttpsServer::caFile(), timeout);
     return QCoro::waitFor(client.post({ server.url(QStringLiteral("/report")), token, body }));
@@ -93,7 +95,8 @@ TEST(ReportHttpClientTest, AStallADropAndAStrangeCertificateAreTransportFailures
             },
             c.certificate);
         ASSERT_TRUE(server.listen());
-        const ReportReply reply = post(server, std::chrono::milliseconds(600));
+        // Long enough for the request to reach the server first, which the stall waits for.
+        const ReportReply reply = post(server, std::chrono::seconds(5));
         ASSERT_TRUE(reply.transportError.has_value()) << c.name;
         EXPECT_FALSE(reply.isHttp) << c.name;
         EXPECT_TRUE(ReportVerdict::of(reply).why.startsWith(QStringLiteral("Could not reach Orrewick (")))

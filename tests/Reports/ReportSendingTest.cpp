@@ -52,7 +52,8 @@ struct Wired
     }
 
     QTemporaryDir desktop;
-    ReportHttpClient client { LocalHttpsServer::caFile(), std::chrono::milliseconds(800) };
+    // No case here is about the client's bound: it only guards against a hang.
+    ReportHttpClient client { LocalHttpsServer::caFile(), std::chrono::seconds(60) };
     std::shared_ptr<ReportDraft> draft = std::make_shared<ReportDraft>();
     ReportConfig config;
     ReportServices services;
