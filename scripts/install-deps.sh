@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build ccache lld pkg-config git clang-format
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libxcb1-dev libxcb-randr0-dev libxcb-xtest0-dev x11proto-dev libdrm-dev xvfb
+    libxcb1-dev libxcb-randr0-dev libxcb-xtest0-dev x11proto-dev libdrm-dev libfontconfig-dev xvfb
     gsettings-desktop-schemas libglib2.0-bin libglib2.0-dev libxkbcommon-dev
     libssl-dev tzdata
     dbus-daemon python3-dbusmock

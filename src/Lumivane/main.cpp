@@ -69,7 +69,9 @@
 #include <QUrl>
 #include <chrono>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
 #include <memory>
+#include <thread>
 
 using namespace Lumivane;
 
@@ -119,6 +121,9 @@ void showReportSwitches(ReportWindowHost& reports, const LaunchOptions& options)
 
 int main(int argc, char* argv[])
 {
+    // The first window's text waits on the font configuration, which takes a while to read: it is read
+    // beside the connection to the display. Qt's own reading then finds it loaded.
+    const std::jthread fontConfiguration([] { FcInit(); });
     // The windows are small and plain: the software renderer keeps the GPU stack, and the tens of
     // megabytes it maps, out of a process that runs all day. QT_QUICK_BACKEND still picks another.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
