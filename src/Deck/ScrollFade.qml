@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Window
 import Deck
 
@@ -15,6 +15,8 @@ Item {
     // rather than over the content.
     property real trailingGap: 15
     property bool cueOnSurface: false
+    // Whether the bar always shows, or only while the view is scrolled (T.ScrollBar's policies).
+    property int barPolicy: T.ScrollBar.AlwaysOn
     property alias flickable: flick
     default property alias content: page.data
     readonly property var edges: DeckRules.scrollEdges(flick.contentY - flick.originY, flick.height, flick.contentHeight)
@@ -39,18 +41,66 @@ Item {
         }
 
         // Over the fades, so that they never dim it.
-        ScrollBar.vertical: ScrollBar {
+        T.ScrollBar.vertical: Bar {
             parent: root
             z: 1
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            policy: ScrollBar.AlwaysOn
+            policy: root.barPolicy
         }
         // The page is as wide as the view. A bar shown while a resize passes through the two widths
         // would fade out again over the next frames, and each of them would be drawn.
-        ScrollBar.horizontal: ScrollBar {
-            policy: ScrollBar.AlwaysOff
+        T.ScrollBar.horizontal: Bar {
+            policy: T.ScrollBar.AlwaysOff
+        }
+    }
+
+    // The bar is drawn here rather than by a style, so a window of scroll views loads no style's plugins.
+    // Its thumb is 6 points wide in a 2-point margin, light grey, darker while held; one shown only while
+    // it is used fades out half a second after.
+    component Bar: T.ScrollBar {
+        id: bar
+
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+            implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+            implicitContentHeight + topPadding + bottomPadding)
+        padding: 2
+        visible: policy !== T.ScrollBar.AlwaysOff
+        minimumSize: orientation === Qt.Horizontal ? height / width : width / height
+
+        contentItem: Rectangle {
+            id: thumb
+
+            implicitWidth: bar.interactive ? 6 : 2
+            implicitHeight: bar.interactive ? 6 : 2
+            radius: width / 2
+            color: bar.pressed ? "#353637" : "#bdbdbd"
+            opacity: 0
+
+            states: State {
+                name: "inUse"
+                when: bar.policy === T.ScrollBar.AlwaysOn || (bar.active && bar.size < 1)
+                PropertyChanges {
+                    target: thumb
+                    opacity: 0.75
+                }
+            }
+            transitions: Transition {
+                from: "inUse"
+                SequentialAnimation {
+                    PauseAnimation {
+                        duration: 450
+                    }
+                    NumberAnimation {
+                        target: thumb
+                        property: "opacity"
+                        duration: 200
+                        to: 0
+                    }
+                }
+            }
         }
     }
 

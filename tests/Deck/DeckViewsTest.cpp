@@ -1,6 +1,7 @@
 #include "Deck/Appearance.h"
 #include "QmlLoadTest.h"
 
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 using namespace Lumivane;
@@ -20,6 +21,61 @@ TEST(DeckViewsTest, PaneHeaderKeepsItsHeightWithoutAKicker)
     EXPECT_GT(with->height(), 0);
     EXPECT_EQ(with->height(), without->height());
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join(u'\n').toStdString();
+}
+
+TEST(DeckViewsTest, ATipStandsCentredAboveItsParentInsideTheWindow)
+{
+    struct Case
+    {
+        const char* what;
+        int parentX;
+        const char* text;
+    };
+    // The harness's window is 480 wide; a tip keeps 6 points from its edges.
+    const QList<Case> cases {
+        { "room around it", 200, "Use USB Headset" },
+        { "at the window's left edge", 0, "Brings its sound to this output, wherever it plays now" },
+        { "markup in a name", 200, "<b>Movie</b> night" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QmlHarness harness;
+        QQuickItem* host = harness.loadText(QStringLiteral(R"(
+            import QtQuick
+            import Deck
+            Item {
+                x: %1; y: 200; width: 80; height: 30
+                property alias tip: tip
+                DeckToolTip { id: tip; text: "%2"; visible: true }
+            }
+        )")
+                                                .arg(c.parentX)
+                                                .arg(QLatin1String(c.text))
+                                                .toUtf8());
+        ASSERT_NE(host, nullptr);
+        harness.settle();
+        auto* tip = host->property("tip").value<QObject*>();
+        ASSERT_NE(tip, nullptr);
+        auto* drawn = tip->property("background").value<QQuickItem*>();
+        auto* label = tip->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(drawn && label);
+        ASSERT_TRUE(drawn->isVisible());
+
+        const QRectF box = drawn->mapRectToScene(QRectF(0, 0, drawn->width(), drawn->height()));
+        EXPECT_DOUBLE_EQ(box.bottom(), 200 - 3);
+        if (box.width() + 12 < c.parentX * 2 + 80)
+            EXPECT_NEAR(box.center().x(), c.parentX + 40, 0.5);
+        EXPECT_GE(box.left(), 6);
+        EXPECT_LE(box.right(), 480 - 6);
+        // What it says is shown as written, markup and all.
+        EXPECT_EQ(label->property("text").toString(), QLatin1String(c.text));
+        EXPECT_EQ(label->property("lineCount").toInt(), 1);
+        const QFontMetricsF metrics(label->property("font").value<QFont>());
+        EXPECT_NEAR(
+            label->property("contentWidth").toDouble(), metrics.horizontalAdvance(QLatin1String(c.text)), 1);
+        EXPECT_LE(label->property("contentWidth").toDouble(), box.width() - 12 + 0.5);
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join(u'\n').toStdString();
+    }
 }
 
 TEST(DeckViewsTest, KeyHintWrapsWholePieces)

@@ -171,6 +171,69 @@ TEST(ScrollFadeViewTest, ResizingShowsNoHorizontalBarAndStartsNoFadeOfIt)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join(u'\n').toStdString();
 }
 
+QQuickItem* verticalBarOf(QQuickItem* item)
+{
+    if (item->inherits("QQuickScrollBar") && item->property("orientation").toInt() == Qt::Vertical)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* bar = verticalBarOf(child))
+            return bar;
+    }
+    return nullptr;
+}
+
+TEST(ScrollFadeViewTest, TheBarsThumbShowsByPolicyAtTheRightEdge)
+{
+    struct Case
+    {
+        const char* what;
+        const char* policy;
+        int contentHeight;
+        bool active;
+        qreal opacity;
+    };
+    const QList<Case> cases {
+        { "always, at rest", "AlwaysOn", 1000, false, 0.75 },
+        { "always, with nothing to scroll", "AlwaysOn", 120, false, 0.75 },
+        { "as needed, at rest", "AsNeeded", 1000, false, 0 },
+        { "as needed, while scrolled", "AsNeeded", 1000, true, 0.75 },
+        { "as needed, with nothing to scroll", "AsNeeded", 120, true, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QmlHarness harness;
+        QQuickItem* fade = harness.loadText(QStringLiteral(R"(
+            import QtQuick
+            import QtQuick.Templates as T
+            import Deck
+            ScrollFade {
+                width: 200; height: 300
+                barPolicy: T.ScrollBar.%1
+                Rectangle { width: 200; height: %2 }
+            }
+        )")
+                                                .arg(QLatin1String(c.policy))
+                                                .arg(c.contentHeight)
+                                                .toUtf8());
+        ASSERT_NE(fade, nullptr);
+        harness.settle();
+        QQuickItem* bar = verticalBarOf(fade);
+        ASSERT_NE(bar, nullptr);
+        bar->setProperty("active", c.active);
+        auto* thumb = bar->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(thumb, nullptr);
+        EXPECT_DOUBLE_EQ(thumb->opacity(), c.opacity);
+
+        // A 6-point thumb, 2 points in from the view's right edge, from the top at rest.
+        const QRectF drawn = thumb->mapRectToItem(fade, QRectF(0, 0, thumb->width(), thumb->height()));
+        EXPECT_DOUBLE_EQ(drawn.width(), 6);
+        EXPECT_DOUBLE_EQ(drawn.right(), 198);
+        EXPECT_DOUBLE_EQ(drawn.top(), 2);
+        EXPECT_NEAR(drawn.height(), c.contentHeight > 300 ? 296 * 0.3 : 296, 0.5);
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join(u'\n').toStdString();
+    }
+}
+
 TEST(EqualWidthTest, MembersGrowToTheWidestAndNeverShrink)
 {
     QmlHarness harness;

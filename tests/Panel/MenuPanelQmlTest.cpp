@@ -189,6 +189,41 @@ TEST_F(MenuPanelQmlTest, EveryViewLoadsWithoutAWarning)
     EXPECT_EQ(warnings(), QStringList());
 }
 
+TEST_F(MenuPanelQmlTest, TheInputListOpensBelowItsButtonAsTallAsItsChoices)
+{
+    QVariantList choices;
+    for (const auto& [value, text] :
+        { std::pair { 15, "DisplayPort 1" }, { 17, "HDMI 1" }, { 18, "HDMI 2" } }) {
+        choices.append(QVariantMap { { "value", value }, { "text", QString::fromLatin1(text) },
+            { "symbol", QStringLiteral("display") } });
+    }
+    QQuickItem* menu = load(QStringLiteral("InputSourceMenu.qml"),
+        { { "title", "Input source of LG Monitor" }, { "choices", choices }, { "selection", 15 },
+            { "width", 200 }, { "height", 22 } });
+    ASSERT_NE(menu, nullptr);
+    QObject* list = nullptr;
+    for (QObject* child : menu->findChildren<QObject*>()) {
+        if (child->inherits("QQuickPopup"))
+            list = child;
+    }
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "open");
+    settle();
+    ASSERT_TRUE(list->property("opened").toBool() || list->property("visible").toBool());
+
+    auto* drawn = list->property("background").value<QQuickItem*>();
+    ASSERT_NE(drawn, nullptr);
+    const QRectF box = drawn->mapRectToItem(menu, QRectF(0, 0, drawn->width(), drawn->height()));
+    EXPECT_DOUBLE_EQ(box.top(), 22 + 2);
+    EXPECT_DOUBLE_EQ(box.width(), 200);
+    // The title line and a 24-point line per choice, inside a 1-point frame.
+    const auto* content = list->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_GE(content->height(), 3 * 24 + 12);
+    EXPECT_DOUBLE_EQ(box.height(), content->height() + 2);
+    EXPECT_EQ(warnings(), QStringList());
+}
+
 TEST_F(MenuPanelQmlTest, ThePanelDrawsACardPerDisplayWithinItsWidth)
 {
     PanelViewModel panel(model());

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Deck
 
 // One sound output or input: clicking its line makes it the one in use; under it, its slider, and under
@@ -71,9 +70,11 @@ Column {
             onClicked: if (root.row.makesActiveOnClick) root.sound.makeActive(root.entry.id, root.entry.isOutput)
         }
 
-        ToolTip.visible: lineArea.containsMouse
-        ToolTip.text: root.row.tooltip
-        ToolTip.delay: 600
+        DeckToolTip {
+            text: root.row.tooltip
+            delay: 600
+            visible: lineArea.containsMouse && text !== ""
+        }
 
         Accessible.role: Accessible.Button
         Accessible.name: root.row.name

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Deck
 
 // A menu button listing a display's inputs; picking one asks for the switch. The entries and the
@@ -75,8 +75,12 @@ Item {
         onClicked: list.open()
     }
 
-    Popup {
+    T.Popup {
         id: list
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+            implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+            implicitContentHeight + topPadding + bottomPadding)
         y: root.height + 2
         width: root.width
         padding: 1

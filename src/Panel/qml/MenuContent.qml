@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Deck
 
 // The panel that drops down from the tray icon: notices, the header, the update offer, one card per
@@ -141,7 +141,7 @@ Rectangle {
             trailingGap: 0
             cueOnSurface: true
             // The bar shows only while there is something to scroll to.
-            Component.onCompleted: flickable.ScrollBar.vertical.policy = ScrollBar.AsNeeded
+            barPolicy: T.ScrollBar.AsNeeded
 
             Repeater {
                 model: root.panel ? root.panel.cardCount : 0

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Deck
 
 // The presets block: a header with the link to the presets pane, a hint while there are none, and a
@@ -137,12 +136,11 @@ Column {
 
                             // Its own tip, which leaves Escape to the panel: the shared one closes on
                             // Escape and takes the press that should close the panel.
-                            ToolTip {
+                            DeckToolTip {
                                 objectName: "presetTip"
                                 text: root.panel ? root.panel.presetToolTip(button.preset.name || "", button.preset.help || "", nameText.truncated) : ""
                                 delay: 500
                                 visible: hover.hovered && text !== ""
-                                closePolicy: Popup.NoAutoClose
                             }
 
                             FocusRing {

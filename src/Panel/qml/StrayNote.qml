@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Deck
 
 // A program still sounding on another output, under the output in use, with a button that brings its
@@ -42,13 +41,17 @@ Column {
     }
 
     VanesButton {
+        id: moveButton
         visible: root.note.showsMoveButton
         dark: root.dark
         kind: "secondary"
         text: "Move Here"
         enabled: root.note.moveEnabled
-        ToolTip.visible: hovered
-        ToolTip.text: "Brings its sound to this output"
         onClicked: root.sound.moveHere(root.strayID)
+
+        DeckToolTip {
+            text: "Brings its sound to this output"
+            visible: moveButton.hovered
+        }
     }
 }
