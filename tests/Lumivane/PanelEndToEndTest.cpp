@@ -253,6 +253,15 @@ public:
         return found;
     }
 
+    // Whether the window manager's active window is one of those that xdotool finds with the search.
+    bool isActive(const QStringList& search) const
+    {
+        const auto active = xdotool({ QStringLiteral("getactivewindow") });
+        const auto found
+            = xdotool(QStringList { QStringLiteral("search"), QStringLiteral("--onlyvisible") } + search);
+        return active && found && found->split(u'\n').contains(*active);
+    }
+
     // What the screen shows in that rectangle.
     QImage grab(const QRect& area) const
     {
@@ -381,6 +390,11 @@ TEST_P(PanelEndToEnd, ASliderDraggedOrSetByAPresetShowsItsLevelAndEscapeClosesTh
                 icon = window;
         return icon.isValid();
     })) << "no tray icon";
+    // A first launch opens the welcome, which the window manager makes the active window. The panel closes
+    // when another window takes the focus, so it is opened once the welcome has taken it.
+    ASSERT_TRUE(Desktop::waitFor([&] {
+        return desktop.isActive({ QStringLiteral("--name"), QStringLiteral("^Welcome to") });
+    })) << "the welcome never became the active window";
     // The panel and the on-screen display both carry the product's name; the panel is the wider.
     const QStringList titled { QStringLiteral("--name"), QStringLiteral("^Lumivane$") };
     const auto panelWindow = [&] {
@@ -649,10 +663,7 @@ TEST(PanelKeysEndToEnd, CtrlCommaOpensSettingsAndCtrlQQuits)
     // A key reaches the panel only once the window manager has made it the active window, which on a
     // loaded machine can come well after it shows.
     const auto panelActive = [&] {
-        const auto active = desktop.xdotool({ QStringLiteral("getactivewindow") });
-        const auto titled = desktop.xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-            QStringLiteral("--name"), QStringLiteral("^Lumivane$") });
-        return active && titled && titled->split(u'\n').contains(*active);
+        return desktop.isActive({ QStringLiteral("--name"), QStringLiteral("^Lumivane$") });
     };
     const auto openPanel = [&] {
         desktop.xdotool(
@@ -673,6 +684,10 @@ TEST(PanelKeysEndToEnd, CtrlCommaOpensSettingsAndCtrlQQuits)
         return !desktop.visibleWindows({ QStringLiteral("--name"), QStringLiteral("^Settings") }).isEmpty();
     })) << "Ctrl+, opened no Settings";
     EXPECT_TRUE(Desktop::waitFor([&] { return !panelOpen(); })) << "the panel stayed open";
+    // The panel closes when another window takes the focus: it opens again once Settings has taken it.
+    ASSERT_TRUE(Desktop::waitFor([&] {
+        return desktop.isActive({ QStringLiteral("--name"), QStringLiteral("^Settings") });
+    })) << "Settings never became the active window";
 
     ASSERT_TRUE(openPanel()) << notOpened() << " (again)";
     press(QStringLiteral("ctrl+q"));
