@@ -63,8 +63,9 @@ TEST(DeckViewsTest, ATipStandsCentredAboveItsParentInsideTheWindow)
 
         const QRectF box = drawn->mapRectToScene(QRectF(0, 0, drawn->width(), drawn->height()));
         EXPECT_DOUBLE_EQ(box.bottom(), 200 - 3);
-        if (box.width() + 12 < c.parentX * 2 + 80)
+        if (box.width() + 12 < c.parentX * 2 + 80) {
             EXPECT_NEAR(box.center().x(), c.parentX + 40, 0.5);
+        }
         EXPECT_GE(box.left(), 6);
         EXPECT_LE(box.right(), 480 - 6);
         // What it says is shown as written, markup and all.
