@@ -58,8 +58,10 @@ protected:
         // The client in this process keeps its key file with the server, not in the user's home.
         qputenv("PULSE_COOKIE", server.cookie().toUtf8());
         ASSERT_TRUE(server.start());
+        // The bound only guards against a hang: a loaded machine can take seconds to answer. The tests of
+        // a server that stops answering make their own impatient client.
         audio = std::make_unique<PulseAudioSystem>(
-            PulseAudioSystem::Options { server.address(), 3s, 100ms, {} });
+            PulseAudioSystem::Options { server.address(), 60s, 100ms, {} });
     }
 
     void TearDown() override { qunsetenv("PULSE_COOKIE"); }
