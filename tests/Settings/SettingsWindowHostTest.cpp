@@ -549,16 +549,23 @@ LogPage logPage(QQuickWindow* window)
 TEST_F(SettingsWindowHostTest, TheActivityLogIsMadeBetweenFramesWithTheSameDaysAndAChangeMidwayWins)
 {
     lock.setRequired(false);
+    // The pane counts days from this moment, so that a run across midnight sees the same days.
     const QDateTime now = QDateTime::currentDateTime();
     for (const int daysAgo : { 0, 2, 3 })
-        activity.moment(ActivityKind::displayConnected, QStringLiteral("Studio"), std::nullopt,
-            now.addDays(-daysAgo).addSecs(-60));
+        activity.moment(
+            ActivityKind::displayConnected, QStringLiteral("Studio"), std::nullopt, now.addDays(-daysAgo));
     SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), &lock);
-    host.setPaneModels(SettingsPaneModels::make({ .model = model,
-        .platform = platform,
-        .lock = lock,
-        .clock = platform.virtualClock(),
-        .activity = activity }));
+    host.setPaneModels([now,
+                           make = SettingsPaneModels::make({ .model = model,
+                               .platform = platform,
+                               .lock = lock,
+                               .clock = platform.virtualClock(),
+                               .activity = activity })](SettingsPane pane, QObject* parent) -> PaneModel* {
+        PaneModel* const made = make(pane, parent);
+        if (auto* log = qobject_cast<ActivityPane*>(made))
+            log->setCalendar({ .now = [now] { return now; } });
+        return made;
+    });
     const auto expectedTitles = [&] {
         QStringList titles;
         for (const ActivityDay& day : qobject_cast<ActivityPane*>(host.view()->paneModel())->dayList())
