@@ -383,6 +383,9 @@ private:
     QCoro::Task<> drain(QString levelKey, PresetLevel level, QString key);
     QCoro::Task<> syncOthers(double value, QString excluded);
     QCoro::Task<> setLevel(PresetLevel level, double value, QString key, bool showHUD);
+    // A level asked for now is newer than the dragged values still waiting to be written: they are dropped,
+    // and a quit keeps this one.
+    void supersedeQueued(PresetLevel level, const QString& key, double value);
     // The controller unmutes before it raises a muted volume; the saved mute follows. True when it
     // changed.
     bool noteVolumeWritten(const QString& key, const DisplayController& controller);

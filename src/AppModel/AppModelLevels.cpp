@@ -43,6 +43,9 @@ QCoro::Task<> AppModel::setBrightness(double value, QString key, bool showHUD, b
     const std::optional<DisplayRow> copy = row(key);
     if (!copy)
         co_return;
+    // The room light follows the user's levels; it never overrides one still on its way.
+    if (!byRoom)
+        supersedeQueued(PresetLevel::brightness, key, value);
 
     ActivityKind kind = ActivityKind::brightness;
     bool written = false;
@@ -139,6 +142,7 @@ QCoro::Task<> AppModel::setLevel(PresetLevel level, double value, QString key, b
     if (!copy)
         co_return;
     const bool isVolume = level == PresetLevel::volume;
+    supersedeQueued(level, key, value);
 
     bool written = false;
     {
@@ -172,6 +176,14 @@ QCoro::Task<> AppModel::setLevel(PresetLevel level, double value, QString key, b
         this->showHUD(
             { copy->name(), symbol, applied, std::nullopt, std::nullopt }, copy->cgID, m_settings.hudSeconds);
     }
+}
+
+void AppModel::supersedeQueued(PresetLevel level, const QString& key, double value)
+{
+    const QString queued = levelKey(key, level);
+    m_pendingLevels.erase(queued);
+    if (const auto requested = m_requestedLevels.find(queued); requested != m_requestedLevels.end())
+        requested->second = clamped(value);
 }
 
 bool AppModel::noteVolumeWritten(const QString& key, const DisplayController& controller)

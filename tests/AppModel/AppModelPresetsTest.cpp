@@ -1,4 +1,5 @@
 #include "AppModelFixture.h"
+#include "Platform/StartTask.h"
 
 #include <QJsonArray>
 
@@ -106,6 +107,69 @@ TEST_F(PresetsTest, ADisplayDimmedInSoftwareTakesThePresetsBrightness)
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].value(QStringLiteral("skipped")).toString(), QString());
 }
+
+// A preset chosen while a drag's writes are still on their way is what the user asked for last: the
+// dragged levels not yet written are dropped, and the preset's level is the one on the monitor, in the row,
+// in the settings and in what a quit would keep.
+struct PresetOverDrag
+{
+    const char* name;
+    PresetLevel level;
+    std::uint8_t code;
+    PresetValues values;
+    std::optional<double> DisplayRow::*shown;
+    std::optional<double> DisplaySettings::*saved;
+};
+
+void PrintTo(const PresetOverDrag& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PresetOverDragTest : public AppModelTest, public testing::WithParamInterface<PresetOverDrag>
+{
+};
+
+TEST_P(PresetOverDragTest, ThePresetWinsOverTheDraggedLevelsStillOnTheirWay)
+{
+    const PresetOverDrag& c = GetParam();
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    monitors[1]->clearLog();
+    const QString key = keyOf(modelA);
+    const QString queued = levelKey(key, c.level);
+
+    gates[1]->close();
+    model().drag(c.level, 0.1, key, false, false);
+    ASSERT_TRUE(runUntil([&] { return gates[1]->waiting() > 0; }));
+    model().drag(c.level, 0.8, key, false, false);
+    bool applied = false;
+    const Preset evening = preset(QStringLiteral("Evening"), { { key, c.values } });
+    startTask(&model(), [&]() -> QCoro::Task<> {
+        co_await model().apply(evening, false);
+        applied = true;
+    });
+    // The preset starts and asks for its level, which waits behind the drag's write.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model().pendingLevels().contains(queued)) << "the dragged level still waits its turn";
+    EXPECT_EQ(model().requestedLevels().at(queued), 0.45) << "a quit now would keep the dragged level";
+
+    gates[1]->open();
+    ASSERT_TRUE(runUntil([&] { return applied && model().drainingLevels().empty(); }));
+    EXPECT_EQ(setValues(*monitors[1], c.code), (std::vector<std::uint16_t> { 10, 45 }));
+    ASSERT_EQ(model().rows().size(), 1u);
+    EXPECT_EQ(model().rows()[0].*c.shown, 0.45);
+    EXPECT_EQ(model().settings().settings(key).*c.saved, 0.45);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PresetOverDragTest,
+    testing::Values(PresetOverDrag { "brightness", PresetLevel::brightness, 0x10, { 0.45, {}, {}, {}, {} },
+                        &DisplayRow::brightness, &DisplaySettings::brightness },
+        PresetOverDrag { "contrast", PresetLevel::contrast, 0x12, { {}, 0.45, {}, {}, {} },
+            &DisplayRow::contrast, &DisplaySettings::contrast },
+        PresetOverDrag { "volume", PresetLevel::volume, 0x62, { {}, {}, 0.45, {}, {} }, &DisplayRow::volume,
+            &DisplaySettings::volume }),
+    [](const testing::TestParamInfo<PresetOverDrag>& info) { return std::string(info.param.name); });
 
 TEST_F(PresetsTest, DeletingAPresetTakesItsSchedulesAndNotifiesOnce)
 {
