@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 namespace Lumivane::ArchiveInstaller {
 
 namespace {
+
+constexpr qsizetype incomingSuffixLength = 6;
 
 UpdateError failure(const QString& why)
 {
@@ -28,11 +31,20 @@ bool exchange(const QString& a, const QString& b)
         == 0;
 }
 
+// What makeIncomingFolder() names a folder: the prefix and six letters or digits.
+bool isIncomingName(const QString& name, const QString& prefix)
+{
+    if (name.size() != prefix.size() + incomingSuffixLength || !name.startsWith(prefix, Qt::CaseSensitive))
+        return false;
+    return std::all_of(name.cbegin() + prefix.size(), name.cend(),
+        [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); });
+}
+
 } // namespace
 
 std::optional<QString> makeIncomingFolder(const InstallLocation& location)
 {
-    QTemporaryDir folder(location.incomingPrefix() + QStringLiteral("XXXXXX"));
+    QTemporaryDir folder(location.incomingPrefix() + QString(incomingSuffixLength, u'X'));
     if (!folder.isValid())
         return std::nullopt;
     folder.setAutoRemove(false);
@@ -86,10 +98,12 @@ void removeLeftovers(const InstallLocation& location)
     QDir(location.previousFolder()).removeRecursively();
     const QFileInfo prefix(location.incomingPrefix());
     const QDir parent(prefix.absolutePath());
-    const QStringList incoming
-        = parent.entryList({ prefix.fileName() + u'*' }, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& name : incoming)
-        QDir(parent.absoluteFilePath(name)).removeRecursively();
+    // Compared by hand: a name filter would read the install's own name as a pattern and ignore case.
+    const QString own = prefix.fileName();
+    for (const QString& name : parent.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (isIncomingName(name, own))
+            QDir(parent.absoluteFilePath(name)).removeRecursively();
+    }
 }
 
 } // namespace Lumivane::ArchiveInstaller

@@ -132,6 +132,46 @@ TEST(ArchiveInstallerTest, AStopBetweenAnyTwoStepsLeavesAWholeCopy)
     }
 }
 
+// Only the install's own leftovers go: names that differ in case, that a wildcard in the install's name
+// would match, or that only start like one of its own are other programs' folders.
+TEST(ArchiveInstallerTest, TheCleanUpTakesOnlyItsOwnLeftovers)
+{
+    struct Case
+    {
+        const char* install;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        { "lv",
+            { ".LV.incoming-notes", ".Lv.previous", ".lv.incoming-", ".lv.incoming-abc",
+                ".lv.incoming-abcdefg", ".lv.incoming-ab.def", ".lvx.incoming-abcdef" } },
+        { "l*", { ".lumivane.incoming-x1", ".lumivane.incoming-abcdef", ".lumivane.previous" } },
+        { "l?v", { ".lxv.incoming-abcdef", ".lxv.previous" } },
+        { "[lv]", { ".l.incoming-abcdef", ".v.previous" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.install);
+        const QTemporaryDir home;
+        const QString apps = home.path() + QStringLiteral("/Apps");
+        const QString root = apps + u'/' + QString::fromUtf8(c.install);
+        const InstallLocation location = InstallLocation::of(root + QStringLiteral("/bin/lumivane"));
+        ASSERT_TRUE(QDir().mkpath(root));
+        const std::optional<QString> incoming = ArchiveInstaller::makeIncomingFolder(location);
+        ASSERT_TRUE(incoming);
+        ASSERT_TRUE(QDir().mkpath(location.previousFolder()));
+        for (const QString& other : c.kept)
+            ASSERT_TRUE(QDir().mkpath(apps + u'/' + other));
+
+        ArchiveInstaller::removeLeftovers(location);
+        QStringList expected = c.kept;
+        expected.append(QString::fromUtf8(c.install));
+        expected.sort();
+        QStringList left = QDir(apps).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        EXPECT_EQ(left, expected);
+    }
+}
+
 TEST(ArchiveInstallerTest, ACopyIsCheckedBeforeItIsUsed)
 {
     struct Case
