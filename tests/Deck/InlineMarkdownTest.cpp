@@ -69,6 +69,10 @@ TEST(InlineMarkdownTest, TextFromOutsideLinksOnlyToWebPages)
         { "[run](file:///home/user/run.desktop)", "run" },
         { "[x](javascript:alert(1))", "x)" },
         { "[x](//example.org/a)", "x" },
+        // A web address without a host opens a local file or nothing in some openers.
+        { "[x](https:/etc/passwd)", "x" },
+        { "[x](http:relative/page)", "x" },
+        { "[x](https:///home/user)", "x" },
         // An address with a space is no link; the link after it is read on its own.
         { "[n](https://e.org/a [here](file:///home/user/run.desktop))", "[n](https://e.org/a here)" },
     };
