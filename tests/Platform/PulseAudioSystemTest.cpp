@@ -2,14 +2,26 @@
 
 #include "Platform/Linux/PulseEvents.h"
 #include "Platform/Linux/PulseProperties.h"
+#include "Platform/Linux/PulseReconnect.h"
 #include "common/PrivatePulseServer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Lumivane;
 using namespace std::chrono_literals;
@@ -39,6 +51,17 @@ bool eventually(const std::function<bool()>& check)
     return check();
 }
 
+PulseAudioSystem::Options clientOptions(const QString& server, std::chrono::milliseconds timeout,
+    std::chrono::milliseconds reconnectDelay, std::chrono::milliseconds reconnectDelayLimit = 1min)
+{
+    PulseAudioSystem::Options options;
+    options.server = server;
+    options.timeout = timeout;
+    options.reconnectDelay = reconnectDelay;
+    options.reconnectDelayLimit = reconnectDelayLimit;
+    return options;
+}
+
 std::optional<AudioDeviceInfo> named(const std::vector<AudioDeviceInfo>& list, const QString& prefix)
 {
     for (const AudioDeviceInfo& device : list) {
@@ -47,6 +70,90 @@ std::optional<AudioDeviceInfo> named(const std::vector<AudioDeviceInfo>& list, c
     }
     return std::nullopt;
 }
+
+// A socket at a server's address that takes every connection and hangs up at once, as a server that
+// answers no one would. It notes when each try came.
+class HangingUpSocket
+{
+public:
+    explicit HangingUpSocket(const QString& path)
+        : m_path(QFile::encodeName(path))
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (m_path.size() >= qsizetype(sizeof(address.sun_path)) || ::pipe2(m_stop, O_CLOEXEC) < 0)
+            return;
+        std::memcpy(address.sun_path, m_path.constData(), std::size_t(m_path.size()));
+        m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // A server that was killed leaves its socket behind; one that still runs keeps the connections it
+        // has.
+        ::unlink(m_path.constData());
+        if (m_socket < 0
+            || ::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) < 0)
+            return;
+        m_bound = true;
+        if (::listen(m_socket, 16) == 0)
+            m_thread = std::thread([this] { hangUpOnAll(); });
+    }
+
+    ~HangingUpSocket()
+    {
+        if (m_thread.joinable()) {
+            const char stop = 0;
+            while (::write(m_stop[1], &stop, 1) < 0 && errno == EINTR) { }
+            m_thread.join();
+        }
+        if (m_bound)
+            ::unlink(m_path.constData());
+        for (const int fd : { m_socket, m_stop[0], m_stop[1] }) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    HangingUpSocket(const HangingUpSocket&) = delete;
+    HangingUpSocket& operator=(const HangingUpSocket&) = delete;
+
+    bool listening() const { return m_thread.joinable(); }
+
+    std::vector<std::chrono::steady_clock::time_point> tries() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_tries;
+    }
+
+private:
+    void hangUpOnAll()
+    {
+        for (;;) {
+            pollfd waits[] = { { m_socket, POLLIN, 0 }, { m_stop[0], POLLIN, 0 } };
+            if (::poll(waits, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (waits[1].revents != 0)
+                return;
+            const int connection = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            // Noted before the hang-up, so the client's next try comes after this moment by its whole wait.
+            {
+                std::lock_guard lock(m_mutex);
+                m_tries.push_back(std::chrono::steady_clock::now());
+            }
+            ::close(connection);
+        }
+    }
+
+    const QByteArray m_path;
+    int m_socket = -1;
+    int m_stop[2] = { -1, -1 };
+    bool m_bound = false;
+    mutable std::mutex m_mutex;
+    std::vector<std::chrono::steady_clock::time_point> m_tries;
+    std::thread m_thread;
+};
 
 class PulseAudioSystemTest : public testing::Test
 {
@@ -60,8 +167,7 @@ protected:
         ASSERT_TRUE(server.start());
         // The bound only guards against a hang: a loaded machine can take seconds to answer. The tests of
         // a server that stops answering make their own impatient client.
-        audio = std::make_unique<PulseAudioSystem>(
-            PulseAudioSystem::Options { server.address(), 60s, 100ms, {} });
+        audio = std::make_unique<PulseAudioSystem>(clientOptions(server.address(), 60s, 100ms));
     }
 
     void TearDown() override { qunsetenv("PULSE_COOKIE"); }
@@ -322,7 +428,7 @@ TEST_F(PulseAudioSystemTest, AServerThatDiesGivesFailureValuesAndIsReachedAgainW
 
 TEST_F(PulseAudioSystemTest, AServerThatStopsAnsweringTimesOut)
 {
-    PulseAudioSystem impatient(PulseAudioSystem::Options { server.address(), 200ms, 100ms, {} });
+    PulseAudioSystem impatient(clientOptions(server.address(), 200ms, 100ms));
     // On a loaded machine even a server that answers can miss the short bound once; it is asked again.
     ASSERT_TRUE(eventually([&] { return impatient.devices(true).size() == 3u; }));
     server.pause();
@@ -336,12 +442,119 @@ TEST(PulseAudioSystem, WithoutAServerEveryRequestFails)
 {
     QTemporaryDir empty;
     qputenv("PULSE_COOKIE", empty.filePath("cookie").toUtf8());
-    PulseAudioSystem audio(
-        PulseAudioSystem::Options { QStringLiteral("unix:") + empty.filePath("none"), 1s, 1s, {} });
+    PulseAudioSystem audio(clientOptions(QStringLiteral("unix:") + empty.filePath("none"), 1s, 1s));
     EXPECT_TRUE(audio.devices(true).empty());
     EXPECT_FALSE(audio.defaultDevice(false));
     EXPECT_FALSE(audio.setDefaultDevice(0, true));
     EXPECT_TRUE(audio.streams(true).empty());
     auto subscription = audio.subscribe([](AudioChange) {});
     EXPECT_NE(subscription, nullptr);
+}
+
+TEST(PulseReconnect, TheWaitDoublesWithEachRetryThatFindsNoServerUpToTheLimit)
+{
+    constexpr int many = std::numeric_limits<int>::max();
+    const struct
+    {
+        std::chrono::milliseconds first;
+        std::chrono::milliseconds limit;
+        int failedRetries;
+        std::chrono::milliseconds wait;
+    } cases[] = {
+        { 1s, 60s, 0, 1s },
+        { 1s, 60s, 1, 2s },
+        { 1s, 60s, 2, 4s },
+        { 1s, 60s, 5, 32s },
+        { 1s, 60s, 6, 60s },
+        { 1s, 60s, 7, 60s },
+        { 1s, 60s, many, 60s },
+        { 1s, 60s, -1, 1s },
+        { 300ms, 1s, 2, 1s },
+        // A limit below the first wait keeps the first.
+        { 1s, 0ms, 5, 1s },
+        { 0ms, 60s, 5, 0ms },
+        { -5ms, 60s, 5, 0ms },
+        { 1ms, std::chrono::milliseconds::max(), many, std::chrono::milliseconds::max() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first.count() << " ms up to " << c.limit.count() << " ms, "
+                                        << c.failedRetries << " retries");
+        EXPECT_EQ(pulseReconnectDelay(c.first, c.limit, c.failedRetries), c.wait);
+    }
+}
+
+namespace {
+
+class PulseReconnectTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!PrivatePulseServer::installed())
+            GTEST_SKIP() << "pulseaudio is not installed";
+        qputenv("PULSE_COOKIE", server.cookie().toUtf8());
+    }
+
+    void TearDown() override { qunsetenv("PULSE_COOKIE"); }
+
+    QString socketPath() const { return server.address().mid(QStringLiteral("unix:").size()); }
+
+    PrivatePulseServer server { devices };
+};
+
+} // namespace
+
+TEST_F(PulseReconnectTest, TriesGrowApartWhileNoServerAnswersAndOneThatStartsLaterIsFound)
+{
+    PulseAudioSystem audio(clientOptions(server.address(), 60s, 10ms, 160ms));
+    auto nobody = std::make_unique<HangingUpSocket>(socketPath());
+    ASSERT_TRUE(nobody->listening());
+    std::atomic<int> lists = 0;
+    auto subscription = audio.subscribe([&](AudioChange change) {
+        if (change == AudioChange::List)
+            ++lists;
+    });
+
+    // Only the least time between tries is certain: a loaded machine makes them later, never sooner.
+    const std::chrono::milliseconds waits[] = { 10ms, 20ms, 40ms, 80ms, 160ms, 160ms, 160ms };
+    ASSERT_TRUE(eventually([&] { return nobody->tries().size() > std::size(waits); }));
+    const auto tries = nobody->tries();
+    for (std::size_t i = 0; i < std::size(waits); ++i) {
+        // The client's timer counts in whole milliseconds.
+        const auto apart = std::chrono::duration_cast<std::chrono::microseconds>(tries[i + 1] - tries[i]);
+        EXPECT_GE(apart, waits[i] - 1ms) << "between try " << i + 1 << " and " << i + 2;
+    }
+
+    nobody.reset();
+    const int listsBefore = lists;
+    ASSERT_TRUE(server.start());
+    // Told without asking: the client's own tries found the server.
+    EXPECT_TRUE(eventually([&] { return lists > listsBefore; }));
+    EXPECT_EQ(audio.devices(true).size(), 3u);
+}
+
+TEST_F(PulseReconnectTest, AfterAWorkingConnectionTheTriesStartShortAgain)
+{
+    PulseAudioSystem audio(clientOptions(server.address(), 60s, 2ms, 10min));
+    auto nobody = std::make_unique<HangingUpSocket>(socketPath());
+    ASSERT_TRUE(nobody->listening());
+    std::atomic<int> lists = 0;
+    auto subscription = audio.subscribe([&](AudioChange change) {
+        if (change == AudioChange::List)
+            ++lists;
+    });
+    // Ten tries bring the wait to about a second.
+    ASSERT_TRUE(eventually([&] { return nobody->tries().size() >= 10; }));
+    nobody.reset();
+    const int listsBefore = lists;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(eventually([&] { return lists > listsBefore; }));
+
+    // The server goes; its address answers no one. Seven tries take a fraction of a second when the
+    // waits start over, and minutes when they go on from a second.
+    nobody = std::make_unique<HangingUpSocket>(socketPath());
+    ASSERT_TRUE(nobody->listening());
+    server.kill();
+    EXPECT_TRUE(eventually([&] { return nobody->tries().size() >= 7; }))
+        << nobody->tries().size() << " tries since the server went";
 }

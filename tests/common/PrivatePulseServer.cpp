@@ -3,16 +3,38 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 QString serverProgram()
 {
     return QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+}
+
+// Whether a server listens at the path. Its socket file is there from the moment it is bound, a little
+// before the server listens on it, and a client that comes in between is refused.
+bool takesConnections(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    const bool connected
+        = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(probe);
+    return connected;
 }
 
 } // namespace
@@ -65,7 +87,7 @@ bool PrivatePulseServer::start()
         return false;
     const QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
-        if (QFileInfo::exists(folder.filePath(QStringLiteral("native"))))
+        if (takesConnections(folder.filePath(QStringLiteral("native"))))
             return true;
         if (m_server->state() != QProcess::Running)
             return false;

@@ -2,6 +2,7 @@
 
 #include "PulseEvents.h"
 #include "PulseProperties.h"
+#include "PulseReconnect.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -295,6 +296,18 @@ pa_subscription_mask_t pulseSubscriptionMask()
         | PA_SUBSCRIPTION_MASK_CARD);
 }
 
+std::chrono::milliseconds pulseReconnectDelay(
+    std::chrono::milliseconds first, std::chrono::milliseconds limit, int failedRetries)
+{
+    if (first <= std::chrono::milliseconds::zero())
+        return std::chrono::milliseconds::zero();
+    const std::chrono::milliseconds cap = std::max(first, limit);
+    std::chrono::milliseconds delay = first;
+    for (int retry = 0; retry < failedRetries && delay < cap; ++retry)
+        delay = delay < cap / 2 ? delay * 2 : cap;
+    return delay;
+}
+
 AudioChange pulseChangeOf(pa_subscription_event_type_t type)
 {
     const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
@@ -519,7 +532,9 @@ private:
 
     void scheduleRetry()
     {
-        const timeval when = wallTimeAt(pa_rtclock_now() + microseconds(m_options.reconnectDelay));
+        const std::chrono::milliseconds delay
+            = pulseReconnectDelay(m_options.reconnectDelay, m_options.reconnectDelayLimit, m_retries);
+        const timeval when = wallTimeAt(pa_rtclock_now() + microseconds(delay));
         pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
         if (m_retry)
             api->time_restart(m_retry, &when);
@@ -547,6 +562,8 @@ private:
     {
         auto* self = static_cast<Connection*>(data);
         const pa_context_state_t state = pa_context_get_state(context);
+        if (state == PA_CONTEXT_READY)
+            self->m_retries = 0;
         if (state == PA_CONTEXT_READY && !self->m_listeners.empty()) {
             self->subscribeContext();
             if (self->m_lost) {
@@ -573,6 +590,8 @@ private:
             return;
         if (self->m_context)
             self->dropContext();
+        if (self->m_retries < std::numeric_limits<int>::max())
+            ++self->m_retries;
         if (!self->connect())
             self->scheduleRetry();
     }
@@ -590,6 +609,9 @@ private:
     pa_time_event* m_retry = nullptr;
     bool m_subscribed = false;
     bool m_lost = false;
+    // The retries since the last connection that became ready. Requests that find no server leave it
+    // alone: the caller chose to ask then, and the retries are what wakes the loop unasked.
+    int m_retries = 0;
     std::vector<std::shared_ptr<Listener>> m_listeners;
 
 public:

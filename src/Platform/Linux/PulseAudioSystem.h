@@ -13,7 +13,8 @@ namespace Lumivane {
 // Output devices are sinks and input devices are sources (a monitor of a sink is not an input); streams
 // are sink inputs and source outputs. An HDMI or DisplayPort sink names the monitor it plays to, as the
 // sound driver tells it. The connection is made on first use on a thread of its own and made again after
-// the server went away. Every request waits at most `timeout` for the server.
+// the server went away, less often the longer no server answers. Every request waits at most `timeout`
+// for the server.
 class PulseAudioSystem final : public AudioSystem
 {
 public:
@@ -22,8 +23,10 @@ public:
         // The server to reach, as libpulse writes it ("unix:/path/native"); empty: the user's own.
         QString server;
         std::chrono::milliseconds timeout = std::chrono::seconds(2);
-        // How long to wait before reaching a lost server again while someone subscribes.
+        // How long to wait before reaching a lost server again while someone subscribes; the wait doubles
+        // with each retry that finds no server, up to the limit, and starts over once one answers.
         std::chrono::milliseconds reconnectDelay = std::chrono::seconds(1);
+        std::chrono::milliseconds reconnectDelayLimit = std::chrono::minutes(1);
         // Where the sound driver tells which monitor an HDMI or DisplayPort output plays to.
         AlsaMonitorNames::Options alsa;
     };
