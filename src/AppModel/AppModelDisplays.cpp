@@ -23,6 +23,19 @@ constexpr auto recheckRetryDelay = 4s;
 // The levels a restore puts back, in this order.
 constexpr std::array restoredLevels { PresetLevel::brightness, PresetLevel::contrast, PresetLevel::volume };
 
+VCP restoredCode(PresetLevel level)
+{
+    switch (level) {
+    case PresetLevel::brightness:
+        return VCP::brightness;
+    case PresetLevel::contrast:
+        return VCP::contrast;
+    case PresetLevel::volume:
+        return VCP::audioVolume;
+    }
+    return VCP::brightness;
+}
+
 } // namespace
 
 QCoro::Task<> AppModel::recheck(bool adoptReadings)
@@ -134,20 +147,27 @@ QCoro::Task<std::optional<bool>> AppModel::restoreLevel(PresetLevel level, QStri
     m_drainingLevels.insert(queued);
     m_requestedLevels[queued] = *value;
     Q_EMIT drainingLevelsChanged();
-    bool written = false;
-    switch (level) {
-    case PresetLevel::brightness:
-        written = co_await c->setBrightness(*value);
-        break;
-    case PresetLevel::contrast:
-        written = co_await c->setContrast(*value);
-        break;
-    case PresetLevel::volume:
-        written = co_await c->setVolume(*value);
-        break;
-    }
+    // The monitor's memory wears with every write and the bus is slow: a level it already holds is
+    // left alone. One it cannot report is written.
+    const std::optional<bool> holds = co_await c->holds(restoredCode(level), *value);
     if (!self)
         co_return false;
+    bool written = holds == true;
+    if (!written && c) {
+        switch (level) {
+        case PresetLevel::brightness:
+            written = co_await c->setBrightness(*value);
+            break;
+        case PresetLevel::contrast:
+            written = co_await c->setContrast(*value);
+            break;
+        case PresetLevel::volume:
+            written = co_await c->setVolume(*value);
+            break;
+        }
+        if (!self)
+            co_return false;
+    }
     if (written) {
         updateRow(key, [&](DisplayRow& r) {
             if (level == PresetLevel::brightness)

@@ -284,6 +284,8 @@ TEST_F(RefreshTest, OverlappingRefreshesRunOneAfterAnotherAndLogOnce)
     QCoro::Task<> first = model().refresh(false, true);
     ASSERT_TRUE(runUntil([&] { return gates[2]->waiting() > 0; }));
     const auto monitor = addMonitor(3, QStringLiteral("DP-3"), modelA, QStringLiteral("Monitor A"));
+    // Showing another level than the saved one, so that putting it back takes a write.
+    monitor->setFeature(0x10, { 80, 100, 0 });
     QCoro::Task<> second = model().refresh(false, true);
     QCoro::Task<> third = model().refresh(false, false);
     gates[2]->open();
