@@ -607,6 +607,24 @@ TEST_F(DisplayControllerTest, ACodeTheMonitorLacksIsAskedAgainOnlyWhenTheMonitor
     EXPECT_EQ(reads(*monitor, 0x62), 3 * attempts);
 }
 
+// A display unplugged while a refresh still reads it: its link is let go at once, and nothing more goes
+// out on it.
+TEST_F(DisplayControllerTest, AnUnpluggedDisplaysSessionEndsWhileItsReadsAreUnderWay)
+{
+    const std::shared_ptr<DisplayTransport> transport = link();
+    auto controller = make(dell, display, transport);
+    ASSERT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+    controller->invalidateCapability();
+    auto measuring = controller->refreshCapability();
+    auto reading = controller->contrast();
+    controller->reconnect(nullptr);
+    EXPECT_EQ(transport.use_count(), 1);
+    const std::size_t requests = monitor->log().size();
+    QCoro::waitFor(std::move(measuring));
+    QCoro::waitFor(std::move(reading));
+    EXPECT_EQ(monitor->log().size(), requests);
+}
+
 TEST_F(DisplayControllerTest, HoldsComparesTheValueAWriteWouldSend)
 {
     auto controller = monitorController();
