@@ -105,14 +105,14 @@ QCoro::Task<bool> AppModel::putBack(DisplayRow target)
     const DisplaySettings saved = m_settings.settings(key);
 
     if (target.isControllable()) {
-        // Only levels that went out are shown; the result says whether any did. A level left to a newer
-        // one the user asked for counts as put back.
+        // Only levels the monitor holds now are shown; the result says whether any is. A level it held
+        // already, or one left to a newer level the user asked for, counts as put back.
         bool any = false;
         for (const PresetLevel level : restoredLevels) {
-            const std::optional<bool> written = co_await restoreLevel(level, key);
+            const std::optional<bool> inPlace = co_await restoreLevel(level, key);
             if (!self)
                 co_return false;
-            any = any || written.value_or(true);
+            any = any || inPlace.value_or(true);
         }
         co_return any;
     }
@@ -152,23 +152,23 @@ QCoro::Task<std::optional<bool>> AppModel::restoreLevel(PresetLevel level, QStri
     const std::optional<bool> holds = co_await c->holds(restoredCode(level), *value);
     if (!self)
         co_return false;
-    bool written = holds == true;
-    if (!written && c) {
+    bool inPlace = holds == true;
+    if (!inPlace && c) {
         switch (level) {
         case PresetLevel::brightness:
-            written = co_await c->setBrightness(*value);
+            inPlace = co_await c->setBrightness(*value);
             break;
         case PresetLevel::contrast:
-            written = co_await c->setContrast(*value);
+            inPlace = co_await c->setContrast(*value);
             break;
         case PresetLevel::volume:
-            written = co_await c->setVolume(*value);
+            inPlace = co_await c->setVolume(*value);
             break;
         }
         if (!self)
             co_return false;
     }
-    if (written) {
+    if (inPlace) {
         updateRow(key, [&](DisplayRow& r) {
             if (level == PresetLevel::brightness)
                 r.brightness = value;
@@ -189,7 +189,7 @@ QCoro::Task<std::optional<bool>> AppModel::restoreLevel(PresetLevel level, QStri
         m_requestedLevels.erase(queued);
         Q_EMIT drainingLevelsChanged();
     }
-    co_return written;
+    co_return inPlace;
 }
 
 void AppModel::recheckAfterFailedWrite(const QString& key)
