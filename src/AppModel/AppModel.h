@@ -370,8 +370,11 @@ private:
     QCoro::Task<bool> putBack(DisplayRow row);
     // Writes the levels the last run saved on its way out without their reaching the display.
     QCoro::Task<> putBackUnwritten();
+    // Dims a display that takes software dimming to its saved level; the factor applied, or nothing when
+    // it is not dimmed in software or its tables were refused.
+    std::optional<double> resumeSoftwareDimming(const DisplayRow& row);
     // Puts one saved level back in its turn in the level's queue. Nothing when a newer level the user
-    // asked for is on its way, else whether the saved level went out.
+    // asked for is on its way, else whether the monitor holds the saved level now.
     QCoro::Task<std::optional<bool>> restoreLevel(PresetLevel level, QString key);
     // A display whose write failed is measured again once, so that its card shows what it answers now.
     void recheckAfterFailedWrite(const QString& key);

@@ -23,6 +23,19 @@ constexpr auto recheckRetryDelay = 4s;
 // The levels a restore puts back, in this order.
 constexpr std::array restoredLevels { PresetLevel::brightness, PresetLevel::contrast, PresetLevel::volume };
 
+VCP restoredCode(PresetLevel level)
+{
+    switch (level) {
+    case PresetLevel::brightness:
+        return VCP::brightness;
+    case PresetLevel::contrast:
+        return VCP::contrast;
+    case PresetLevel::volume:
+        return VCP::audioVolume;
+    }
+    return VCP::brightness;
+}
+
 } // namespace
 
 QCoro::Task<> AppModel::recheck(bool adoptReadings)
@@ -92,14 +105,14 @@ QCoro::Task<bool> AppModel::putBack(DisplayRow target)
     const DisplaySettings saved = m_settings.settings(key);
 
     if (target.isControllable()) {
-        // Only levels that went out are shown; the result says whether any did. A level left to a newer
-        // one the user asked for counts as put back.
+        // Only levels the monitor holds now are shown; the result says whether any is. A level it held
+        // already, or one left to a newer level the user asked for, counts as put back.
         bool any = false;
         for (const PresetLevel level : restoredLevels) {
-            const std::optional<bool> written = co_await restoreLevel(level, key);
+            const std::optional<bool> inPlace = co_await restoreLevel(level, key);
             if (!self)
                 co_return false;
-            any = any || written.value_or(true);
+            any = any || inPlace.value_or(true);
         }
         co_return any;
     }
@@ -134,21 +147,28 @@ QCoro::Task<std::optional<bool>> AppModel::restoreLevel(PresetLevel level, QStri
     m_drainingLevels.insert(queued);
     m_requestedLevels[queued] = *value;
     Q_EMIT drainingLevelsChanged();
-    bool written = false;
-    switch (level) {
-    case PresetLevel::brightness:
-        written = co_await c->setBrightness(*value);
-        break;
-    case PresetLevel::contrast:
-        written = co_await c->setContrast(*value);
-        break;
-    case PresetLevel::volume:
-        written = co_await c->setVolume(*value);
-        break;
-    }
+    // The monitor's memory wears with every write and the bus is slow: a level it already holds is
+    // left alone. One it cannot report is written.
+    const std::optional<bool> holds = co_await c->holds(restoredCode(level), *value);
     if (!self)
         co_return false;
-    if (written) {
+    bool inPlace = holds == true;
+    if (!inPlace && c) {
+        switch (level) {
+        case PresetLevel::brightness:
+            inPlace = co_await c->setBrightness(*value);
+            break;
+        case PresetLevel::contrast:
+            inPlace = co_await c->setContrast(*value);
+            break;
+        case PresetLevel::volume:
+            inPlace = co_await c->setVolume(*value);
+            break;
+        }
+        if (!self)
+            co_return false;
+    }
+    if (inPlace) {
         updateRow(key, [&](DisplayRow& r) {
             if (level == PresetLevel::brightness)
                 r.brightness = value;
@@ -169,7 +189,7 @@ QCoro::Task<std::optional<bool>> AppModel::restoreLevel(PresetLevel level, QStri
         m_requestedLevels.erase(queued);
         Q_EMIT drainingLevelsChanged();
     }
-    co_return written;
+    co_return inPlace;
 }
 
 void AppModel::recheckAfterFailedWrite(const QString& key)

@@ -283,6 +283,17 @@ QCoro::Task<> AppModel::refreshOnce(RefreshArguments arguments)
     }
     const bool replugRestore = m_settings.restoreAfterWake;
 
+    // Every display shows its own gamma when a run starts (the last one put it back as it ended, and so
+    // did the launch): one dimmed in software is dimmed again to its saved level the first time this
+    // run lists it, unless the replug restore puts it back.
+    for (DisplayRow& row : rows) {
+        const QString key = row.id();
+        if (seen.contains(key) || (replugRestore && appeared.contains(key)))
+            continue;
+        if (const std::optional<double> level = resumeSoftwareDimming(row))
+            row.brightness = level;
+    }
+
     publishRows(DisplayListRules::externalsFirst(std::move(rows)));
 
     // Names always; levels read from the monitors only when asked and when nothing else owns them.

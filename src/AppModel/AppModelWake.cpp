@@ -49,6 +49,19 @@ QCoro::Task<> AppModel::restoreAfterWake()
     --m_wakeRestores;
 }
 
+std::optional<double> AppModel::resumeSoftwareDimming(const DisplayRow& row)
+{
+    const QString key = row.id();
+    const DisplaySettings saved = m_settings.settings(key);
+    DisplayController* const c = controller(key);
+    if (!c || row.isControllable() || row.identity.isStreamed() || !saved.allowSoftwareDimming
+        || !saved.brightness || *saved.brightness >= 1.0)
+        return std::nullopt;
+    if (!c->setSoftwareBrightness(*saved.brightness))
+        return std::nullopt;
+    return c->softwareFactor();
+}
+
 QCoro::Task<> AppModel::reapplySoftwareDimming()
 {
     const QPointer<AppModel> self(this);

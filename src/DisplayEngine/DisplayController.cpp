@@ -332,6 +332,28 @@ QCoro::Task<bool> DisplayController::setMuted(bool mute)
     co_return co_await session->set(VCP::audioMute, mute ? muted : unmuted);
 }
 
+QCoro::Task<std::optional<bool>> DisplayController::holds(VCP code, double level)
+{
+    if (!canWriteOverDDC() || m_capability.state != Capability::State::full || m_unsupported.contains(code))
+        co_return std::nullopt;
+    const QPointer<DisplayController> self(this);
+    const std::shared_ptr<DDCSession> session = m_session;
+    const quint64 writes = m_writesStarted.value(code);
+    const DDCReply reply = co_await session->get(code);
+    if (!self)
+        co_return std::nullopt;
+    if (reply.isValue())
+        ++m_usableReplies;
+    if (writes != m_writesStarted.value(code))
+        co_return std::nullopt;
+    if (!reply.isValue() || !takeReading(code, reply.current(), reply.max())) {
+        noteUnsupported(code, reply);
+        co_return std::nullopt;
+    }
+    // Compared as the write would go out: scaled to the maximum just read.
+    co_return reply.current() == vcpValue(level, reply.max());
+}
+
 QCoro::Task<bool> DisplayController::setInputSource(std::uint16_t code, InputCommand command)
 {
     if (!canWriteOverDDC())

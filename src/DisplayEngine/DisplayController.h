@@ -120,6 +120,10 @@ public:
     QCoro::Task<bool> setMuted(bool muted);
     QCoro::Task<std::optional<double>> contrast();
     QCoro::Task<bool> setContrast(double level);
+    // Whether the monitor now holds the VCP value that writing the level would send, read from it now;
+    // nothing when it gave no reading (no DDC/CI reads, no reply, a code it lacks, a write of the code
+    // started meanwhile).
+    QCoro::Task<std::optional<bool>> holds(VCP code, double level);
     QCoro::Task<bool> setInputSource(std::uint16_t code, InputCommand command);
     QCoro::Task<std::optional<std::uint16_t>> currentInput(InputCommand command);
     // The inputs the monitor lists, read once and kept; concurrent callers share one read.

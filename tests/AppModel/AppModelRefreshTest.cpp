@@ -143,6 +143,27 @@ TEST_F(RefreshTest, AMonitorReplugggedIntoAnotherPortGetsANewControllerAndItsSav
             ActivityKind::brightness, ActivityKind::displayDisconnected, ActivityKind::displayConnected }));
 }
 
+// A model that goes after its event loop has ended (at quit) takes the controllers a refresh replaced
+// with it, so that no session's thread outlives the platform.
+TEST_F(RefreshTest, AControllerAReplugReplacedGoesWithTheModel)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    const QPointer<DisplayController> replaced = model().controller(keyOf(modelA));
+    unplug(1);
+    addMonitor(3, QStringLiteral("DP-3"), modelA, QStringLiteral("Monitor A"));
+
+    // The controller is replaced before the refresh first waits; no event is handled after it.
+    QCoro::Task<> running = model().refresh(false, true);
+    ASSERT_TRUE(replaced);
+    ASSERT_NE(model().controller(keyOf(modelA)), replaced.data());
+    restartModel();
+    EXPECT_FALSE(replaced);
+    // Gone already unless the check failed; then it goes now, before the platform it was given.
+    delete replaced.data();
+    QCoro::waitFor(std::move(running));
+}
+
 TEST_F(RefreshTest, ANewMonitorWithNothingSavedIsNotReportedAsRestored)
 {
     addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
@@ -284,6 +305,8 @@ TEST_F(RefreshTest, OverlappingRefreshesRunOneAfterAnotherAndLogOnce)
     QCoro::Task<> first = model().refresh(false, true);
     ASSERT_TRUE(runUntil([&] { return gates[2]->waiting() > 0; }));
     const auto monitor = addMonitor(3, QStringLiteral("DP-3"), modelA, QStringLiteral("Monitor A"));
+    // Showing another level than the saved one, so that putting it back takes a write.
+    monitor->setFeature(0x10, { 80, 100, 0 });
     QCoro::Task<> second = model().refresh(false, true);
     QCoro::Task<> third = model().refresh(false, false);
     gates[2]->open();

@@ -153,6 +153,24 @@ TEST(SoftwareDimmingOnXServer, ADisplayWithoutDDCIsDimmedThroughTheServersGammaT
         ASSERT_TRUE(restored && restored->red.size() == 256u);
         EXPECT_NEAR(restored->red.back(), 1.0, 1.0 / 65535);
     }
+    {
+        // The next run dims it again, at its saved level, after the launch has put back what a crash
+        // could have left.
+        EXPECT_TRUE(SoftwareDimmer::recoverFromCrash(journal).empty());
+        SoftwareDimmer::resetAll();
+        AppModel model(platform, simulated.virtualClock(),
+            AppModel::Services { .recorder = &recorder,
+                .activityLog = &activity,
+                .logLock = &lock,
+                .notifications = &notifications });
+        QCoro::waitFor(model.refresh(false, true));
+        ASSERT_EQ(model.rows().size(), 1u);
+        EXPECT_EQ(model.rows().front().brightness, 0.4);
+        const std::optional<GammaRamp> dimmed = tables.read(42, 256);
+        ASSERT_TRUE(dimmed && dimmed->red.size() == 256u);
+        EXPECT_NEAR(dimmed->red.back(), 0.4, 1.0 / 65535);
+        SoftwareDimmer::resetAll();
+    }
     GammaState::shared().configure({});
     GammaState::bindShared(simulated.gammaTables());
     qputenv("LUMIVANE_SUPPORT_DIR", previousSupport);

@@ -607,4 +607,47 @@ TEST_F(DisplayControllerTest, ACodeTheMonitorLacksIsAskedAgainOnlyWhenTheMonitor
     EXPECT_EQ(reads(*monitor, 0x62), 3 * attempts);
 }
 
+// A display unplugged while a refresh still reads it: its link is let go at once, and nothing more goes
+// out on it.
+TEST_F(DisplayControllerTest, AnUnpluggedDisplaysSessionEndsWhileItsReadsAreUnderWay)
+{
+    const std::shared_ptr<DisplayTransport> transport = link();
+    auto controller = make(dell, display, transport);
+    ASSERT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+    controller->invalidateCapability();
+    auto measuring = controller->refreshCapability();
+    auto reading = controller->contrast();
+    controller->reconnect(nullptr);
+    EXPECT_EQ(transport.use_count(), 1);
+    const std::size_t requests = monitor->log().size();
+    QCoro::waitFor(std::move(measuring));
+    QCoro::waitFor(std::move(reading));
+    EXPECT_EQ(monitor->log().size(), requests);
+}
+
+TEST_F(DisplayControllerTest, HoldsComparesTheValueAWriteWouldSend)
+{
+    auto controller = monitorController();
+    ASSERT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+    monitor->setFeature(0x10, { 25, 50 });
+    monitor->clearLog();
+    // 0.509 of 50 goes out as 25, 0.51 as 26.
+    EXPECT_EQ(QCoro::waitFor(controller->holds(VCP::brightness, 0.509)), true);
+    EXPECT_EQ(QCoro::waitFor(controller->holds(VCP::brightness, 0.51)), false);
+    EXPECT_EQ(QCoro::waitFor(controller->holds(VCP::contrast, 0.75)), true);
+    EXPECT_EQ(reads(*monitor, 0x10), 2u) << "read from the monitor each time";
+    EXPECT_EQ(Testing::monitorRequests(monitor->log()).size(), 3u) << "and nothing written";
+
+    // A code the monitor lacks, and a monitor that answers no reads, cannot tell.
+    monitor->removeFeature(0x62);
+    EXPECT_EQ(QCoro::waitFor(controller->holds(VCP::audioVolume, 0.3)), std::nullopt);
+    monitor->setFault(Fault::WriteOnly);
+    controller->invalidateCapability();
+    ASSERT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::writeOnly);
+    controller->restore({ { VCP::brightness, 0.5 } });
+    monitor->clearLog();
+    EXPECT_EQ(QCoro::waitFor(controller->holds(VCP::brightness, 0.5)), std::nullopt);
+    EXPECT_TRUE(monitor->log().empty());
+}
+
 } // namespace
