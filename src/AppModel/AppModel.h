@@ -187,10 +187,18 @@ public:
     bool addSchedule(Schedule schedule);
     // How long the way out waits for levels still on their way to the displays.
     static constexpr std::chrono::milliseconds quitWait { 3000 };
-    // On the way out: the newest asked level of every display and level is saved, whether or not its
-    // write lands, and the writes still queued go out, all displays side by side, waited for at most
-    // `bound`; the settings save and the activity entry that wait for a pause are written now.
+    // On the way out, as at a logout: the newest asked level of every display and level is saved, whether
+    // or not its write lands. The displays' buses stop reading, and the writes of those levels go out,
+    // all displays side by side, until `bound` has passed on the model's clock; a display that did not get
+    // one of them is marked for the next launch to put its levels back. The settings save and the activity
+    // entry that wait for a pause are written now. The buses take reads again afterwards, since the
+    // process may go on.
     void finishPendingWrites(std::chrono::milliseconds bound = quitWait);
+    // The end of the process: as finishPendingWrites(), within the same bound when nothing new was asked
+    // since a call to it, and then every display's session is closed (a transaction on the wire finishes,
+    // nothing queued goes out) before the marks are decided from what reached the displays. No display
+    // is read or set afterwards.
+    void leave(std::chrono::milliseconds bound = quitWait);
     // Pushes the log settings into the lock and the log; a changed retention sweeps the log off the main
     // thread.
     static void applyLog(
@@ -432,6 +440,18 @@ private:
     // Saving.
     // Puts levels by level key into the settings; true when that changed them.
     bool keepLevels(const std::map<QString, double>& levels);
+    // The levels asked for on the way out and when their writes must have begun.
+    struct WayOut
+    {
+        std::map<QString, double> asked;
+        Clock::Duration writesUntil {};
+    };
+    void goOut(std::chrono::milliseconds bound, bool closing);
+    // Every controller the model holds, those handed to deleteLater() too.
+    std::vector<DisplayController*> allControllers() const;
+    // Sets the put-back mark of every display that does not hold one of the levels asked on the way
+    // out, and takes off the marks this way out set where they all landed; true when that changed them.
+    bool markLevelsNotWritten();
     // Runs the write (which throws FileError) and turns a failure into the save problem; true when it wrote.
     bool save(const QString& name, const std::function<void()>& write);
 
@@ -471,6 +491,9 @@ private:
     std::map<QString, int> m_writesInFlight;
     // Displays being measured again after a failed write.
     std::set<QString> m_failedWriteRechecks;
+    // The way out under way, and the displays whose put-back mark it set.
+    std::optional<WayOut> m_wayOut;
+    std::set<QString> m_markedOnWayOut;
     // Counted up to cancel the waiting debounced save and the waiting sync after an outside change.
     quint64 m_saveGeneration = 0;
     bool m_saveWaiting = false;

@@ -102,35 +102,113 @@ bool AppModel::keepLevels(const std::map<QString, double>& levels)
 
 void AppModel::finishPendingWrites(std::chrono::milliseconds bound)
 {
+    goOut(bound, false);
+}
+
+void AppModel::leave(std::chrono::milliseconds bound)
+{
+    goOut(bound, true);
+}
+
+void AppModel::goOut(std::chrono::milliseconds bound, bool closing)
+{
     // Saved before the writes are waited for: the process may be ended before they land, and a level
     // the user asked for is the one the next launch puts back.
     const std::map<QString, double> asked = m_requestedLevels;
     bool save = keepLevels(asked);
+
+    // A quit that follows a logout's wait with nothing new asked spends only what that wait left.
+    const bool askedAgain = !m_wayOut || std::any_of(asked.cbegin(), asked.cend(), [this](const auto& level) {
+        const auto known = m_wayOut->asked.find(level.first);
+        return known == m_wayOut->asked.cend() || known->second != level.second;
+    });
+    if (askedAgain) {
+        WayOut next { m_wayOut ? m_wayOut->asked : std::map<QString, double>(), m_clock.monotonic() + bound };
+        for (const auto& [queued, value] : asked)
+            next.asked.insert_or_assign(queued, value);
+        m_wayOut = std::move(next);
+    }
+    const Clock::Duration writesUntil = m_wayOut->writesUntil;
+
+    // Only the levels matter now: reads and their retries give way, and the sessions start no write
+    // past the bound by their own clock, so the levels' drains end by then.
+    for (DisplayController* c : allControllers())
+        c->windDown(writesUntil);
     if (!m_drainingLevels.empty()) {
         QEventLoop loop;
         connect(this, &AppModel::drainingLevelsChanged, &loop, [this, &loop] {
             if (m_drainingLevels.empty())
                 loop.quit();
         });
-        QTimer::singleShot(bound, &loop, &QEventLoop::quit);
+        // For a bus that hangs mid-transaction.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            std::max(writesUntil - m_clock.monotonic(), Clock::Duration::zero()));
+        QTimer::singleShot(left, &loop, &QEventLoop::quit);
         loop.exec();
         // A write that failed meanwhile may have brought back an older reading.
         save = keepLevels(asked) || save;
-        // What is still on its way when the wait ends is written by the next launch.
-        for (const QString& queued : m_drainingLevels) {
-            const QString key = queued.left(queued.lastIndexOf(QLatin1Char('|')));
-            if (!m_settings.settings(key).levelsToPutBack) {
-                updateDisplaySettings(key, [](DisplaySettings& s) { s.levelsToPutBack = true; });
-                save = true;
-            }
-        }
     }
+    // Those made or dropped meanwhile too.
+    for (DisplayController* c : allControllers()) {
+        if (closing)
+            c->close();
+        else
+            c->resume();
+    }
+    save = markLevelsNotWritten() || save;
+
     if (std::exchange(m_saveWaiting, false) || save) {
         ++m_saveGeneration;
         saveSettings();
     }
     ++m_soundLogGeneration;
     writeSoundLog();
+}
+
+std::vector<DisplayController*> AppModel::allControllers() const
+{
+    std::vector<DisplayController*> all;
+    for (const auto& [key, c] : m_controllers)
+        all.push_back(c.get());
+    for (DisplayController* old : findChildren<DisplayController*>(Qt::FindDirectChildrenOnly)) {
+        if (std::find(all.cbegin(), all.cend(), old) == all.cend())
+            all.push_back(old);
+    }
+    return all;
+}
+
+bool AppModel::markLevelsNotWritten()
+{
+    if (!m_wayOut)
+        return false;
+    std::map<QString, bool> held;
+    for (const auto& [queued, value] : m_wayOut->asked) {
+        // The level's name follows the last "|"; display keys may hold one too.
+        const qsizetype bar = queued.lastIndexOf(QLatin1Char('|'));
+        const QString key = queued.left(bar);
+        const QStringView name = QStringView(queued).mid(bar + 1);
+        const VCP code = name == toString(PresetLevel::contrast) ? VCP::contrast
+            : name == toString(PresetLevel::volume)              ? VCP::audioVolume
+                                                                 : VCP::brightness;
+        const DisplayController* const c = controller(key);
+        const bool holds = c && c->holds(code, value);
+        const auto [entry, added] = held.try_emplace(key, holds);
+        if (!added)
+            entry->second = entry->second && holds;
+    }
+    bool changed = false;
+    for (const auto& [key, holdsAll] : held) {
+        const bool marked = m_settings.settings(key).levelsToPutBack;
+        if (!holdsAll && !marked) {
+            updateDisplaySettings(key, [](DisplaySettings& s) { s.levelsToPutBack = true; });
+            m_markedOnWayOut.insert(key);
+            changed = true;
+        } else if (holdsAll && marked && m_markedOnWayOut.erase(key) > 0) {
+            updateDisplaySettings(key, [](DisplaySettings& s) { s.levelsToPutBack = false; });
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 void AppModel::applyLog(

@@ -64,7 +64,9 @@ DDCReply DDC::parse(const QByteArray& bytes, std::uint8_t expecting)
         return DDCReply::noReply(bytes);
     if (byteAt(bytes, 1) == nullMessageLength)
         return DDCReply::nullMessage();
-    if (byteAt(bytes, 2) != getVCPReplyOpcode || byteAt(bytes, 3) != 0x00 || byteAt(bytes, 4) != expecting)
+    const std::uint8_t result = byteAt(bytes, 3);
+    if (byteAt(bytes, 2) != getVCPReplyOpcode || (result != 0x00 && result != unsupportedCodeResult)
+        || byteAt(bytes, 4) != expecting)
         return DDCReply::noReply(bytes);
 
     // The length byte takes no part: some monitors send a wrong one with a checksum made over 0x88.
@@ -74,19 +76,9 @@ DDCReply DDC::parse(const QByteArray& bytes, std::uint8_t expecting)
     if (check != 0)
         return DDCReply::noReply(bytes);
 
+    if (result == unsupportedCodeResult)
+        return DDCReply::unsupported();
     return DDCReply::value(wordAt(bytes, 8), wordAt(bytes, 6));
-}
-
-bool DDC::isUnsupported(const QByteArray& bytes, std::uint8_t code)
-{
-    if (bytes.size() < vcpReplySize || byteAt(bytes, 0) != displayAddress
-        || byteAt(bytes, 2) != getVCPReplyOpcode || byteAt(bytes, 3) != unsupportedCodeResult
-        || byteAt(bytes, 4) != code)
-        return false;
-    std::uint8_t check = hostAddress ^ byteAt(bytes, 0) ^ vcpReplyLength;
-    for (qsizetype i = 2; i < vcpReplySize; ++i)
-        check ^= byteAt(bytes, i);
-    return check == 0;
 }
 
 std::optional<QByteArray> DDC::parseCapabilities(const QByteArray& bytes, std::uint16_t offset)

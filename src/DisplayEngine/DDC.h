@@ -37,11 +37,9 @@ struct DDC
     static QByteArray frame(const QByteArray& payload, std::uint8_t source);
     // A Set VCP Feature request.
     static QByteArray setRequest(std::uint8_t code, std::uint16_t value, std::uint8_t source);
-    // The 11 bytes read after a Get VCP Feature request for `expecting`.
+    // The 11 bytes read after a Get VCP Feature request for `expecting`. A well-formed reply whose result
+    // code says the monitor lacks the code is an answer too, not a failed read.
     static DDCReply parse(const QByteArray& bytes, std::uint8_t expecting);
-    // The bytes are a well-formed Get VCP Feature reply for `code` whose result code says that the monitor
-    // does not support the code (parse() takes such a reply as no reply).
-    static bool isUnsupported(const QByteArray& bytes, std::uint8_t code);
     // The data bytes of a Capabilities Reply fragment read for `offset`, or nothing when the bytes are
     // no usable fragment. NUL bytes are kept.
     static std::optional<QByteArray> parseCapabilities(const QByteArray& bytes, std::uint16_t offset);

@@ -31,4 +31,9 @@ DDCReply DDCReply::nullMessage()
     return DDCReply(Kind::nullMessage);
 }
 
+DDCReply DDCReply::unsupported()
+{
+    return DDCReply(Kind::unsupported);
+}
+
 } // namespace Lumivane

@@ -19,6 +19,8 @@ public:
         transportFailed,
         // The monitor answered with a DDC/CI null message.
         nullMessage,
+        // A valid Get VCP Feature reply whose result code says the monitor lacks the code asked for.
+        unsupported,
     };
 
     // A read that brought nothing: no reply and no bytes.
@@ -28,6 +30,7 @@ public:
     static DDCReply noReply(QByteArray bytes);
     static DDCReply transportFailed(std::int32_t code);
     static DDCReply nullMessage();
+    static DDCReply unsupported();
 
     Kind kind() const { return m_kind; }
     bool isValue() const { return m_kind == Kind::value; }

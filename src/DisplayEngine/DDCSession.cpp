@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -26,8 +27,9 @@ constexpr int fragmentSize = 38;
 constexpr std::uint8_t getVCPOpcode = 0x01;
 constexpr std::uint8_t capabilitiesOpcode = 0xF3;
 
-// Runs jobs one at a time on its own thread, in the order they were posted. Stopping it runs the jobs
-// already posted, then ends the thread; nothing posted after that runs.
+// Runs jobs one at a time on its own thread, in the order they were posted. Stopping it lets the jobs
+// already posted run, then ends the thread; nothing posted after that runs. A session's jobs look at
+// whether it still takes them before they touch the bus, so after a close they end at once.
 class SerialExecutor
 {
 public:
@@ -136,6 +138,12 @@ QCoro::Task<T> resultOf(QFuture<T> future)
 class DDCSession::Private
 {
 public:
+    enum class Work
+    {
+        read,
+        write,
+    };
+
     // What one transaction works with, taken when it starts. A transaction stays on the link it
     // started on; what it learns is dropped when the link was replaced meanwhile, except that its
     // writes still pace a new link on the same bus.
@@ -156,17 +164,19 @@ public:
         , config(config)
     { }
 
-    // A closed session answers with `closedResult` at once and touches neither its link nor the clock.
+    // Work the session no longer takes, when its turn comes or at once after a close, is answered with
+    // `closedResult` and touches neither its link nor the clock.
     template<typename T>
-    QFuture<T> queue(std::function<T()> transaction, T closedResult)
+    QFuture<T> queue(Work work, std::function<T()> transaction, T closedResult)
     {
         auto promise = std::make_shared<QPromise<T>>();
         QFuture<T> future = promise->future();
         promise->start();
-        const bool posted = executor.post([promise, transaction = std::move(transaction)] {
-            promise->addResult(transaction());
-            promise->finish();
-        });
+        const bool posted
+            = executor.post([this, work, promise, transaction = std::move(transaction), closedResult] {
+                  promise->addResult(refuses(work) ? closedResult : transaction());
+                  promise->finish();
+              });
         if (!posted) {
             promise->addResult(std::move(closedResult));
             promise->finish();
@@ -176,10 +186,25 @@ public:
 
     void close()
     {
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+        }
+        // The queued jobs answer at once; only a transaction already on the wire is waited for.
         executor.stop();
         std::lock_guard lock(mutex);
         closed = true;
         transport.reset();
+    }
+
+    bool refuses(Work work) const
+    {
+        std::lock_guard lock(mutex);
+        if (closing)
+            return true;
+        if (work == Work::read)
+            return readsStopped;
+        return writesEnd && clock.monotonic() >= *writesEnd;
     }
 
     bool isClosed() const
@@ -230,6 +255,13 @@ public:
             readsAreAnswered = answered;
     }
 
+    void noteTaken(const Turn& turn, std::uint8_t code, std::uint16_t value)
+    {
+        std::lock_guard lock(mutex);
+        if (generation == turn.generation)
+            written.insert_or_assign(code, value);
+    }
+
     // Some monitors miss a request now and then; the copy makes up for it, and either one counts.
     std::int32_t writeTwice(const Turn& turn, const QByteArray& frame, std::uint8_t source)
     {
@@ -247,6 +279,9 @@ public:
         const int attempts = turn.config.attemptCount();
         DDCReply outcome = DDCReply::noReply(QByteArray());
         for (int attempt = 1; attempt <= attempts; ++attempt) {
+            // A session winding down or closing lets no retry onto the wire.
+            if (attempt > 1 && refuses(Work::read))
+                return closedReply();
             pace(turn);
             const std::int32_t status = writeTwice(turn, frame, DDC::sourceAddress);
             if (status != 0) {
@@ -266,6 +301,10 @@ public:
             case DDCReply::Kind::value:
                 learnReadsAnswered(turn, true);
                 return outcome;
+            case DDCReply::Kind::unsupported:
+                // A valid answer: the monitor reads fine and will not grow the code when asked again.
+                learnReadsAnswered(turn, true);
+                return outcome;
             case DDCReply::Kind::nullMessage:
                 // DDC/CI is switched off in the monitor's menu; asking again will not change that.
                 learnReadsAnswered(turn, false);
@@ -274,7 +313,7 @@ public:
             case DDCReply::Kind::transportFailed:
                 break;
             }
-            if (attempt < attempts)
+            if (attempt < attempts && !refuses(Work::read))
                 clock.sleepFor(turn.config.writeDelay);
         }
         if (outcome.kind() == DDCReply::Kind::noReply)
@@ -290,6 +329,8 @@ public:
         const std::int32_t status = writeTwice(turn, DDC::setRequest(code, value, source), source);
         // Even a failed write may have reached the monitor, so the next request is paced after it.
         noteWrite(turn);
+        if (status == 0)
+            noteTaken(turn, code, value);
         return status;
     }
 
@@ -303,9 +344,12 @@ public:
         QByteArray text;
         std::uint16_t offset = 0;
         int fragments = 0;
+        bool requested = false;
         for (;;) {
             std::optional<QByteArray> fragment;
             for (int attempt = 1; !fragment; ++attempt) {
+                if (std::exchange(requested, true) && refuses(Work::read))
+                    return std::nullopt;
                 pace(turn);
                 const QByteArray frame = request({ capabilitiesOpcode, static_cast<std::uint8_t>(offset >> 8),
                     static_cast<std::uint8_t>(offset & 0xFF) });
@@ -351,8 +395,15 @@ public:
     // sleeps.
     std::optional<Clock::Duration> lastWrite;
     std::optional<bool> readsAreAnswered;
+    // The value of the newest set per code that this link took.
+    std::map<std::uint8_t, std::uint16_t> written;
     // Counts link replacements.
     std::uint64_t generation = 0;
+    // Winding down: reads are refused, and writes from `writesEnd` (monotonic time) on.
+    bool readsStopped = false;
+    std::optional<Clock::Duration> writesEnd;
+    // Set when the close begins: from then on nothing more goes on the wire.
+    bool closing = false;
     bool closed = false;
     // Last, so that it is drained and stopped before anything its jobs use goes away.
     SerialExecutor executor;
@@ -386,6 +437,39 @@ std::optional<bool> DDCSession::readsAreAnswered() const
     return d->readsAreAnswered;
 }
 
+void DDCSession::windDown(Clock::Duration writesUntil)
+{
+    std::lock_guard lock(d->mutex);
+    d->readsStopped = true;
+    d->writesEnd = writesUntil;
+}
+
+void DDCSession::resume()
+{
+    std::lock_guard lock(d->mutex);
+    d->readsStopped = false;
+    d->writesEnd.reset();
+}
+
+bool DDCSession::takesReads() const
+{
+    return !d->refuses(Private::Work::read);
+}
+
+bool DDCSession::takesWrites() const
+{
+    return !d->refuses(Private::Work::write);
+}
+
+std::optional<std::uint16_t> DDCSession::lastWritten(std::uint8_t code) const
+{
+    std::lock_guard lock(d->mutex);
+    const auto found = d->written.find(code);
+    if (found == d->written.end())
+        return std::nullopt;
+    return found->second;
+}
+
 void DDCSession::tune(const DDC& config)
 {
     std::lock_guard lock(d->mutex);
@@ -402,6 +486,7 @@ void DDCSession::replaceTransport(std::shared_ptr<DisplayTransport> transport)
     d->id = transport->id();
     d->transport = std::move(transport);
     d->readsAreAnswered.reset();
+    d->written.clear();
     // The gap between requests is the bus's: a new link to the same adapter keeps it.
     if (bus != d->bus)
         d->lastWrite.reset();
@@ -417,7 +502,8 @@ QCoro::Task<DDCReply> DDCSession::get(VCP code)
 QCoro::Task<DDCReply> DDCSession::get(std::uint8_t rawCode)
 {
     Private* const p = d.get();
-    return resultOf(p->queue<DDCReply>([p, rawCode] { return p->runGet(rawCode); }, closedReply()));
+    return resultOf(p->queue<DDCReply>(
+        Private::Work::read, [p, rawCode] { return p->runGet(rawCode); }, closedReply()));
 }
 
 QCoro::Task<bool> DDCSession::set(VCP code, std::uint16_t value)
@@ -429,14 +515,15 @@ QCoro::Task<bool> DDCSession::set(std::uint8_t rawCode, std::uint16_t value, std
 {
     Private* const p = d.get();
     return resultOf(p->queue<bool>(
-        [p, rawCode, value, source] { return p->runSet(rawCode, value, source) == 0; }, false));
+        Private::Work::write, [p, rawCode, value, source] { return p->runSet(rawCode, value, source) == 0; },
+        false));
 }
 
 QCoro::Task<std::optional<QString>> DDCSession::capabilities(int maxFragments)
 {
     Private* const p = d.get();
-    return resultOf(
-        p->queue<std::optional<QString>>([p, maxFragments] { return p->runCapabilities(maxFragments); }, {}));
+    return resultOf(p->queue<std::optional<QString>>(
+        Private::Work::read, [p, maxFragments] { return p->runCapabilities(maxFragments); }, {}));
 }
 
 QCoro::Task<std::optional<bool>> DDCSession::setAndVerify(VCP code, std::uint16_t value)
@@ -447,8 +534,9 @@ QCoro::Task<std::optional<bool>> DDCSession::setAndVerify(VCP code, std::uint16_
     Private* const raw = p.get();
     const std::uint8_t rawCode = rawValue(code);
     const std::int32_t status = co_await raw->queue<std::int32_t>(
+        Private::Work::write,
         [raw, rawCode, value] { return raw->runSet(rawCode, value, DDC::sourceAddress); }, closedStatus);
-    if (p->isClosed())
+    if (p->isClosed() || p->refuses(Private::Work::read))
         co_return std::nullopt;
     if (status != 0)
         co_return false;
@@ -460,8 +548,8 @@ QCoro::Task<std::optional<bool>> DDCSession::setAndVerify(VCP code, std::uint16_
     co_await p->clock.sleep(p->currentConfig().replyDelay);
     if (p->isClosed())
         co_return std::nullopt;
-    const DDCReply reply
-        = co_await raw->queue<DDCReply>([raw, rawCode] { return raw->runGet(rawCode); }, closedReply());
+    const DDCReply reply = co_await raw->queue<DDCReply>(
+        Private::Work::read, [raw, rawCode] { return raw->runGet(rawCode); }, closedReply());
     if (!reply.isValue())
         co_return std::nullopt;
     co_return std::abs(int(reply.current()) - int(value)) <= 2;

@@ -2,6 +2,7 @@
 
 #include "DDC.h"
 #include "DDCReply.h"
+#include "Platform/Clock.h"
 #include "VCP.h"
 
 #include <QCoroTask>
@@ -12,7 +13,6 @@
 
 namespace Lumivane {
 
-class Clock;
 class DisplayTransport;
 
 // The DDC/CI conversation with one monitor: whole transactions over its link, paced, with every
@@ -33,13 +33,26 @@ public:
     DDCSession(const DDCSession&) = delete;
     DDCSession& operator=(const DDCSession&) = delete;
 
-    // Runs the transactions already queued, ends the session's thread and lets go of the link; what is
-    // asked later fails at once. Its owner closes it before the clock goes, even while tasks still hold
-    // the session.
+    // Lets a transaction already on the wire finish, answers everything queued or asked later at once as
+    // closed (a read as a transport failure, a write as not written), ends the session's thread and lets
+    // go of the link. Its owner closes it before the clock goes, even while tasks still hold the session.
     void close();
+    // For the way out: reads, and retries not yet on the wire, are answered at once as closed, and so is a
+    // write whose turn comes at or after `writesUntil` (monotonic time on the session's clock); earlier
+    // writes still go out.
+    void windDown(Clock::Duration writesUntil);
+    // Takes reads and writes again, as before windDown(); a closed session stays closed.
+    void resume();
+    // False once winding down or closed.
+    bool takesReads() const;
+    // False once past the time winding down gave the writes, or closing.
+    bool takesWrites() const;
+    // The value of the newest Set VCP Feature request for the code that the current link took.
+    std::optional<std::uint16_t> lastWritten(std::uint8_t code) const;
 
     QString displayID() const;
-    // Unknown until a read got a valid reply (true) or a null message or no usable reply (false).
+    // Unknown until a read got a valid reply, a level or "unsupported" (true), or a null message or no
+    // usable reply (false).
     std::optional<bool> readsAreAnswered() const;
 
     void tune(const DDC& config);

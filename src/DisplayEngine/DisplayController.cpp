@@ -95,6 +95,9 @@ QCoro::Task<Capability> DisplayController::refreshCapability()
         capability = answered.capability;
         if (!self)
             co_return capability;
+        // A read the session turned away on the way out says nothing about the display.
+        if (!session->takesReads())
+            co_return m_capability;
         if (answered.reply && answered.reply->isValue())
             ++m_usableReplies;
         if (writes == m_writesStarted.value(VCP::brightness))
@@ -146,6 +149,38 @@ void DisplayController::invalidateCapability()
 {
     if (m_probe)
         m_probe->invalidate();
+}
+
+void DisplayController::windDown(Clock::Duration writesUntil)
+{
+    if (m_session)
+        m_session->windDown(writesUntil);
+}
+
+void DisplayController::resume()
+{
+    if (m_session)
+        m_session->resume();
+}
+
+void DisplayController::close()
+{
+    if (m_session)
+        m_session->close();
+}
+
+bool DisplayController::holds(VCP code, double level) const
+{
+    if (m_viaMacOS) {
+        const std::optional<double> reading
+            = code == VCP::brightness ? m_facilities.builtIn.brightness(m_cgID) : std::nullopt;
+        // The service reports its own steps; half a percent apart is the same level.
+        return reading && std::abs(*reading - clampedLevel(level)) < 0.005;
+    }
+    if (m_session)
+        return m_session->lastWritten(rawValue(code))
+            == vcpValue(level, m_maxima.value(code, defaultMaximum));
+    return code == VCP::brightness && m_softwareFactor == SoftwareDimmer::clampedFactor(level, 1.0);
 }
 
 std::uint16_t DisplayController::vcpValue(double level, std::uint16_t maximum)
@@ -202,7 +237,7 @@ QCoro::Task<std::optional<double>> DisplayController::readLevel(VCP code)
 
 void DisplayController::noteUnsupported(VCP code, const DDCReply& reply)
 {
-    if (reply.kind() == DDCReply::Kind::noReply && DDC::isUnsupported(reply.bytes(), rawValue(code)))
+    if (reply.kind() == DDCReply::Kind::unsupported)
         m_unsupported.insert(code);
 }
 

@@ -107,6 +107,17 @@ public:
     // when the measurement differs from the one before.
     void invalidateCapability();
 
+    // The way out. windDown() stops the reads on the bus and lets writes start until `writesUntil`
+    // (monotonic time); resume() undoes it. close() lets a transaction on the wire finish and ends the
+    // session: later reads and writes answer at once, as for a display without a link. A read answered
+    // so changes no capability.
+    void windDown(Clock::Duration writesUntil);
+    void resume();
+    void close();
+    // The display holds the level for the code as far as this controller can tell: the newest write of
+    // it that the link took was this level's value, or the system's service or the dimmer reports it.
+    bool holds(VCP code, double level) const;
+
     QCoro::Task<std::optional<double>> brightness();
     // The brightness that the last refreshCapability() read to measure the display, taken once as a
     // reading; nothing when it read none (a known capability is not measured again) or a write came

@@ -36,6 +36,9 @@ Capability capabilityFor(const DDCReply& reply, const DisplayIdentity& identity)
             QString::asprintf("I2C error 0x%08X", static_cast<std::uint32_t>(reply.code())));
     case DDCReply::Kind::nullMessage:
         return Capability::ddcDisabled(identity.name, identity.vendor);
+    case DDCReply::Kind::unsupported:
+        // The monitor reads fine but reports no level for the code; writes may still be taken.
+        return Capability::writeOnly();
     }
     Q_UNREACHABLE();
 }
@@ -73,8 +76,10 @@ QCoro::Task<Probe::Answer> Probe::answer(VCP code)
     // The probe may be gone, or invalidated, by the time the read comes back.
     const QPointer<Probe> self(this);
     const std::uint64_t generation = m_generation;
+    const std::shared_ptr<DDCSession> session = m_session;
     Answer measured = co_await measure(code);
-    if (self && self->m_generation == generation)
+    // A read turned away on the way out is no measurement.
+    if (self && self->m_generation == generation && session->takesReads())
         self->m_cached.insert(code, measured.capability);
     co_return measured;
 }

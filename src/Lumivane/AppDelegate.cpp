@@ -360,8 +360,9 @@ void AppDelegate::terminate()
     if (m_terminated)
         return;
     m_terminated = true;
-    // Changes that wait for a pause would be lost with the process.
-    m_model->finishPendingWrites();
+    // Changes that wait for a pause would be lost with the process; the displays' buses are let go
+    // within the levels' bound, whatever they are doing.
+    m_model->leave();
     if (!underTestFeed())
         SoftwareDimmer::resetAll();
     m_services.activity.closeOpenStretch();

@@ -115,8 +115,9 @@ public:
 
     // The launch sequence, once.
     Outcome launch();
-    // What quitting does, once, whichever way the application quits: the gamma put back (not while an
-    // update test feed is set), the open activity stretch written, "terminated" recorded.
+    // What quitting does, once, whichever way the application quits: the asked levels written within
+    // their bound and the displays' buses let go, the gamma put back (not while an update test feed is
+    // set), the open activity stretch written, "terminated" recorded.
     void terminate();
     bool terminated() const { return m_terminated; }
     // A logout through the desktop's session manager: the levels asked for are written and saved as

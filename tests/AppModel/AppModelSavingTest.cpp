@@ -1,11 +1,129 @@
 #include "AppModelFixture.h"
+#include "DisplayEngine/DDCSession.h"
+#include "Platform/StartTask.h"
 
 #include <QDir>
+#include <thread>
 
 namespace Lumivane::Testing {
 namespace {
 
 using SavingTest = AppModelTest;
+
+// A monitor's bus that takes its time on the clock and that a test can hold: a read takes the read time,
+// held halfway while reads are held, as a monitor that stretches the clock does; a write is held before it
+// reaches the monitor while writes are held.
+class SlowLink final : public I2CLink
+{
+public:
+    enum class Hold
+    {
+        nothing,
+        reads,
+        writes,
+    };
+
+    SlowLink(std::shared_ptr<SimulatedMonitor> monitor, Clock& clock)
+        : m_monitor(std::move(monitor))
+        , m_clock(clock)
+    { }
+
+    QString id() const override { return m_monitor->id(); }
+    std::int32_t write(std::uint32_t chip, std::uint8_t dataAddress, const QByteArray& bytes) override
+    {
+        pass(Hold::writes);
+        return m_monitor->write(chip, dataAddress, bytes);
+    }
+    I2CReadResult read(std::uint32_t chip, int count) override
+    {
+        const Clock::Duration half = readTime() / 2;
+        m_clock.sleepFor(half);
+        pass(Hold::reads);
+        m_clock.sleepFor(half);
+        return m_monitor->read(chip, count);
+    }
+
+    void setReadTime(Clock::Duration time)
+    {
+        std::lock_guard lock(m_mutex);
+        m_readTime = time;
+    }
+    void hold(Hold what)
+    {
+        std::lock_guard lock(m_mutex);
+        m_hold = what;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_hold = Hold::nothing;
+        }
+        m_changed.notify_all();
+    }
+    // Transfers being held.
+    int held() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_held;
+    }
+
+private:
+    Clock::Duration readTime() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_readTime;
+    }
+    void pass(Hold kind)
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_held;
+        m_changed.wait(lock, [&] { return m_hold != kind; });
+        --m_held;
+    }
+
+    const std::shared_ptr<SimulatedMonitor> m_monitor;
+    Clock& m_clock;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Clock::Duration m_readTime {};
+    Hold m_hold = Hold::nothing;
+    int m_held = 0;
+};
+
+class WayOutTest : public AppModelTest
+{
+protected:
+    // An external monitor, answering everything, on a slow link.
+    std::shared_ptr<SlowLink> addSlowMonitor(
+        std::uint32_t number, const QString& connector, std::uint16_t model)
+    {
+        const QString path = QStringLiteral("/sys/class/drm/card0-") + connector;
+        const QString name = QStringLiteral("Monitor ") + connector;
+        const QByteArray edid = SimulatedEDID::make(0x10AC, model, 0x1000 + model, name);
+        auto monitor = std::make_shared<SimulatedMonitor>(platform.clock(), path);
+        monitor->setMinimumReplyDelay(40ms);
+        auto link = std::make_shared<SlowLink>(monitor, platform.clock());
+        platform.simulatedDisplayList().addDisplay({ number, 0, false, path, edid, std::nullopt });
+        platform.simulatedDisplayList().setLinkEDID(path, edid);
+        platform.simulatedAVServices().addService({ path, link, std::nullopt });
+        platform.simulatedGammaTables().addDisplay(number, {});
+        platform.simulatedScreens().setScreen({ number, name, {}, false });
+        monitors[number] = monitor;
+        return link;
+    }
+
+    // Lets the held link go from a thread of its own once the session stops taking writes: the test's own
+    // thread is inside the way out by then.
+    static std::thread releaseWhenClosing(SlowLink& link, const DDCSession& session)
+    {
+        return std::thread([&link, &session] {
+            while (session.takesWrites())
+                std::this_thread::yield();
+            link.release();
+        });
+    }
+};
 
 TEST_F(SavingTest, TheProblemOfAFileLastsUntilThatFileSaves)
 {
@@ -119,6 +237,95 @@ TEST_F(SavingTest, WhatWaitsForAPauseIsWrittenOnTheWayOut)
     pumpEvents(30);
     EXPECT_EQ(activityEntries().size(), entries.size());
 }
+
+// Quitting while a monitor that takes three seconds a transaction and garbles every reply is 1.5 s into a
+// read of "Check Displays Again", with the input list and a dragged level queued behind it.
+TEST_F(WayOutTest, QuittingEndsWithinTheLevelsBoundWhateverTheBusIsDoing)
+{
+    const auto link = addSlowMonitor(1, QStringLiteral("DP-1"), modelA);
+    refresh();
+    const QString key = keyOf(modelA);
+    ASSERT_EQ(model().rows().at(0).capability.state, Capability::State::full);
+    const std::shared_ptr<SimulatedMonitor> monitor = monitors[1];
+    VirtualClock& clock = platform.virtualClock();
+
+    link->setReadTime(3s);
+    monitor->setFault(SimulatedMonitor::Fault::BadChecksum);
+    link->hold(SlowLink::Hold::reads);
+    startTask(&model(), [&m = model()] { return m.recheck(false); });
+    ASSERT_TRUE(runUntil([&] { return link->held() == 1; }));
+    startTask(&model(), [&m = model(), key] { return m.loadInputs(key, true); });
+    QCoreApplication::processEvents();
+    model().drag(PresetLevel::brightness, 0.3, key, false, false);
+    monitor->clearLog();
+    ASSERT_EQ(clock.pendingSleepers(), 0);
+
+    // Let go once the way out waits for the level.
+    QTimer::singleShot(0, &model(), [&link] { link->release(); });
+    const Clock::Duration start = clock.monotonic();
+    model().leave();
+    const Clock::Duration took = clock.monotonic() - start;
+
+    EXPECT_LE(took, AppModel::quitWait + 100ms);
+    // The read on the wire ended; no retry and no other read went out, and the level did.
+    std::vector<MonitorRequest> requests = monitorRequests(monitor->log());
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].opcode, 0x03);
+    EXPECT_EQ(requests[0].value, 30);
+    EXPECT_FALSE(model().settings().settings(key).levelsToPutBack);
+    monitor->clearLog();
+    restartModel();
+    EXPECT_TRUE(monitor->log().empty()) << "nothing touched the bus after the way out";
+}
+
+struct PutBackCase
+{
+    const char* name;
+    // What is on the wire, held, when the way out begins.
+    SlowLink::Hold held;
+    bool marked;
+};
+
+class PutBackMarkTest : public WayOutTest, public testing::WithParamInterface<PutBackCase>
+{
+};
+
+TEST_P(PutBackMarkTest, OnlyALevelThatDidNotReachItsDisplayIsPutBackNextTime)
+{
+    const PutBackCase& c = GetParam();
+    const auto link = addSlowMonitor(1, QStringLiteral("DP-1"), modelA);
+    refresh();
+    const QString key = keyOf(modelA);
+    ASSERT_EQ(model().rows().at(0).capability.state, Capability::State::full);
+
+    link->hold(c.held);
+    if (c.held == SlowLink::Hold::reads) {
+        startTask(&model(), [&m = model(), key] { return m.loadInputs(key, true); });
+        ASSERT_TRUE(runUntil([&] { return link->held() == 1; }));
+    }
+    model().drag(PresetLevel::brightness, 0.3, key, false, false);
+    ASSERT_TRUE(runUntil([&] { return link->held() == 1; }));
+    ASSERT_EQ(platform.virtualClock().pendingSleepers(), 0);
+
+    const DDCSession& session = *model().controller(key)->session();
+    std::thread releasing = releaseWhenClosing(*link, session);
+    // The bound passes while the link is held; it is let go once the session closes.
+    model().leave(50ms);
+    releasing.join();
+    EXPECT_EQ(model().settings().settings(key).levelsToPutBack, c.marked);
+    EXPECT_EQ(setValues(*monitors[1], 0x10).empty(), c.marked);
+    restartModel();
+    EXPECT_EQ(model().settings().settings(key).levelsToPutBack, c.marked) << "as saved";
+    EXPECT_EQ(model().settings().settings(key).brightness, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, PutBackMarkTest,
+    testing::Values(
+        // The level's own write, which lands while the session closes.
+        PutBackCase { "landedWhileClosing", SlowLink::Hold::writes, false },
+        // A read, with the level's write queued behind it past the bound.
+        PutBackCase { "neverGotItsTurn", SlowLink::Hold::reads, true }),
+    [](const testing::TestParamInfo<PutBackCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace Lumivane::Testing

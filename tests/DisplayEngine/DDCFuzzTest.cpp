@@ -47,7 +47,7 @@ public:
         if (length > 2 && chance(80))
             bytes[2] = 0x02;
         if (length > 3 && chance(80))
-            bytes[3] = 0x00;
+            bytes[3] = static_cast<char>(chance(25) ? 0x01 : 0x00);
         if (length > 4 && chance(80))
             bytes[4] = static_cast<char>(code);
         if (length >= 11 && chance(50)) {
@@ -182,6 +182,17 @@ TEST(DDCFuzz, ParseGivesAValidReplyOrSaysSo)
         case DDCReply::Kind::nullMessage:
             ASSERT_TRUE(read.size() >= 11 && at(read, 0) == 0x6E && at(read, 1) == 0x80);
             break;
+        case DDCReply::Kind::unsupported: {
+            ASSERT_GE(read.size(), 11);
+            std::uint8_t check = 0x50 ^ 0x88;
+            for (int j = 0; j < 11; ++j)
+                check ^= j == 1 ? 0 : at(read, j);
+            ASSERT_EQ(check, 0) << read.toHex(' ').toStdString();
+            ASSERT_EQ(at(read, 2), 0x02);
+            ASSERT_EQ(at(read, 3), 0x01);
+            ASSERT_EQ(at(read, 4), code);
+            break;
+        }
         case DDCReply::Kind::noReply:
             ASSERT_EQ(reply.bytes(), read);
             break;
@@ -218,14 +229,14 @@ TEST(DDCFuzz, SessionTakesAnyAnswerInStride)
     auto transport = std::make_shared<RandomTransport>(seed + 2);
     DDCSession session(transport, clock);
     std::mt19937 random(seed + 3);
-    int kinds[4] = {};
+    int kinds[5] = {};
     int strings = 0;
     for (int i = 0; i < 400; ++i) {
         switch (random() % 4) {
         case 0: {
             const DDCReply reply = QCoro::waitFor(session.get(static_cast<std::uint8_t>(random())));
             ++kinds[static_cast<int>(reply.kind())];
-            if (reply.kind() == DDCReply::Kind::value) {
+            if (reply.kind() == DDCReply::Kind::value || reply.kind() == DDCReply::Kind::unsupported) {
                 ASSERT_EQ(session.readsAreAnswered(), true);
             } else if (reply.kind() != DDCReply::Kind::transportFailed) {
                 ASSERT_EQ(session.readsAreAnswered(), false);

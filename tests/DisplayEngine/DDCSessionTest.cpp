@@ -3,6 +3,7 @@
 #include "DDCTestSupport.h"
 #include "DisplayEngine/ScriptedTransport.h"
 #include "Platform/Simulated/VirtualClock.h"
+#include "common/RunUntil.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -245,13 +246,71 @@ TEST_F(DDCSessionTest, ACallerThatGoesAwayNeverBlocksTheNext)
     EXPECT_EQ(session->readsAreAnswered(), true);
 }
 
-TEST_F(DDCSessionTest, DestructionRunsTheQueuedTransactions)
+TEST_F(DDCSessionTest, ClosingFinishesTheTransactionOnTheWireAndAnswersTheRestAtOnce)
 {
-    script({});
-    for (std::uint16_t value = 0; value < 3; ++value)
-        session->set(VCP::brightness, value);
-    session.reset();
-    EXPECT_EQ(scripted->written().size(), 6);
+    struct Case
+    {
+        const char* name;
+        // What the first transaction is and how it is asked for.
+        std::function<QCoro::Task<bool>(DDCSession&)> first;
+        bool firstDone;
+        QString timeline;
+    };
+    const Case cases[] = {
+        { "a set", [](DDCSession& s) { return s.set(VCP::brightness, 1); }, true, "L0 w0 w10 U10" },
+        // A read that gets garbage would be tried again: no retry goes out.
+        { "a read",
+            [](DDCSession& s) -> QCoro::Task<bool> { co_return (co_await s.get(VCP::brightness)).isValue(); },
+            false, "L0 w0 w10 r100 U100" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script({ elevenZeros, elevenZeros, elevenZeros });
+        // The owner closes the session while the first transaction is on the wire.
+        DDCSession* const closing = session.get();
+        link->onNextStep([closing] { closing->close(); });
+        auto first = c.first(*session);
+        auto second = session->set(VCP::brightness, 2);
+        auto third = session->get(VCP::contrast);
+        EXPECT_EQ(QCoro::waitFor(first), c.firstDone);
+        EXPECT_FALSE(QCoro::waitFor(second));
+        EXPECT_EQ(QCoro::waitFor(third), DDCReply::transportFailed(-1));
+        session->close();
+        EXPECT_EQ(link->timeline(), c.timeline);
+        EXPECT_EQ(link.use_count(), 1);
+    }
+}
+
+TEST_F(DDCSessionTest, WindingDownStopsReadsAndWritesPastTheirTime)
+{
+    script({ elevenZeros, elevenZeros, elevenZeros, brightness50 });
+    clock->sleepFor(1s);
+    // Asked before the wind-down: a read with its retries, a capabilities read and two writes.
+    DDCSession* const winding = session.get();
+    link->onNextStep([winding] { winding->windDown(1105ms); });
+    auto read = session->get(VCP::brightness);
+    auto capabilities = session->capabilities(48);
+    auto early = session->set(VCP::brightness, 10);
+    auto late = session->set(VCP::contrast, 20);
+    auto verify = session->setAndVerify(VCP::audioVolume, 30);
+    EXPECT_EQ(QCoro::waitFor(read), DDCReply::transportFailed(-1)) << "no retry after the wind-down";
+    EXPECT_EQ(QCoro::waitFor(capabilities), std::nullopt);
+    EXPECT_TRUE(QCoro::waitFor(early));
+    // The early write starts at 1100, the late one would at 1110, past the bound.
+    EXPECT_FALSE(QCoro::waitFor(late));
+    EXPECT_EQ(QCoro::waitFor(verify), std::nullopt);
+    EXPECT_EQ(link->timeline(), QStringLiteral("L1000 w1000 w1010 r1100 U1100 L1100 w1100 w1110 U1110"));
+    EXPECT_FALSE(session->takesReads());
+    EXPECT_EQ(session->lastWritten(0x10), 10);
+    EXPECT_EQ(session->lastWritten(0x12), std::nullopt);
+    EXPECT_EQ(session->readsAreAnswered(), std::nullopt) << "a read cut short says nothing of the monitor";
+
+    // Given back, the session reads and writes again.
+    session->resume();
+    EXPECT_TRUE(session->takesReads());
+    EXPECT_EQ(QCoro::waitFor(session->get(VCP::brightness)), DDCReply::value(50, 100));
+    EXPECT_TRUE(QCoro::waitFor(session->set(VCP::contrast, 20)));
+    EXPECT_EQ(session->lastWritten(0x12), 20);
 }
 
 TEST_F(DDCSessionTest, ReplacingTheLinkForgetsWhatWasLearned)
@@ -328,11 +387,30 @@ TEST_F(DDCSessionTest, PacingBelongsToTheBus)
 TEST_F(DDCSessionTest, SetAndVerifyEndsWithItsSession)
 {
     script({ vcpReply(0x10, 51, 100) });
+    // Closed while the set is on the wire: the set goes out whole, but nothing more is asked of the link.
+    DDCSession* const closing = session.get();
+    link->onNextStep([closing] { closing->close(); });
     auto verify = session->setAndVerify(VCP::brightness, 50);
-    // Dropped while the set is queued: the set still goes out, but nothing more is asked of the link.
-    session.reset();
     EXPECT_EQ(QCoro::waitFor(verify), std::nullopt);
+    session.reset();
     EXPECT_EQ(scripted->written().size(), 2);
+    EXPECT_EQ(link->timeline(), QStringLiteral("L0 w0 w10 U10"));
+}
+
+// The read-back's pause runs on the clock; the session's owner closes it and lets the clock go meanwhile.
+TEST_F(DDCSessionTest, AReadBackPausingWhenItsSessionClosesEndsWithTheClock)
+{
+    script({ brightness50 });
+    clock->setAutoAdvance(false);
+    auto verify = session->setAndVerify(VCP::brightness, 50);
+    // The set's copies are 10 ms apart; then the pause before the read-back begins.
+    clock->waitForBlockedSleepers(1);
+    clock->advance(10ms);
+    ASSERT_TRUE(Testing::runUntil([&] { return clock->pendingSleepers() == 1; }));
+    session->close();
+    clock.reset();
+    ASSERT_TRUE(Testing::runUntil([&] { return verify.isReady(); }));
+    EXPECT_EQ(QCoro::waitFor(verify), std::nullopt);
     EXPECT_EQ(link->timeline(), QStringLiteral("L0 w0 w10 U10"));
 }
 
@@ -340,17 +418,20 @@ TEST_F(DDCSessionTest, SetAndVerifyEndsWithItsSession)
 TEST_F(DDCSessionTest, AClosedSessionLetsGoOfItsLinkAndTouchesNothingMore)
 {
     script({ brightness50, brightness50 });
+    // Closed while the verify's set is on the wire, with a read queued behind it.
+    DDCSession* const closing = session.get();
+    link->onNextStep([closing] { closing->close(); });
     auto verify = session->setAndVerify(VCP::brightness, 50);
     auto read = session->get(VCP::brightness);
+    EXPECT_EQ(QCoro::waitFor(verify), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(read), DDCReply::transportFailed(-1));
     session->close();
-    // What was queued ran; the thread has ended and the link is the test's alone.
-    EXPECT_EQ(scripted->written().size(), 4);
+    // The set went out whole; the thread has ended and the link is the test's alone.
+    EXPECT_EQ(scripted->written().size(), 2);
     EXPECT_EQ(link.use_count(), 1);
     const QString before = link->timeline();
     clock.reset();
 
-    EXPECT_EQ(QCoro::waitFor(read), DDCReply::value(50, 100));
-    EXPECT_EQ(QCoro::waitFor(verify), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(session->get(VCP::brightness)).kind(), DDCReply::Kind::transportFailed);
     EXPECT_FALSE(QCoro::waitFor(session->set(VCP::brightness, 10)));
     EXPECT_EQ(QCoro::waitFor(session->capabilities(4)), std::nullopt);

@@ -85,7 +85,9 @@ TEST(DDC, ParseVCPReplies)
             DDCReply::noReply(withByte(brightnessReply, 0, 0x6F)) },
         { "eleven zeros", elevenZeros, 0x10, DDCReply::noReply(elevenZeros) },
         { "unsupported code", withByte(withByte(brightnessReply, 3, 0x01), 10, 0xF3), 0x10,
-            DDCReply::noReply(withByte(withByte(brightnessReply, 3, 0x01), 10, 0xF3)) },
+            DDCReply::unsupported() },
+        { "unknown result code", withByte(withByte(brightnessReply, 3, 0x02), 10, 0xF0), 0x10,
+            DDCReply::noReply(withByte(withByte(brightnessReply, 3, 0x02), 10, 0xF0)) },
         { "wrong opcode", withByte(withByte(brightnessReply, 2, 0x03), 10, 0xF3), 0x10,
             DDCReply::noReply(withByte(withByte(brightnessReply, 2, 0x03), 10, 0xF3)) },
         { "bad checksum", withByte(brightnessReply, 10, 0xF3), 0x10,
@@ -112,6 +114,7 @@ TEST(DDC, UnsupportedCodeReplies)
     };
     const Case cases[] = {
         { "unsupported", unsupported, 0x10, true },
+        { "length byte not checked", withByte(unsupported, 1, 0x89), 0x10, true },
         { "for another code", unsupported, 0x12, false },
         { "supported", brightnessReply, 0x10, false },
         { "bad checksum", withByte(unsupported, 10, 0xF2), 0x10, false },
@@ -121,7 +124,7 @@ TEST(DDC, UnsupportedCodeReplies)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DDC::isUnsupported(c.read, c.code), c.unsupportedCode);
+        EXPECT_EQ(DDC::parse(c.read, c.code).kind() == DDCReply::Kind::unsupported, c.unsupportedCode);
     }
 }
 

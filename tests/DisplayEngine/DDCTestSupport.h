@@ -58,6 +58,9 @@ inline void PrintTo(const DDCReply& reply, std::ostream* out)
     case DDCReply::Kind::nullMessage:
         *out << "nullMessage";
         return;
+    case DDCReply::Kind::unsupported:
+        *out << "unsupported";
+        return;
     }
 }
 

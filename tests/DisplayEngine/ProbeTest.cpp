@@ -102,7 +102,13 @@ TEST(Probe, ReadOutcomeDecidesTheCapability)
         std::int32_t writeStatus;
         std::int32_t readStatus;
         Capability expected;
+        // The request copies written; 0 for any.
+        qsizetype requests = 0;
     };
+    // The result code 0x01 with the checksum made over it.
+    QByteArray unsupportedReply = vcpReply(0x10, 0, 0);
+    unsupportedReply[3] = 0x01;
+    unsupportedReply[10] = char(unsupportedReply[10] ^ 0x01);
     const Case cases[] = {
         { "valid value", { vcpReply(0x10, 50, 100) }, 0, 0, Capability::full() },
         { "zero filler", { filled(0x00), filled(0x00), filled(0x00) }, 0, 0, Capability::asleep() },
@@ -114,6 +120,9 @@ TEST(Probe, ReadOutcomeDecidesTheCapability)
         { "reply for another code",
             { vcpReply(0x12, 50, 100), vcpReply(0x12, 50, 100), vcpReply(0x12, 50, 100) }, 0, 0,
             Capability::writeOnly() },
+        // The monitor reads fine but has no level for the code: asked once, as before it takes writes.
+        { "unsupported code", { unsupportedReply, vcpReply(0x10, 50, 100) }, 0, 0, Capability::writeOnly(),
+            2 },
         { "null message", { nullMessage() }, 0, 0, Capability::ddcDisabled(dell.name, dell.vendor) },
         { "read fails", {}, 0, 5, Capability::unreachable("I2C error 0x00000005") },
         { "writes fail", {}, -1, 0, Capability::unreachable("I2C error 0xFFFFFFFF") },
@@ -128,6 +137,9 @@ TEST(Probe, ReadOutcomeDecidesTheCapability)
         rig.transport->setReadResult(c.readStatus);
         EXPECT_EQ(rig.ask(), c.expected) << c.what;
         EXPECT_GT(rig.requests(), 0) << c.what;
+        if (c.requests > 0) {
+            EXPECT_EQ(rig.requests(), c.requests) << c.what;
+        }
     }
 }
 

@@ -138,18 +138,52 @@ TEST_F(SimulatedMonitorSessionTest, ReadsAndWritesValues)
     EXPECT_TRUE(QCoro::waitFor(third));
     EXPECT_EQ(QCoro::waitFor(fourth), DDCReply::value(20, 100));
 
-    // A code the monitor does not have is answered as unsupported, three times over.
-    const QByteArray unsupported
-        = bytes({ 0x6E, 0x88, 0x02, 0x01, 0x16, 0x00, 0x00, 0x00, 0x00, 0x00, 0xA3 });
-    EXPECT_EQ(QCoro::waitFor(session->get(VCP::redGain)), DDCReply::noReply(unsupported));
+    // A code the monitor does not have is answered as unsupported, once: asking again changes nothing.
+    EXPECT_EQ(QCoro::waitFor(session->get(VCP::redGain)), DDCReply::unsupported());
+    EXPECT_EQ(session->readsAreAnswered(), true);
 
     const BusTraffic traffic = expectPacing(monitor->log());
-    EXPECT_EQ(traffic.requests, 12 + 3);
-    EXPECT_EQ(traffic.reads, 7 + 3);
+    EXPECT_EQ(traffic.requests, 12 + 1);
+    EXPECT_EQ(traffic.reads, 7 + 1);
     for (const LogEntry& entry : monitor->log()) {
         if (entry.kind == LogEntry::Kind::Read) {
             EXPECT_NE(std::uint8_t(entry.bytes[1]), 0x80) << "no read came before its reply was ready";
         }
+    }
+}
+
+// A well-formed "unsupported" answer is the monitor's last word on the code; a reply spoiled on the way is
+// asked for again.
+TEST_F(SimulatedMonitorSessionTest, EachAnswerCostsTheTransactionsItNeeds)
+{
+    struct Case
+    {
+        const char* name;
+        Fault fault;
+        bool hasCode;
+        DDCReply::Kind expected;
+        int transactions;
+        std::optional<bool> answered;
+    };
+    const Case cases[] = {
+        { "supported", Fault::None, true, DDCReply::Kind::value, 1, true },
+        { "unsupported", Fault::None, false, DDCReply::Kind::unsupported, 1, true },
+        { "checksum failure", Fault::BadChecksum, true, DDCReply::Kind::noReply, 3, false },
+        { "unsupported, checksum failure", Fault::BadChecksum, false, DDCReply::Kind::noReply, 3, false },
+        { "null message", Fault::NullMessage, true, DDCReply::Kind::nullMessage, 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connect();
+        monitor->setMinimumReplyDelay(90ms);
+        monitor->setFault(c.fault);
+        if (!c.hasCode)
+            monitor->removeFeature(0x12);
+        EXPECT_EQ(QCoro::waitFor(session->get(VCP::contrast)).kind(), c.expected);
+        EXPECT_EQ(session->readsAreAnswered(), c.answered);
+        const BusTraffic traffic = expectPacing(monitor->log());
+        EXPECT_EQ(traffic.requests, c.transactions);
+        EXPECT_EQ(traffic.reads, c.transactions);
     }
 }
 

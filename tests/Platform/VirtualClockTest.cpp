@@ -100,6 +100,26 @@ TEST(VirtualClock, ManualBlockingSleepWaitsForAdvance)
     EXPECT_EQ(clock.monotonic(), 100ms);
 }
 
+TEST(VirtualClock, SleepersStillWaitingWhenTheClockGoesAreWoken)
+{
+    auto clock = std::make_unique<VirtualClock>();
+    clock->setAutoAdvance(false);
+    std::vector<int> woken;
+    auto sleeper = [&woken](int tag, Clock::Duration duration, Clock& on) -> QCoro::Task<> {
+        co_await on.sleep(duration);
+        woken.push_back(tag);
+        // A sleep begun while the clock goes ends at once.
+        co_await on.sleep(duration);
+        woken.push_back(-tag);
+    };
+    auto later = sleeper(1, 5s, *clock);
+    auto sooner = sleeper(2, 1s, *clock);
+    clock.reset();
+    EXPECT_TRUE(later.isReady());
+    EXPECT_TRUE(sooner.isReady());
+    EXPECT_EQ(woken, (std::vector<int> { 2, -2, 1, -1 }));
+}
+
 TEST(StartTask, RunsAfterTheCallerReturnsAndKeepsCapturesAlive)
 {
     QObject context;

@@ -11,7 +11,7 @@ struct VirtualClock::SleepAwaiter
     Duration wakeAt;
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) { clock->addSleeper(wakeAt, handle); }
+    bool await_suspend(std::coroutine_handle<> handle) { return clock->addSleeper(wakeAt, handle); }
     void await_resume() const noexcept { }
 };
 
@@ -20,7 +20,22 @@ VirtualClock::VirtualClock(QDateTime wallStart, QObject* parent)
     , m_wallStart(std::move(wallStart))
 { }
 
-VirtualClock::~VirtualClock() = default;
+VirtualClock::~VirtualClock()
+{
+    // A coroutine sleep never outlives its clock: whoever still sleeps on it wakes now, in time order,
+    // rather than waiting for ever on a clock that is gone. Sleeps begun meanwhile end at once.
+    std::vector<Sleeper> left;
+    {
+        std::lock_guard lock(m_mutex);
+        m_ending = true;
+        left.swap(m_sleepers);
+    }
+    std::stable_sort(left.begin(), left.end(), [](const Sleeper& a, const Sleeper& b) {
+        return a.wakeAt != b.wakeAt ? a.wakeAt < b.wakeAt : a.order < b.order;
+    });
+    for (const Sleeper& sleeper : left)
+        sleeper.handle.resume();
+}
 
 Clock::Duration VirtualClock::monotonic() const
 {
@@ -144,13 +159,16 @@ void VirtualClock::waitForBlockedSleepers(int count)
     m_advanced.wait(lock, [&] { return m_blockedSleepers >= count; });
 }
 
-void VirtualClock::addSleeper(Duration wakeAt, std::coroutine_handle<> handle)
+bool VirtualClock::addSleeper(Duration wakeAt, std::coroutine_handle<> handle)
 {
     {
         std::lock_guard lock(m_mutex);
+        if (m_ending)
+            return false;
         m_sleepers.push_back({ wakeAt, m_nextOrder++, handle });
     }
     scheduleAutoWake();
+    return true;
 }
 
 void VirtualClock::scheduleAutoWake()

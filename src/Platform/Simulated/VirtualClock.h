@@ -16,7 +16,8 @@ namespace Lumivane {
 // With automatic advance (the default), a blocking sleep moves time forward at once, and coroutine
 // sleeps are woken in time order from the event loop, time jumping to each wake-up. Without it, time
 // moves only through advance(): blocking sleeps wait for it and coroutine sleeps wake as it passes them.
-// Coroutines are resumed on the thread the clock lives on.
+// Coroutines are resumed on the thread the clock lives on; those still asleep when the clock goes are
+// woken then.
 class VirtualClock final : public QObject, public Clock
 {
     Q_OBJECT
@@ -59,7 +60,8 @@ private:
     };
     struct SleepAwaiter;
 
-    void addSleeper(Duration wakeAt, std::coroutine_handle<> handle);
+    // False when the clock is going: the sleep ends at once.
+    bool addSleeper(Duration wakeAt, std::coroutine_handle<> handle);
     void scheduleAutoWake();
     void wakeDue();
 
@@ -73,6 +75,7 @@ private:
     std::uint64_t m_nextOrder = 0;
     std::vector<Sleeper> m_sleepers;
     int m_blockedSleepers = 0;
+    bool m_ending = false;
 };
 
 } // namespace Lumivane
