@@ -191,7 +191,7 @@ bool AppModel::markLevelsNotWritten()
             : name == toString(PresetLevel::volume)              ? VCP::audioVolume
                                                                  : VCP::brightness;
         const DisplayController* const c = controller(key);
-        const bool holds = c && c->holds(code, value);
+        const bool holds = c && c->tookLevel(code, value);
         const auto [entry, added] = held.try_emplace(key, holds);
         if (!added)
             entry->second = entry->second && holds;

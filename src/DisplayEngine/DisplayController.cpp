@@ -169,7 +169,7 @@ void DisplayController::close()
         m_session->close();
 }
 
-bool DisplayController::holds(VCP code, double level) const
+bool DisplayController::tookLevel(VCP code, double level) const
 {
     if (m_viaMacOS) {
         const std::optional<double> reading

@@ -114,9 +114,10 @@ public:
     void windDown(Clock::Duration writesUntil);
     void resume();
     void close();
-    // The display holds the level for the code as far as this controller can tell: the newest write of
-    // it that the link took was this level's value, or the system's service or the dimmer reports it.
-    bool holds(VCP code, double level) const;
+    // The display holds the level for the code as far as this controller can tell without asking it: the
+    // newest write of it that the link took was this level's value, or the system's service or the dimmer
+    // reports it.
+    bool tookLevel(VCP code, double level) const;
 
     QCoro::Task<std::optional<double>> brightness();
     // The brightness that the last refreshCapability() read to measure the display, taken once as a
