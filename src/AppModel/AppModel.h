@@ -188,16 +188,16 @@ public:
     // How long the way out waits for levels still on their way to the displays.
     static constexpr std::chrono::milliseconds quitWait { 3000 };
     // On the way out, as at a logout: the newest asked level of every display and level is saved, whether
-    // or not its write lands. The displays' buses stop reading, and the writes of those levels go out,
-    // all displays side by side, until `bound` has passed on the model's clock; a display that did not get
-    // one of them is marked for the next launch to put its levels back. The settings save and the activity
-    // entry that wait for a pause are written now. The buses take reads again afterwards, since the
-    // process may go on.
+    // or not its write lands. The displays' buses stop reading, and the writes of those levels go out, all
+    // displays side by side, waited for at most `bound`; a display that did not get one of them by then is
+    // marked for the next launch to put its levels back. The settings save and the activity entry that
+    // wait for a pause are written now. The buses take reads again afterwards, since the process may go
+    // on.
     void finishPendingWrites(std::chrono::milliseconds bound = quitWait);
     // The end of the process: as finishPendingWrites(), within the same bound when nothing new was asked
-    // since a call to it, and then every display's session is closed (a transaction on the wire finishes,
-    // nothing queued goes out) before the marks are decided from what reached the displays. No display
-    // is read or set afterwards.
+    // since a call to it, but no write starts once the bound has passed on the model's clock; then every
+    // display's session is closed (a transaction on the wire finishes, nothing queued goes out) before the
+    // marks are decided from what reached the displays. No display is read or set afterwards.
     void leave(std::chrono::milliseconds bound = quitWait);
     // Pushes the log settings into the lock and the log; a changed retention sweeps the log off the main
     // thread.

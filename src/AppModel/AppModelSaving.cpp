@@ -130,10 +130,11 @@ void AppModel::goOut(std::chrono::milliseconds bound, bool closing)
     }
     const Clock::Duration writesUntil = m_wayOut->writesUntil;
 
-    // Only the levels matter now: reads and their retries give way, and the sessions start no write
-    // past the bound by their own clock, so the levels' drains end by then.
+    // Only the levels matter now: reads and their retries give way. On the way out of the process the
+    // sessions also start no write past the bound by their own clock, so the levels' drains end by then;
+    // a logout leaves the writes alone, since the session may go on.
     for (DisplayController* c : allControllers())
-        c->windDown(writesUntil);
+        c->windDown(closing ? writesUntil : Clock::Duration::max());
     if (!m_drainingLevels.empty()) {
         QEventLoop loop;
         connect(this, &AppModel::drainingLevelsChanged, &loop, [this, &loop] {
