@@ -18,6 +18,7 @@
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/ProductConfiguration.h"
 #include "LumivaneCore/WindowPlaces.h"
+#include "NoTrayNotice.h"
 #include "Panel/MenuPanelWindow.h"
 #include "Panel/OnScreenDisplayWindow.h"
 #include "Panel/PanelSupportFolder.h"
@@ -484,6 +485,9 @@ int main(int argc, char* argv[])
     if (!trayAtLaunch) {
         recorder.record(QStringLiteral("tray-unavailable"));
         std::fprintf(stderr, "lumivane: no system tray yet; the icon shows when the desktop's tray starts\n");
+        // Where no tray comes, the user is told how to reach the application without it.
+        QTimer::singleShot(NoTrayNotice::grace, &tray,
+            [] { NoTrayNotice::postUnlessTray(TrayIcon::isAvailable(), QDBusConnection::sessionBus()); });
     }
     return QApplication::exec();
 }
