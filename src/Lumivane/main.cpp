@@ -18,6 +18,7 @@
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/ProductConfiguration.h"
 #include "LumivaneCore/WindowPlaces.h"
+#include "NoTrayNotice.h"
 #include "Panel/MenuPanelWindow.h"
 #include "Panel/OnScreenDisplayWindow.h"
 #include "Panel/PanelSupportFolder.h"
@@ -477,11 +478,16 @@ int main(int argc, char* argv[])
     delegate.openURLs(startURLs(arguments));
     showReportSwitches(reports, options);
 
-    if (TrayIcon::isAvailable()) {
-        tray.show();
-    } else {
+    // Shown whether or not a tray is there yet: a desktop's panel often loads after the programs it
+    // starts, and a shown icon goes into whichever tray comes, again after the tray restarts.
+    const bool trayAtLaunch = TrayIcon::isAvailable();
+    tray.show();
+    if (!trayAtLaunch) {
         recorder.record(QStringLiteral("tray-unavailable"));
-        std::fprintf(stderr, "lumivane: this desktop has no system tray; running without a tray icon\n");
+        std::fprintf(stderr, "lumivane: no system tray yet; the icon shows when the desktop's tray starts\n");
+        // Where no tray comes, the user is told how to reach the application without it.
+        QTimer::singleShot(NoTrayNotice::grace, &tray,
+            [] { NoTrayNotice::postUnlessTray(TrayIcon::isAvailable(), QDBusConnection::sessionBus()); });
     }
     return QApplication::exec();
 }

@@ -169,6 +169,12 @@ public:
 
     bool start(const QStringList& trayLook = plainTray())
     {
+        return startWithoutTray() && startTray(trayLook);
+    }
+
+    // The X server and the window manager, as a desktop is before its panel has loaded.
+    bool startWithoutTray()
+    {
         if (!m_x.isRunning())
             return fail(QStringLiteral("Xvfb: ") + m_x.errorString());
         m_connection = xcb_connect(m_x.displayName().constData(), nullptr);
@@ -191,6 +197,12 @@ public:
             = Lumivane::start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") }, m_environment);
         if (!waitFor([&] { return rootHasProperty("_NET_SUPPORTING_WM_CHECK"); }))
             return fail(QStringLiteral("openbox did not come up"));
+        return true;
+    }
+
+    // The tray host, once it holds the tray's selection.
+    bool startTray(const QStringList& trayLook = plainTray())
+    {
         m_tray = Lumivane::start(QStringLiteral("trayer"),
             QStringList { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                 QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
@@ -200,6 +212,18 @@ public:
             m_environment);
         if (!waitFor([&] { return selectionOwned("_NET_SYSTEM_TRAY_S0"); }))
             return fail(QStringLiteral("trayer took no tray selection"));
+        return true;
+    }
+
+    // Stops the tray host, as a desktop's panel that quits or restarts does, once the tray's selection is
+    // free.
+    bool stopTray()
+    {
+        if (m_tray)
+            stop(*m_tray);
+        m_tray.reset();
+        if (!waitFor([&] { return !selectionOwned("_NET_SYSTEM_TRAY_S0"); }))
+            return fail(QStringLiteral("the tray's selection stayed taken"));
         return true;
     }
 
@@ -627,17 +651,22 @@ TEST(SettingsWindowEndToEnd, CtrlCommaKeepsTheWindowAndCtrlQQuits)
     EXPECT_TRUE(diagnostics.readAll().contains("\"terminated\"")) << "the quit did not run its last steps";
 }
 
+// The tray icon's window inside the tray host, when it is there now.
+QRect trayIconNow(const Desktop& desktop)
+{
+    QRect icon;
+    for (const QRect& window :
+        desktop.visibleWindows({ QStringLiteral("--classname"), QStringLiteral("lumivane") }))
+        if (window.width() <= 64 && window.height() <= 64 && window.width() > 0)
+            icon = window;
+    return icon;
+}
+
 // The tray icon's window inside the tray host, once it is there.
 QRect trayIconOf(const Desktop& desktop)
 {
     QRect icon;
-    Desktop::waitFor([&] {
-        for (const QRect& window :
-            desktop.visibleWindows({ QStringLiteral("--classname"), QStringLiteral("lumivane") }))
-            if (window.width() <= 64 && window.height() <= 64 && window.width() > 0)
-                icon = window;
-        return icon.isValid();
-    });
+    Desktop::waitFor([&] { return (icon = trayIconNow(desktop)).isValid(); });
     return icon;
 }
 
@@ -694,6 +723,36 @@ TEST(PanelKeysEndToEnd, CtrlCommaOpensSettingsAndCtrlQQuits)
     ASSERT_TRUE(app.process().waitForFinished(Desktop::hangGuardMilliseconds)) << "Ctrl+Q did not quit";
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process().exitCode(), 0);
+}
+
+// At login the desktop's panel may load after the programs it starts: the icon comes when the tray does,
+// and comes back when the tray starts again.
+TEST(TrayIconEndToEnd, ComesWhenTheTrayStartsAfterTheApplicationAndAgainWhenItRestarts)
+{
+    if (const QString missing = Desktop::missingTools(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    Desktop desktop;
+    ASSERT_TRUE(desktop.startWithoutTray()) << desktop.error().toStdString();
+    RunningApp app(desktop, {});
+    ASSERT_TRUE(app.error().isEmpty()) << app.error().toStdString();
+    // The launch has found no tray once it says so.
+    ASSERT_TRUE(Desktop::waitFor([&] {
+        return Testing::eventNames(Testing::diagnostics(app.support()))
+            .contains(QStringLiteral("tray-unavailable"));
+    })) << "the launch did not get as far as the tray";
+
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    const QRect icon = trayIconOf(desktop);
+    ASSERT_TRUE(icon.isValid()) << "no tray icon once the tray started";
+    const QString folder = qEnvironmentVariable("LUMIVANE_TEST_PICTURES");
+    if (!folder.isEmpty())
+        desktop.grab(QRect(QPoint(0, 0), QSize(Desktop::screenSize().width(), icon.bottom() + 8)))
+            .save(QStringLiteral("%1/tray-after-the-application.png").arg(folder));
+
+    ASSERT_TRUE(desktop.stopTray()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    EXPECT_TRUE(trayIconOf(desktop).isValid()) << "no tray icon once the tray started again";
+    EXPECT_EQ(app.process().state(), QProcess::Running);
 }
 
 int luminance(QRgb pixel)
