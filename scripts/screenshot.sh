@@ -142,6 +142,14 @@ shoot_reports() {
             "$viewer" --state "$state" --text "The second monitor ignores the brightness slider." --consent \
                 $flag --screenshot "$out/report-$state-$scheme.png" || return 1
         done
+        # No mail program took the report, with and without a support address; no file manager showed it.
+        "$viewer" --state emailed --unanswered --text "The second monitor ignores the brightness slider." \
+            $flag --screenshot "$out/report-emailed-unanswered-$scheme.png" || return 1
+        "$viewer" --state emailed --unanswered --no-endpoint --no-support \
+            --text "The second monitor ignores the brightness slider." \
+            $flag --screenshot "$out/report-emailed-unanswered-no-support-$scheme.png" || return 1
+        "$viewer" --state saved --unanswered $flag --screenshot "$out/report-saved-unanswered-$scheme.png" \
+            || return 1
     done
 }
 

@@ -362,10 +362,11 @@ int main(int argc, char* argv[])
                     return DesktopReportFile::write(
                         DesktopReportFile::folder(), appName, report, QDateTime::currentDateTime());
                 },
-            .compose = [&mailer](const QString& to, const QString& subject,
-                           const QString& file) { mailer.compose(to, subject, file); },
+            .compose = [&mailer](const QString& to, const QString& subject, const QString& file,
+                           std::function<void()> notTaken) { mailer.compose(to, subject, file, notTaken); },
             .copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
-            .reveal = [&mailer](const QString& file) { mailer.reveal(file); },
+            .reveal = [&mailer](const QString& file,
+                          std::function<void()> nothingShowed) { mailer.reveal(file, nothingShowed); },
             .openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); },
             .clock = &platform->clock(),
         },

@@ -8,11 +8,16 @@ namespace Lumivane::ExternalOpen {
 
 void open(const QUrl& address, QObject* context, std::function<void()> failed, const QString& opener)
 {
+    run(opener, { address.toString(QUrl::FullyEncoded) }, context, std::move(failed));
+}
+
+void run(const QString& program, const QStringList& arguments, QObject* context, std::function<void()> failed)
+{
     // Owned by the application, not the asker: an opener may run as long as the program it started, and
     // a view that goes first must not end it.
     auto* process = new QProcess(QCoreApplication::instance());
-    process->setProgram(opener);
-    process->setArguments({ address.toString(QUrl::FullyEncoded) });
+    process->setProgram(program);
+    process->setArguments(arguments);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     const auto fail = [asker = QPointer<QObject>(context), failed = std::move(failed)] {

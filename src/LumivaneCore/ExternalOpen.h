@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 
@@ -16,6 +17,10 @@ namespace ExternalOpen {
 // runs once the context is gone. The opener is replaceable for tests.
 void open(const QUrl& address, QObject* context, std::function<void()> failed,
     const QString& opener = QStringLiteral("xdg-open"));
+// The same for any program and its arguments: `failed` runs when it could not start or ended with a
+// failure.
+void run(
+    const QString& program, const QStringList& arguments, QObject* context, std::function<void()> failed);
 
 } // namespace ExternalOpen
 } // namespace Lumivane

@@ -1,34 +1,21 @@
 #include "ReportMailer.h"
 
-#include <QCoroDBus>
-#include <QDBusMessage>
+#include "LumivaneCore/ExternalOpen.h"
+#include "Panel/PanelSupportFolder.h"
+
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUrlQuery>
 
 namespace Lumivane {
-
-namespace {
-
-QCoro::Task<> showItems(QDBusConnection bus, ReportMailer::Runner run, QString file)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("ShowItems"));
-    call << QStringList { QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) } << QString();
-    const QDBusMessage reply = co_await bus.asyncCall(call);
-    if (reply.type() != QDBusMessage::ReplyMessage && run)
-        run(QStringLiteral("xdg-open"), { QFileInfo(file).absolutePath() });
-}
-
-} // namespace
 
 ReportMailer::ReportMailer(QDBusConnection bus, Runner run)
     : m_bus(std::move(bus))
     , m_run(std::move(run))
 { }
 
-void ReportMailer::compose(const QString& to, const QString& subject, const QString& file) const
+void ReportMailer::compose(
+    const QString& to, const QString& subject, const QString& file, std::function<void()> notTaken) const
 {
     QStringList arguments { QStringLiteral("--subject"), subject, QStringLiteral("--body"),
         QStringLiteral("What happened, and the app's log, are in the attached file."),
@@ -36,19 +23,34 @@ void ReportMailer::compose(const QString& to, const QString& subject, const QStr
     // Without an address the mail opens with no recipient, for the user to pick one.
     if (!to.isEmpty())
         arguments.append(to);
-    const bool mailed = m_run(QStringLiteral("xdg-email"), arguments);
-    if (!mailed) {
-        const QUrl link = mailLink(to, subject, file);
-        if (link.isValid())
-            m_run(QStringLiteral("xdg-open"), { link.toString(QUrl::FullyEncoded) });
-    }
+    const QUrl link = mailLink(to, subject, file);
+    m_run(QStringLiteral("xdg-email"), arguments, [run = m_run, link, notTaken = std::move(notTaken)] {
+        if (!link.isValid()) {
+            if (notTaken)
+                notTaken();
+            return;
+        }
+        run(QStringLiteral("xdg-open"), { link.toString(QUrl::FullyEncoded) }, [notTaken] {
+            if (notTaken)
+                notTaken();
+        });
+    });
     reveal(file);
 }
 
-QCoro::Task<> ReportMailer::reveal(const QString& file) const
+void ReportMailer::reveal(const QString& file, std::function<void()> nothingShowed) const
 {
-    // Copies: the call may outlive this mailer.
-    return showItems(m_bus, m_run, file);
+    // Copies: the file manager may answer after this mailer has gone.
+    PanelSupportFolder::reveal(
+        file, QCoreApplication::instance(),
+        [run = m_run, folder = QFileInfo(file).absolutePath(), nothingShowed = std::move(nothingShowed)](
+            const QUrl&) {
+            run(QStringLiteral("xdg-open"), { folder }, [nothingShowed] {
+                if (nothingShowed)
+                    nothingShowed();
+            });
+        },
+        m_bus);
 }
 
 QUrl ReportMailer::mailLink(const QString& to, const QString& subject, const QString& file)
@@ -66,8 +68,8 @@ QUrl ReportMailer::mailLink(const QString& to, const QString& subject, const QSt
 
 ReportMailer::Runner ReportMailer::detached()
 {
-    return [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
+    return [](const QString& program, const QStringList& arguments, std::function<void()> failed) {
+        ExternalOpen::run(program, arguments, QCoreApplication::instance(), std::move(failed));
     };
 }
 

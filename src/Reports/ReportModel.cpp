@@ -72,6 +72,8 @@ void ReportModel::setPhase(const ReportPhase& phase)
     if (phase == m_phase)
         return;
     m_phase = phase;
+    m_mailNotTaken = false;
+    m_fileNotShown = false;
     Q_EMIT phaseChanged();
 }
 
@@ -138,8 +140,15 @@ QString ReportModel::savedTitle() const
                                                     : QStringLiteral("Saved in your home folder");
 }
 
+QString ReportModel::fileShown() const
+{
+    return m_mailNotTaken || m_fileNotShown ? m_phase.file : fileName();
+}
+
 QString ReportModel::savedBody() const
 {
+    if (m_fileNotShown)
+        return QStringLiteral("No file manager showed the file. It is here:");
     const QString where = place() == QLatin1String("your Desktop") ? QStringLiteral("on your Desktop")
                                                                    : QStringLiteral("in your home folder");
     return QStringLiteral("Everything you wrote, and what ") + m_config.appName
@@ -148,12 +157,25 @@ QString ReportModel::savedBody() const
 
 QString ReportModel::emailedCaption() const
 {
+    if (m_mailNotTaken) {
+        const QString to = m_config.supportEmail
+            ? *m_config.supportEmail
+            : QStringLiteral("the support address of whoever gave you ") + m_config.appName;
+        return QStringLiteral("No mail program opened. To send the report, attach this file to a mail to ")
+            + to + QLatin1Char(':');
+    }
     const QString attach
         = QStringLiteral(" If no mail opened, attach this file from ") + place() + QLatin1Char(':');
     if (m_config.supportEmail)
         return QStringLiteral("A new mail to ") + *m_config.supportEmail + QStringLiteral(" has it attached.")
             + attach;
     return QStringLiteral("A new mail has it attached: choose who it goes to.") + attach;
+}
+
+QString ReportModel::emailedNote() const
+{
+    return m_mailNotTaken ? QStringLiteral("Changed your mind? Go back to your report.")
+                          : QStringLiteral("Changed your mind? Go back, and close the mail that opened.");
 }
 
 QString ReportModel::copyHint() const
@@ -205,6 +227,33 @@ void ReportModel::record(const QString& line) const
 {
     if (m_config.record)
         m_config.record(line);
+}
+
+std::function<void()> ReportModel::forFile(const QString& file, void (ReportModel::*change)())
+{
+    return [self = weak_from_this(), file, change] {
+        const std::shared_ptr<ReportModel> model = self.lock();
+        if (model && !model->m_phase.file.isEmpty() && model->m_phase.file == file)
+            (model.get()->*change)();
+    };
+}
+
+void ReportModel::mailNotTaken()
+{
+    if (m_phase.kind != ReportPhase::Kind::emailed || m_mailNotTaken)
+        return;
+    m_mailNotTaken = true;
+    record(QStringLiteral("no mail program took the report"));
+    Q_EMIT phaseChanged();
+}
+
+void ReportModel::fileNotShown()
+{
+    if (m_fileNotShown)
+        return;
+    m_fileNotShown = true;
+    record(QStringLiteral("no file manager showed the report"));
+    Q_EMIT phaseChanged();
 }
 
 void ReportModel::send()
@@ -269,11 +318,13 @@ void ReportModel::emailInstead()
         return;
     }
     record(QStringLiteral("report saved for email as ") + nameOf(*file));
-    if (m_services.compose)
-        m_services.compose(m_config.supportEmail.value_or(QString()),
-            m_config.appName + QStringLiteral(" problem report"), *file);
     m_draft->setText({});
     setPhase(ReportPhase::emailed(*file));
+    // The page is there before the mail program answers, for that answer to change it.
+    if (m_services.compose)
+        m_services.compose(m_config.supportEmail.value_or(QString()),
+            m_config.appName + QStringLiteral(" problem report"), *file,
+            forFile(*file, &ReportModel::mailNotTaken));
 }
 
 void ReportModel::save()
@@ -331,7 +382,7 @@ void ReportModel::showFile()
     const bool hasFile
         = m_phase.kind == ReportPhase::Kind::saved || m_phase.kind == ReportPhase::Kind::emailed;
     if (hasFile && m_services.reveal)
-        m_services.reveal(m_phase.file);
+        m_services.reveal(m_phase.file, forFile(m_phase.file, &ReportModel::fileNotShown));
 }
 
 void ReportModel::openPage()

@@ -25,6 +25,7 @@ class ReportModel final : public QObject, public std::enable_shared_from_this<Re
     Q_PROPERTY(QString phase READ phaseName NOTIFY phaseChanged)
     Q_PROPERTY(QString reportID READ reportID NOTIFY phaseChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY phaseChanged)
+    Q_PROPERTY(QString fileShown READ fileShown NOTIFY phaseChanged)
     Q_PROPERTY(QString why READ why NOTIFY phaseChanged)
     Q_PROPERTY(bool sendingAllowed READ sendingAllowed WRITE setSendingAllowed NOTIFY sendingAllowedChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY stateChanged)
@@ -33,6 +34,7 @@ class ReportModel final : public QObject, public std::enable_shared_from_this<Re
     Q_PROPERTY(QString savedTitle READ savedTitle NOTIFY phaseChanged)
     Q_PROPERTY(QString savedBody READ savedBody NOTIFY phaseChanged)
     Q_PROPERTY(QString emailedCaption READ emailedCaption NOTIFY phaseChanged)
+    Q_PROPERTY(QString emailedNote READ emailedNote NOTIFY phaseChanged)
     Q_PROPERTY(QString copyHint READ copyHint CONSTANT)
     Q_PROPERTY(bool canPost READ canPost CONSTANT)
     Q_PROPERTY(QString appName READ appName CONSTANT)
@@ -60,6 +62,9 @@ public:
     QString phaseName() const;
     QString reportID() const { return m_phase.id; }
     QString fileName() const { return m_phase.fileName(); }
+    // The file as the page shows it: its name, or its whole path once no mail program or file manager
+    // took it, for the user to find it by hand.
+    QString fileShown() const;
     QString why() const { return m_phase.why; }
     bool sendingAllowed() const { return m_sendingAllowed; }
     // Stores the choice and records the switch, in any phase.
@@ -73,6 +78,7 @@ public:
     QString savedTitle() const;
     QString savedBody() const;
     QString emailedCaption() const;
+    QString emailedNote() const;
     // How Copy Report reaches the support address, or any.
     QString copyHint() const;
     // Why a report saved by hand was not sent.
@@ -116,6 +122,10 @@ private:
     // "your Desktop", or the home folder where the session has no Desktop.
     QString place() const;
     void record(const QString& line) const;
+    // Runs `change` on this model if it is still there and still has `file` on its page.
+    std::function<void()> forFile(const QString& file, void (ReportModel::*change)());
+    void mailNotTaken();
+    void fileNotShown();
     void land(const ReportReply& reply, const QString& text, const QString& installID,
         const QString& diagnostics, const ReportFacts& facts);
     static QCoro::Task<> deliver(std::shared_ptr<ReportModel> self, ReportRequest request, QString text,
@@ -128,6 +138,9 @@ private:
     QString m_text;
     ReportPhase m_phase;
     bool m_sendingAllowed;
+    // For the file on the page: no mail program took it; no file manager showed it.
+    bool m_mailNotTaken = false;
+    bool m_fileNotShown = false;
     std::function<void()> m_close;
 };
 

@@ -63,17 +63,59 @@ QString InputAccessRequest::commands() const
         helper = QLatin1Char('\'') + helper + QLatin1Char('\'');
     const QString installed = KeyHelperInstall::installedProgram();
     const QString group = KeyHelperInstall::group();
-    return QStringLiteral("sudo groupadd --system -f %1\n"
-                          "sudo install -d -m 0755 %2\n"
-                          "sudo install -o root -g %1 -m 2755 %3 %4\n")
-               .arg(group, QFileInfo(installed).path(), helper, installed)
+    const QString lines = QStringLiteral("sudo groupadd --system -f %1\n"
+                                         "sudo install -d -m 0755 %2\n"
+                                         "sudo install -o root -g %1 -m 2755 %3 %4\n")
+                              .arg(group, QFileInfo(installed).path(), helper, installed)
         + QStringLiteral("sudo modprobe uinput\n"
                          "echo uinput | sudo tee /etc/modules-load.d/uinput.conf\n"
                          "sudo cp ")
-        + rule
-        + QStringLiteral(" /etc/udev/rules.d/\n"
+        + rule + QLatin1Char(' ') + AccessibilityGrant::panePath()
+        + QStringLiteral("\n"
                          "sudo udevadm control --reload\n"
                          "sudo udevadm trigger --subsystem-match=input --subsystem-match=misc");
+    return continued(lines, commandColumns);
+}
+
+QString InputAccessRequest::continued(const QString& commands, int columns)
+{
+    const QString indent = QStringLiteral("    ");
+    const QString continuation = QStringLiteral(" \\");
+    QStringList out;
+    for (const QString& line : commands.split(QLatin1Char('\n'))) {
+        if (line.size() <= columns) {
+            out.append(line);
+            continue;
+        }
+        // Arguments, split at spaces outside single quotes.
+        QStringList arguments;
+        QString argument;
+        bool quoted = false;
+        for (const QChar c : line) {
+            if (c == QLatin1Char('\''))
+                quoted = !quoted;
+            if (c == QLatin1Char(' ') && !quoted) {
+                arguments.append(argument);
+                argument.clear();
+            } else {
+                argument.append(c);
+            }
+        }
+        arguments.append(argument);
+        QString row = arguments.constFirst();
+        for (qsizetype i = 1; i < arguments.size(); ++i) {
+            const bool last = i + 1 == arguments.size();
+            const qsizetype room = columns - (last ? 0 : continuation.size());
+            if (row.size() + 1 + arguments[i].size() <= room) {
+                row += QLatin1Char(' ') + arguments[i];
+                continue;
+            }
+            out.append(row + continuation);
+            row = indent + arguments[i];
+        }
+        out.append(row);
+    }
+    return out.join(QLatin1Char('\n'));
 }
 
 void InputAccessRequest::ask(const FlightRecorder::Fields& fields, const StepAside& stepAside)

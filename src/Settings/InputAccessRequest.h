@@ -47,7 +47,13 @@ public:
     PermissionForm form(bool granted) const;
     // The form as the views read it.
     QVariantMap formMap(bool granted) const;
+    // Lines no longer than commandColumns, continued with a backslash, so that a narrow view breaks
+    // them only between arguments.
     QString commands() const;
+    static constexpr int commandColumns = 60;
+    // Each line longer than `columns` split between its arguments with shell continuations; an argument
+    // longer than that keeps a line of its own, and a quoted one stays whole.
+    static QString continued(const QString& commands, int columns);
     // On for a moment after each Copy.
     bool commandsCopied() const { return m_copied.isOn(); }
 

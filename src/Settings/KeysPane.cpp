@@ -105,10 +105,20 @@ bool KeysPane::interceptMediaKeys() const
     return m_model.settings().interceptMediaKeys;
 }
 
-QString KeysPane::grantNote()
+QString KeysPane::grantNote() const
 {
+    return grantNote(m_access.form(m_granted).allowEnabled);
+}
+
+QString KeysPane::grantNote(bool allowOffered)
+{
+    const QString buttons = allowOffered
+        ? QStringLiteral(
+            "Allow Input Access asks for your password once, and How to Allow shows the commands "
+            "to do it by hand")
+        : QStringLiteral("How to Allow shows the commands that allow it");
     return QStringLiteral("Until then, ") + PlatformWords::desktop()
-        + QStringLiteral(" handles these keys as usual. Either button shows how to allow it: the rule in ")
+        + QStringLiteral(" handles these keys as usual. ") + buttons + QStringLiteral(": the rule in ")
         + AccessibilityGrant::panePath() + QStringLiteral(" gives ") + Branding::productName()
         + QStringLiteral(" input access, and this pane notices by itself.");
 }

@@ -37,7 +37,7 @@ class KeysPane final : public PaneModel
     Q_PROPERTY(QString keysCaption READ keysCaption CONSTANT)
     Q_PROPERTY(bool interceptMediaKeys READ interceptMediaKeys NOTIFY settingsChanged)
     Q_PROPERTY(bool granted READ granted NOTIFY grantedChanged)
-    Q_PROPERTY(QString grantNote READ grantNote CONSTANT)
+    Q_PROPERTY(QString grantNote READ grantNote NOTIFY accessChanged)
     // What the grant's buttons offer: the helper, else the commands.
     Q_PROPERTY(QVariantMap access READ access NOTIFY accessChanged)
     Q_PROPERTY(Lumivane::InputAccessRequest* inputAccess READ inputAccess CONSTANT)
@@ -89,7 +89,9 @@ public:
     static QString keysCaption();
     bool interceptMediaKeys() const;
     bool granted() const { return m_granted; }
-    static QString grantNote();
+    // Names only the buttons that work: Allow Input Access only while it can ask.
+    QString grantNote() const;
+    static QString grantNote(bool allowOffered);
     QVariantMap access() const { return m_access.formMap(m_granted); }
     InputAccessRequest* inputAccess() { return &m_access; }
     bool isRechecking() const { return m_recheck.isActive(); }

@@ -3,7 +3,6 @@
 #include "common/PrivateBus.h"
 #include "common/RunUntil.h"
 
-#include <QCoroTask>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -33,11 +32,15 @@ protected:
         ASSERT_TRUE(bus.start()) << bus.error().toStdString();
     }
 
-    ReportMailer::Runner runner(bool mailProgram = true)
+    // Which programs fail: the mail program, unless there is one; the opener, unless it has a handler.
+    ReportMailer::Runner runner(bool mailProgram = true, bool opener = true)
     {
-        return [this, mailProgram](const QString& program, const QStringList& arguments) {
+        return [this, mailProgram, opener](
+                   const QString& program, const QStringList& arguments, std::function<void()> failed) {
             started.push_back({ program, arguments });
-            return mailProgram || program != QLatin1String("xdg-email");
+            const bool works = program == QLatin1String("xdg-email") ? mailProgram : opener;
+            if (!works)
+                failed();
         };
     }
 
@@ -54,7 +57,7 @@ TEST_F(ReportMailerTest, MailsTheFileAndShowsItInTheFileManager)
         fileManager, fileManagerPath, fileManager, QStringLiteral("ShowItems"), QStringLiteral("ass"), {}));
     const ReportMailer mailer(bus.connection(), runner());
     mailer.compose(QStringLiteral("help@example.com"), QStringLiteral("Lumivane problem report"), file);
-    QCoro::waitFor(mailer.reveal(file));
+    mailer.reveal(file);
     ASSERT_TRUE(runUntil([&] {
         return bus.methodCalls(fileManager, fileManagerPath, QStringLiteral("ShowItems")).size() == 2;
     }));
@@ -104,4 +107,47 @@ TEST_F(ReportMailerTest, WithoutAnAddressTheMailHasNoRecipient)
     EXPECT_EQ(link.path(), QString());
     EXPECT_EQ(QUrlQuery(link).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
         QStringLiteral("Lumivane problem report"));
+}
+
+// Whether anything took the mail, or showed the file, is told; neither is told while something did.
+TEST_F(ReportMailerTest, TellsWhenNothingTookTheMailOrShowedTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        bool mailProgram;
+        bool opener;
+        bool told;
+    };
+    const std::vector<Case> cases {
+        { "a mail program", true, false, false },
+        { "only a handler of mail links", false, true, false },
+        { "neither", false, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& to : { QStringLiteral("help@example.com"), QString() }) {
+            started.clear();
+            const ReportMailer mailer(bus.connection(), runner(c.mailProgram, c.opener));
+            bool notTaken = false;
+            mailer.compose(
+                to, QStringLiteral("Lumivane problem report"), file, [&notTaken] { notTaken = true; });
+            // The mail, the link when the mail failed, and the folder once the bus said there is no file
+            // manager.
+            ASSERT_TRUE(runUntil([&] { return started.size() == (c.mailProgram ? 2u : 3u); }));
+            EXPECT_EQ(notTaken, c.told);
+        }
+    }
+
+    // No file manager on the bus: the folder is opened, and only an opener that failed is told.
+    for (const bool opener : { true, false }) {
+        started.clear();
+        const ReportMailer mailer(bus.connection(), runner(true, opener));
+        bool nothingShowed = false;
+        mailer.reveal(file, [&nothingShowed] { nothingShowed = true; });
+        ASSERT_TRUE(runUntil([this] { return started.size() == 1; }));
+        EXPECT_EQ(
+            started.back(), (Started { QStringLiteral("xdg-open"), { QStringLiteral("/home/u/Desktop") } }));
+        EXPECT_EQ(nothingShowed, !opener);
+    }
 }

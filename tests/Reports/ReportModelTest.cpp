@@ -85,11 +85,17 @@ struct Fixture
                 return QStringLiteral("/home/u/Desktop/Lumivane-report-%1.txt").arg(saved.size());
             },
             .compose =
-                [this](const QString& to, const QString& subject, const QString& file) {
+                [this](const QString& to, const QString& subject, const QString& file,
+                    std::function<void()> notTaken) {
                     composed.push_back(to + QLatin1Char('|') + subject + QLatin1Char('|') + file);
+                    mailNotTaken = std::move(notTaken);
                 },
             .copyText = [this](const QString& text) { clipboard = text; },
-            .reveal = [this](const QString& file) { revealed.push_back(file); },
+            .reveal =
+                [this](const QString& file, std::function<void()> nothingShowed) {
+                    revealed.push_back(file);
+                    fileNotShown = std::move(nothingShowed);
+                },
             .openURL = [](const QUrl&) {},
             .facts = [] { return facts; },
             .clock = &clock,
@@ -113,6 +119,9 @@ struct Fixture
     std::vector<QString> saved;
     std::vector<QString> composed;
     std::vector<QString> revealed;
+    // What the last mail and the last reveal call when nothing took them.
+    std::function<void()> mailNotTaken;
+    std::function<void()> fileNotShown;
     QString clipboard;
 };
 
@@ -377,3 +386,102 @@ TEST(ReportModelTest, TheCopiedLabelLastsFromTheFirstPress)
 }
 
 #include "ReportModelTest.moc"
+
+TEST(ReportModelTest, AMailNoProgramTookSaysWhereTheFileIsAndWhereItCanGo)
+{
+    struct Case
+    {
+        const char* name;
+        bool withEmail;
+        bool taken;
+        QString caption;
+        QString note;
+        bool wholePath;
+    };
+    const QString opened = QStringLiteral("Changed your mind? Go back, and close the mail that opened.");
+    const QString back = QStringLiteral("Changed your mind? Go back to your report.");
+    const std::vector<Case> cases {
+        { "taken, to the support address", true, true,
+            QStringLiteral("A new mail to help@example.com has it attached. If no mail opened, attach this "
+                           "file from your Desktop:"),
+            opened, false },
+        { "taken, to whomever the user picks", false, true,
+            QStringLiteral(
+                "A new mail has it attached: choose who it goes to. If no mail opened, attach this "
+                "file from your Desktop:"),
+            opened, false },
+        { "not taken, with a support address", true, false,
+            QStringLiteral("No mail program opened. To send the report, attach this file to a mail to "
+                           "help@example.com:"),
+            back, true },
+        { "not taken, without one", false, false,
+            QStringLiteral("No mail program opened. To send the report, attach this file to a mail to the "
+                           "support address of whoever gave you Lumivane:"),
+            back, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(true, c.withEmail);
+        f.config.endpoint = QUrl();
+        auto model = f.make(QStringLiteral("It flickers."));
+        model->emailInstead();
+        const QString file = QStringLiteral("/home/u/Desktop/Lumivane-report-1.txt");
+        ASSERT_EQ(model->phase(), ReportPhase::emailed(file));
+        ASSERT_TRUE(f.mailNotTaken);
+        if (!c.taken)
+            f.mailNotTaken();
+        EXPECT_EQ(model->emailedCaption(), c.caption);
+        EXPECT_EQ(model->emailedNote(), c.note);
+        EXPECT_EQ(model->fileShown(), c.wholePath ? file : QStringLiteral("Lumivane-report-1.txt"));
+
+        // An answer about a file the page no longer shows changes nothing.
+        const std::function<void()> first = f.mailNotTaken;
+        model->backToWriting();
+        model->emailInstead();
+        first();
+        EXPECT_EQ(model->emailedNote(), opened);
+        EXPECT_EQ(model->fileShown(), QStringLiteral("Lumivane-report-2.txt"));
+    }
+
+    // Nor does one that comes after the window's model has gone.
+    Fixture f;
+    auto model = f.make(QStringLiteral("It flickers."));
+    model->emailInstead();
+    const std::function<void()> late = f.mailNotTaken;
+    model.reset();
+    late();
+}
+
+TEST(ReportModelTest, AFileNothingShowedIsNamedByItsWholePath)
+{
+    struct Case
+    {
+        const char* name;
+        bool shown;
+        QString body;
+        QString file;
+    };
+    const QString file = QStringLiteral("/home/u/Desktop/Lumivane-report-1.txt");
+    const std::vector<Case> cases {
+        { "shown", true,
+            QStringLiteral(
+                "Everything you wrote, and what Lumivane attached, is in this file on your Desktop:"),
+            QStringLiteral("Lumivane-report-1.txt") },
+        { "nothing showed it", false, QStringLiteral("No file manager showed the file. It is here:"), file },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(true, false);
+        f.config.endpoint = QUrl();
+        auto model = f.make(QStringLiteral("It flickers."));
+        model->save();
+        ASSERT_EQ(model->phase().file, file);
+        model->showFile();
+        ASSERT_EQ(f.revealed, std::vector<QString> { file });
+        ASSERT_TRUE(f.fileNotShown);
+        if (!c.shown)
+            f.fileNotShown();
+        EXPECT_EQ(model->savedBody(), c.body);
+        EXPECT_EQ(model->fileShown(), c.file);
+    }
+}

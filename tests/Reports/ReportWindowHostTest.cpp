@@ -204,7 +204,8 @@ TEST_F(ReportWindowHostTest, WithoutAnEndpointTheReportIsSavedCopiedOrMailed)
                 return DesktopReportFile::write(
                     desktop.path(), appName, report, QDateTime::currentDateTime());
             },
-        .compose = [&mails](const QString& to, const QString&, const QString& file) { mails << to << file; },
+        .compose = [&mails](const QString& to, const QString&, const QString& file,
+                       std::function<void()>) { mails << to << file; },
         .copyText = [&copiedText](const QString& text) { copiedText = text; },
     });
     QtWarnings warnings;
@@ -275,4 +276,73 @@ TEST_F(ReportWindowHostTest, WithoutAnEndpointTheReportIsSavedCopiedOrMailed)
                                              "opened, attach this file from your Desktop:")))
         << textsShown(window->contentItem()).join(u'|').toStdString();
     EXPECT_TRUE(QtWarnings::list().isEmpty()) << qPrintable(QtWarnings::list().join(QLatin1Char('\n')));
+}
+
+// Where no mail program and no file manager took the file, each page says so and gives its whole path.
+TEST_F(ReportWindowHostTest, WhatNothingTookShowsTheWholePathAndWhereItCanGo)
+{
+    struct Case
+    {
+        const char* name;
+        QString supportEmail;
+        QString caption;
+    };
+    const std::vector<Case> cases {
+        { "with a support address", QStringLiteral("help@example.com"),
+            QStringLiteral("No mail program opened. To send the report, attach this file to a mail to "
+                           "help@example.com:") },
+        { "without one", QString(),
+            QStringLiteral("No mail program opened. To send the report, attach this file to a mail to the "
+                           "support address of whoever gave you Lumivane:") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        product.reportEndpoint = QUrl();
+        product.supportEmail = c.supportEmail;
+        QTemporaryDir desktop;
+        auto host = makeHost(ReportServices {
+            .saveFile =
+                [&desktop](const QString& report, const QString& appName) {
+                    return DesktopReportFile::write(
+                        desktop.path(), appName, report, QDateTime::currentDateTime());
+                },
+            .compose = [](const QString&, const QString&, const QString&,
+                           std::function<void()> notTaken) { notTaken(); },
+            .reveal = [](const QString&, std::function<void()> nothingShowed) { nothingShowed(); },
+        });
+        QtWarnings warnings;
+        for (const QString& action : { QStringLiteral("footer-save"), QStringLiteral("footer-email") }) {
+            host->show();
+            QQuickWindow* window = host->window();
+            ASSERT_NE(window, nullptr);
+            QQuickItem* editor = findShown(window->contentItem(), QStringLiteral("editor"));
+            ASSERT_NE(editor, nullptr);
+            editor->setProperty("text", QStringLiteral("It flickers."));
+            ASSERT_TRUE(settle(window));
+            QQuickItem* button = findShown(window->contentItem(), action);
+            ASSERT_NE(button, nullptr);
+            QMetaObject::invokeMethod(button, "clicked");
+            ASSERT_TRUE(settle(window));
+            const QString file = host->model()->phase().file;
+            ASSERT_FALSE(file.isEmpty());
+            QStringList texts = textsShown(window->contentItem());
+            if (action == QLatin1String("footer-save")) {
+                EXPECT_FALSE(texts.contains(file)) << "the name alone, until something fails";
+                QQuickItem* show = findShown(window->contentItem(), QStringLiteral("footer-showFile"));
+                ASSERT_NE(show, nullptr);
+                QMetaObject::invokeMethod(show, "clicked");
+                ASSERT_TRUE(settle(window));
+                texts = textsShown(window->contentItem());
+                EXPECT_TRUE(texts.contains(QStringLiteral("No file manager showed the file. It is here:")))
+                    << texts.join(u'|').toStdString();
+            } else {
+                EXPECT_TRUE(texts.contains(c.caption)) << texts.join(u'|').toStdString();
+                EXPECT_TRUE(texts.contains(QStringLiteral("Changed your mind? Go back to your report.")))
+                    << texts.join(u'|').toStdString();
+            }
+            EXPECT_TRUE(texts.contains(file)) << texts.join(u'|').toStdString();
+            window->close();
+        }
+        EXPECT_TRUE(QtWarnings::list().isEmpty()) << qPrintable(QtWarnings::list().join(QLatin1Char('\n')));
+    }
 }

@@ -2,6 +2,7 @@
 #include "Deck/CopiedFlag.h"
 #include "Deck/SavedToast.h"
 #include "Lumivane/AppTestSupport.h"
+#include "LumivaneCore/AccessibilityGrant.h"
 #include "Settings/KeysPane.h"
 #include "Settings/SettingsModelFixture.h"
 #include "common/QtWarnings.h"
@@ -246,6 +247,58 @@ TEST_F(KeysPaneViewTest, HowToAllowShowsTheCommandsAndThenPointsAtThem)
     QMetaObject::invokeMethod(named("howToAllow"), "clicked");
     EXPECT_EQ(named("commandsText")->property("selectedText").toString(), pane->inputAccess()->commands());
     EXPECT_TRUE(runs.isEmpty());
+}
+
+// The note names only the buttons that work; the commands, shown, break only between arguments.
+TEST_F(KeysPaneViewTest, TheNoteNamesTheButtonsThatWorkAndNoNameBreaksAcrossLines)
+{
+    platform.simulatedInputAccess().setGranted(false);
+    struct Case
+    {
+        const char* name;
+        bool offered;
+    };
+    for (const Case& c : { Case { "helper offered", true }, Case { "no helper installed", false } }) {
+        SCOPED_TRACE(c.name);
+        show(c.offered ? offeredHelper()
+                       : InputAccessHelper({ {}, QStringLiteral("/usr/bin/pkexec"), false }, {}));
+        ASSERT_EQ(named("allowInputAccess")->isEnabled(), c.offered);
+        const QString note = named("grantNote")->property("text").toString();
+        EXPECT_FALSE(note.contains(QStringLiteral("Either button"))) << note.toStdString();
+        EXPECT_EQ(note.contains(QStringLiteral("Allow Input Access")), c.offered) << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("How to Allow shows"))) << note.toStdString();
+        click("howToAllow");
+
+        QQuickItem* const text = named("commandsText");
+        ASSERT_TRUE(text->isVisible());
+        const QString shown = text->property("text").toString();
+        const auto top = [text](qsizetype at) {
+            QRectF place;
+            QMetaObject::invokeMethod(
+                text, "positionToRectangle", Q_RETURN_ARG(QRectF, place), Q_ARG(int, int(at)));
+            return place.y();
+        };
+        int names = 0;
+        for (qsizetype start = 0; start < shown.size();) {
+            if (shown[start].isSpace()) {
+                ++start;
+                continue;
+            }
+            qsizetype end = start;
+            while (end < shown.size() && !shown[end].isSpace())
+                ++end;
+            EXPECT_EQ(top(start), top(end - 1)) << shown.mid(start, end - start).toStdString();
+            ++names;
+            start = end;
+        }
+        EXPECT_GT(names, 20);
+        // What the note calls the rule is what the commands install.
+        EXPECT_TRUE(note.contains(AccessibilityGrant::panePath()));
+        EXPECT_TRUE(shown.contains(QLatin1Char(' ') + AccessibilityGrant::panePath() + QLatin1Char('\n')))
+            << shown.toStdString();
+    }
+    EXPECT_TRUE(Testing::QtWarnings::list().isEmpty())
+        << Testing::QtWarnings::list().join(u'\n').toStdString();
 }
 
 TEST_F(KeysPaneViewTest, WithoutTheHelperTheCommandsShowAndAllowSaysWhyNot)

@@ -1,4 +1,5 @@
 #include "AppModel/AppModel.h"
+#include "LumivaneCore/AccessibilityGrant.h"
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/PresetLevel.h"
 #include "Welcome/WelcomeFixture.h"
@@ -161,7 +162,9 @@ TEST_F(WelcomeViewTest, AHelperThatIsNotOfferedNeverRunsAndTheCommandsShow)
     EXPECT_TRUE(
         said.constFirst().contains(QStringLiteral("sudo install -o root -g lumivane-input -m 2755 ")));
     EXPECT_TRUE(said.constFirst().contains(QStringLiteral("\nsudo modprobe uinput\n")));
-    EXPECT_TRUE(said.constFirst().contains(QStringLiteral(" /etc/udev/rules.d/\n")));
+    // Installed under the name the page's notes give it.
+    EXPECT_TRUE(said.constFirst().contains(AccessibilityGrant::panePath() + QLatin1Char('\n')))
+        << said.constFirst().toStdString();
 }
 
 TEST_F(WelcomeViewTest, QuitAndReopenStartsTheProgramWithoutAShellAndQuits)

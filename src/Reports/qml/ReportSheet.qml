@@ -247,11 +247,12 @@ Rectangle {
                 caption: root.report.emailedCaption
 
                 Readout {
-                    value: root.report.fileName
+                    objectName: "emailedFile"
+                    value: root.report.fileShown
                 }
             }
             Note {
-                text: "Changed your mind? Go back, and close the mail that opened."
+                text: root.report.emailedNote
             }
 
             footer: ReportFooter {
@@ -275,10 +276,12 @@ Rectangle {
                     text: root.report.why
                 }
                 Body {
+                    objectName: "savedBody"
                     text: root.report.savedBody
                 }
                 Readout {
-                    value: root.report.fileName
+                    objectName: "savedFile"
+                    value: root.report.fileShown
                 }
             }
 

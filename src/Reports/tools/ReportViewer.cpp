@@ -58,10 +58,13 @@ int main(int argc, char** argv)
         QStringLiteral("no-endpoint"), QStringLiteral("A copy without a report address."));
     const QCommandLineOption noSupport(
         QStringLiteral("no-support"), QStringLiteral("A copy without a support address."));
+    const QCommandLineOption unanswered(QStringLiteral("unanswered"),
+        QStringLiteral("No mail program takes the report and no file manager shows it: emailed goes through "
+                       "Email It Instead, saved through Show in File Manager."));
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Draw in the dark palette."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
         QStringLiteral("Save the window to <file> and quit."), QStringLiteral("file"));
-    parser.addOptions({ state, text, consent, noEndpoint, noSupport, dark, screenshot });
+    parser.addOptions({ state, text, consent, noEndpoint, noSupport, unanswered, dark, screenshot });
     parser.process(app);
 
     QTemporaryDir support;
@@ -84,11 +87,22 @@ int main(int argc, char** argv)
         },
         .saveFile = [](const QString&, const QString&) { return std::optional<QString>(); },
     };
+    const bool nothingTakes = parser.isSet(unanswered);
+    const std::optional<ReportPhase> preview = phaseNamed(parser.value(state));
+    const bool throughEmail = nothingTakes && preview && preview->kind == ReportPhase::Kind::emailed;
+    if (nothingTakes) {
+        // Named, not written.
+        services.saveFile = [file = preview ? preview->file : QString()](
+                                const QString&, const QString&) { return std::optional<QString>(file); };
+        services.compose = [](const QString&, const QString&, const QString&,
+                               std::function<void()> notTaken) { notTaken(); };
+        services.reveal = [](const QString&, std::function<void()> nothingShowed) { nothingShowed(); };
+    }
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     ReportWindowHost host(engine, {}, product, services, recorder);
-    host.show(phaseNamed(parser.value(state)));
+    host.show(throughEmail ? std::nullopt : preview);
     ReportModel* const report = host.model();
     if (!report) {
         std::fprintf(stderr, "report_viewer: the window could not be made\n");
@@ -98,6 +112,10 @@ int main(int argc, char** argv)
         report->setText(parser.value(text));
     if (parser.isSet(consent))
         report->setSendingAllowed(true);
+    if (throughEmail)
+        report->emailInstead();
+    else if (nothingTakes)
+        report->showFile();
     QObject::connect(host.window(), &QWindow::visibleChanged, &app, [&app](bool visible) {
         if (!visible)
             app.quit();

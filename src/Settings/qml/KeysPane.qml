@@ -103,6 +103,7 @@ Column {
             text: root.pane.access.helperNote
         }
         Note {
+            objectName: "grantNote"
             visible: root.pane.interceptMediaKeys && !root.pane.granted
             dark: root.dark
             text: root.pane.grantNote
