@@ -562,8 +562,11 @@ TEST_F(SettingsWindowHostTest, TheActivityLogIsMadeBetweenFramesWithTheSameDaysA
                                .clock = platform.virtualClock(),
                                .activity = activity })](SettingsPane pane, QObject* parent) -> PaneModel* {
         PaneModel* const made = make(pane, parent);
-        if (auto* log = qobject_cast<ActivityPane*>(made))
-            log->setCalendar({ .now = [now] { return now; } });
+        if (auto* log = qobject_cast<ActivityPane*>(made)) {
+            ActivityPane::Calendar calendar;
+            calendar.now = [now] { return now; };
+            log->setCalendar(calendar);
+        }
         return made;
     });
     const auto expectedTitles = [&] {
