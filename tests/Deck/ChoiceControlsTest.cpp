@@ -149,11 +149,12 @@ TEST_P(SegmentedFrameTest, TheFrameHoldsEverySegment)
                 + control + " } }"
             : "import QtQuick\nimport Deck\n" + control);
     ASSERT_NE(root, nullptr);
-    QQuickItem* period = nullptr;
+    // A Loader names its item once the whole control, segments and all, is made.
+    const auto made = [&] { return c.asynchronous ? root->property("item").value<QQuickItem*>() : root; };
     const QDeadlineTimer guard(std::chrono::seconds(60));
-    while (!(period = root->objectName() == "period" ? root : root->findChild<QQuickItem*>("period"))
-        && !guard.hasExpired())
+    while (!made() && !guard.hasExpired())
         harness.settle();
+    QQuickItem* period = made();
     ASSERT_NE(period, nullptr);
     harness.settle();
     const auto check = [&](const char* when) {
