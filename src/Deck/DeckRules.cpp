@@ -53,6 +53,13 @@ qreal DeckRules::scrollRevealing(qreal visibleTop, qreal visibleHeight, qreal co
         visibleTop, visibleHeight, contentHeight, itemTop, itemBottom, topMargin, bottomMargin);
 }
 
+qreal DeckRules::scrollRevealingUnder(qreal visibleTop, qreal visibleHeight, qreal contentHeight,
+    qreal headingTop, qreal itemTop, qreal itemBottom, qreal topMargin, qreal bottomMargin) const
+{
+    return ScrollEdges::revealingUnder(
+        visibleTop, visibleHeight, contentHeight, headingTop, itemTop, itemBottom, topMargin, bottomMargin);
+}
+
 QList<FadeStop> DeckRules::topFadeStops(const QColor& surface) const
 {
     return ScrollFadeSpec::topStops(surface);

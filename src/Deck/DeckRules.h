@@ -26,6 +26,8 @@ public:
         qreal visibleTop, qreal visibleHeight, qreal contentHeight) const;
     Q_INVOKABLE qreal scrollRevealing(qreal visibleTop, qreal visibleHeight, qreal contentHeight,
         qreal itemTop, qreal itemBottom, qreal topMargin, qreal bottomMargin) const;
+    Q_INVOKABLE qreal scrollRevealingUnder(qreal visibleTop, qreal visibleHeight, qreal contentHeight,
+        qreal headingTop, qreal itemTop, qreal itemBottom, qreal topMargin, qreal bottomMargin) const;
     Q_INVOKABLE QList<Lumivane::FadeStop> topFadeStops(const QColor& surface) const;
     Q_INVOKABLE QList<Lumivane::FadeStop> bottomFadeStops(const QColor& surface) const;
 

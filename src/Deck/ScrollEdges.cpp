@@ -22,6 +22,15 @@ qreal ScrollEdges::revealing(qreal visibleTop, qreal visibleHeight, qreal conten
     return std::clamp(top, qreal(0), std::max(qreal(0), contentHeight - visibleHeight));
 }
 
+qreal ScrollEdges::revealingUnder(qreal visibleTop, qreal visibleHeight, qreal contentHeight,
+    qreal headingTop, qreal itemTop, qreal itemBottom, qreal topMargin, qreal bottomMargin)
+{
+    const qreal top = std::min(headingTop, itemTop);
+    const bool bothFit = itemBottom - top + topMargin + bottomMargin <= visibleHeight;
+    return revealing(visibleTop, visibleHeight, contentHeight, bothFit ? top : itemTop, itemBottom, topMargin,
+        bottomMargin);
+}
+
 namespace ScrollFadeSpec {
 
 namespace {

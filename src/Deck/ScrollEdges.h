@@ -27,6 +27,10 @@ public:
     // than the room shows its top. Never beyond the content's ends.
     static qreal revealing(qreal visibleTop, qreal visibleHeight, qreal contentHeight, qreal itemTop,
         qreal itemBottom, qreal topMargin, qreal bottomMargin);
+    // The same for an item under a heading (the name of the card it belongs to, from headingTop): the
+    // heading comes into view with it where both fit the room, else the item alone.
+    static qreal revealingUnder(qreal visibleTop, qreal visibleHeight, qreal contentHeight, qreal headingTop,
+        qreal itemTop, qreal itemBottom, qreal topMargin, qreal bottomMargin);
     bool operator==(const ScrollEdges&) const = default;
 };
 

@@ -115,10 +115,33 @@ Item {
         cueOnSurface: root.cueOnSurface
     }
 
-    // The item that takes the keyboard's focus inside the page scrolls into view, clear of the fades.
+    // The item that takes the keyboard's focus inside the page scrolls into view, clear of the fades. Inside
+    // an item that sets `headingStaysInView` (a card whose name tells what its controls act on), that
+    // item's top comes into view with it where both fit.
     function reveal(item) {
-        if (item)
+        if (!item)
+            return
+        let heading = null
+        for (let inside = item.parent; inside && inside !== page; inside = inside.parent) {
+            if (inside.headingStaysInView === true) {
+                heading = inside
+                break
+            }
+        }
+        if (!heading) {
             revealPart(item, 0, item.height)
+            return
+        }
+        for (let inside = item; inside; inside = inside.parent) {
+            if (inside !== page)
+                continue
+            const box = item.mapToItem(page, 0, 0, item.width, item.height)
+            const headingTop = heading.mapToItem(page, 0, 0).y
+            flick.contentY = flick.originY + DeckRules.scrollRevealingUnder(flick.contentY - flick.originY,
+                flick.height, flick.contentHeight, headingTop, box.y, box.y + box.height, 0.6 * root.fadeHeight / 2,
+                overlays.bottomCover)
+            return
+        }
     }
 
     // The part of an item inside the page from `top` down `height` scrolls into view, clear of the fades.

@@ -16,7 +16,16 @@ Rectangle {
 
     signal activated(var value)
 
-    implicitWidth: segments.naturalWidth + 4
+    // Each title's width in the bolder of its two weights, so that choosing a segment moves nothing.
+    // Measured from the options rather than summed over the segments, which an asynchronous load makes
+    // one by one over several frames.
+    readonly property var titleWidths: options.map(option => Math.ceil(Math.max(
+        regularTitle.advanceWidth(option.title), selectedTitle.advanceWidth(option.title))))
+    // The segments' and dividers' own widths.
+    readonly property real naturalWidth: titleWidths.reduce((total, width) => total + width + 20, 0)
+        + Math.max(0, titleWidths.length - 1)
+
+    implicitWidth: naturalWidth + 4
     implicitHeight: segments.implicitHeight + 4
     color: colors.well
     border.width: 1
@@ -24,21 +33,22 @@ Rectangle {
     Accessible.role: Accessible.Grouping
     Accessible.name: name
 
+    FontMetrics {
+        id: regularTitle
+        font: Deck.font(12, Font.Normal)
+    }
+
+    FontMetrics {
+        id: selectedTitle
+        font: Deck.font(12, Font.DemiBold)
+    }
+
     Row {
         id: segments
 
-        // The segments' and dividers' own widths, and the room a wider control has beyond them,
-        // shared out equally.
-        readonly property real naturalWidth: {
-            let total = 0
-            for (let i = 0; i < repeater.count; ++i) {
-                const slot = repeater.itemAt(i)
-                if (slot)
-                    total += slot.naturalWidth
-            }
-            return total
-        }
-        readonly property real extra: repeater.count > 0 ? Math.max(0, root.width - 4 - naturalWidth) / repeater.count : 0
+        // The room a wider control has beyond the segments' own widths, shared out equally.
+        readonly property real extra: root.titleWidths.length > 0
+            ? Math.max(0, root.width - 4 - root.naturalWidth) / root.titleWidths.length : 0
 
         x: 2 + Math.max(0, (root.width - 4 - width) / 2)
         y: 2
@@ -53,7 +63,6 @@ Rectangle {
                 required property int index
                 readonly property var option: root.options[index]
                 readonly property bool selected: root.selectedFlags[index] === true
-                readonly property real naturalWidth: (index > 0 ? 1 : 0) + title.implicitWidth + 20
 
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
@@ -67,7 +76,7 @@ Rectangle {
                 T.AbstractButton {
                     id: segment
 
-                    implicitWidth: title.implicitWidth + 20 + segments.extra
+                    implicitWidth: (root.titleWidths[slot.index] || 0) + 20 + segments.extra
                     implicitHeight: title.implicitHeight + 10
                     focusPolicy: Qt.StrongFocus
                     text: slot.option.title

@@ -13,6 +13,12 @@ namespace MenuPanelPlacement {
 
 inline constexpr int gap = 4;
 
+// The part of the usable area the panel may take. Beside a tray icon: the side it stands on, from the
+// icon's edge on, so that the panel never covers the icon or the bar it sits in, also where the desktop
+// leaves that bar inside the usable area. Beside the pointer (a one-point anchor): all of it.
+QRect room(const QRect& anchor, const QRect& available);
+
+// The panel's top-left corner; a panel taller than its room keeps its top inside it.
 QPoint topLeft(const QRect& anchor, const QSize& panel, const QRect& available);
 
 } // namespace MenuPanelPlacement

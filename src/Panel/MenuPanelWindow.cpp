@@ -90,12 +90,25 @@ void MenuPanelWindow::setOpen(bool open)
         root->setProperty("open", open);
 }
 
+QScreen* MenuPanelWindow::anchorScreen() const
+{
+    QScreen* screen = QGuiApplication::screenAt(m_anchor.center());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+void MenuPanelWindow::fitRoom()
+{
+    // The panel is never taller than the room beside its anchor on the anchor's screen.
+    if (const QScreen* screen = anchorScreen()) {
+        const QRect available = screen->availableGeometry();
+        m_viewModel->setTrayStrip(
+            available.height() - MenuPanelPlacement::room(m_anchor, available).height());
+    }
+}
+
 void MenuPanelWindow::place()
 {
-    const QPoint centre = m_anchor.center();
-    QScreen* screen = QGuiApplication::screenAt(centre);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen* screen = anchorScreen();
     if (!screen)
         return;
     m_view->setScreen(screen);
@@ -109,6 +122,7 @@ void MenuPanelWindow::showAt(const QRect& anchor)
     // Before sizing: what the panel shows only while open counts towards its height.
     if (!wasVisible)
         setOpen(true);
+    fitRoom();
     if (QQuickItem* root = panel())
         m_view->resize(qCeil(root->width()), qCeil(root->height()));
     place();

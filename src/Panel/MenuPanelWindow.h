@@ -11,6 +11,7 @@
 class QQmlEngine;
 class QQuickItem;
 class QQuickView;
+class QScreen;
 
 namespace Lumivane {
 
@@ -62,6 +63,8 @@ Q_SIGNALS:
 private:
     MenuPanelWindow(AppModel& model, PanelHooks hooks, QQmlEngine* engine, QObject* parent);
 
+    QScreen* anchorScreen() const;
+    void fitRoom();
     void place();
     void setOpen(bool open);
 

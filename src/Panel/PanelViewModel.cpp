@@ -374,12 +374,30 @@ double PanelViewModel::scrollMaximumBeside(double fixedHeight) const
     return PanelHeight::scrollMaximum(availableHeight(), fixedHeight);
 }
 
+double PanelViewModel::roomHeight() const
+{
+    return availableHeight().value_or(-1);
+}
+
+void PanelViewModel::setTrayStrip(double height)
+{
+    if (height == m_trayStrip)
+        return;
+    m_trayStrip = height;
+    Q_EMIT roomChanged();
+}
+
 std::optional<double> PanelViewModel::availableHeight() const
 {
-    if (m_hooks.mainScreenAvailableHeight)
-        return m_hooks.mainScreenAvailableHeight();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? std::optional<double>(screen->availableGeometry().height()) : std::nullopt;
+    std::optional<double> height;
+    if (m_hooks.mainScreenAvailableHeight) {
+        height = m_hooks.mainScreenAvailableHeight();
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        height = screen->availableGeometry().height();
+    }
+    if (height)
+        *height = std::max(0.0, *height - m_trayStrip);
+    return height;
 }
 
 void PanelViewModel::showing()

@@ -71,6 +71,7 @@ class PanelViewModel : public QObject
     Q_PROPERTY(QString presetEmptyHint READ presetEmptyHint CONSTANT)
     Q_PROPERTY(QVariantList footer READ footer NOTIFY changed)
     Q_PROPERTY(double scrollMaximum READ scrollMaximum NOTIFY changed)
+    Q_PROPERTY(double roomHeight READ roomHeight NOTIFY roomChanged)
 
 public:
     PanelViewModel(AppModel& model, PanelHooks hooks = {}, QObject* parent = nullptr);
@@ -103,6 +104,12 @@ public:
     double scrollMaximum() const;
     // The list's largest height beside the panel's other sections, which take fixedHeight.
     Q_INVOKABLE double scrollMaximumBeside(double fixedHeight) const;
+    // The height the whole panel may take: the main screen's usable height less the tray's strip; -1
+    // without a screen.
+    double roomHeight() const;
+    // The part of the usable height that the tray's bar and the gap beside the icon take, which the
+    // panel leaves free.
+    void setTrayStrip(double height);
 
     PanelState& state() { return m_state; }
 
@@ -141,6 +148,7 @@ Q_SIGNALS:
     void revealRequested(const QString& folder);
     // The keyboard grant arrived while the panel watched.
     void keysGrantArrived();
+    void roomChanged();
 
 private:
     std::optional<double> availableHeight() const;
@@ -153,6 +161,7 @@ private:
     PanelState m_state;
     // Re-reads the grant once a second while the keys are meant to be taken and it is missing.
     QTimer m_grantCheck;
+    double m_trayStrip = 0;
 };
 
 } // namespace Lumivane

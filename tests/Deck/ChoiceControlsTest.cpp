@@ -1,6 +1,7 @@
 #include "Deck/SegmentedDividers.h"
 #include "QmlLoadTest.h"
 
+#include <QDeadlineTimer>
 #include <QQmlProperty>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -106,6 +107,84 @@ TEST(SegmentedViewTest, FixedWidthStretchesTheSegments)
     // 2 of padding each side and a 1 wide divider between.
     EXPECT_NEAR(segments[0]->width() + segments[1]->width(), 300 - 4 - 1, 0.01);
 }
+
+// Where each segment and the selection's fill are drawn, in the control's own coordinates.
+QList<QRectF> segmentBoxes(QQuickItem* control)
+{
+    QList<QRectF> boxes;
+    for (QQuickItem* segment : segmentsOf(control))
+        boxes.append(segment->mapRectToItem(control, QRectF(0, 0, segment->width(), segment->height())));
+    return boxes;
+}
+
+struct FrameCase
+{
+    const char* name;
+    // The control's own properties, inside `VanesSegmented { ... }`.
+    const char* properties;
+    // Made by a Loader that incubates asynchronously, as a pane's card is.
+    bool asynchronous;
+};
+
+class SegmentedFrameTest : public testing::TestWithParam<FrameCase>
+{
+};
+
+// The frame holds every segment, and the segments fill it from end to end: none stands outside, and
+// the selected one's fill stays inside the frame, whichever is chosen.
+TEST_P(SegmentedFrameTest, TheFrameHoldsEverySegment)
+{
+    const FrameCase& c = GetParam();
+    QmlHarness harness;
+    // Incubation over the window's frames, as in a window of the application.
+    if (c.asynchronous)
+        harness.engine().setIncubationController(harness.window().incubationController());
+    const QByteArray control = QByteArray(R"(VanesSegmented {
+            objectName: "period"
+            options: [{ title: "Today", value: 1 }, { title: "7 Days", value: 7 }, { title: "30 Days", value: 30 }]
+            )")
+        + c.properties + " }";
+    QQuickItem* root = harness.loadText(c.asynchronous
+            ? "import QtQuick\nimport Deck\nLoader { asynchronous: true; sourceComponent: Component { "
+                + control + " } }"
+            : "import QtQuick\nimport Deck\n" + control);
+    ASSERT_NE(root, nullptr);
+    // A Loader names its item once the whole control, segments and all, is made.
+    const auto made = [&] { return c.asynchronous ? root->property("item").value<QQuickItem*>() : root; };
+    const QDeadlineTimer guard(std::chrono::seconds(60));
+    while (!made() && !guard.hasExpired())
+        harness.settle();
+    QQuickItem* period = made();
+    ASSERT_NE(period, nullptr);
+    harness.settle();
+    const auto check = [&](const char* when) {
+        const QList<QRectF> boxes = segmentBoxes(period);
+        ASSERT_EQ(boxes.size(), 3) << when;
+        const QRectF inside(2, 2, period->width() - 4, period->height() - 4);
+        for (const QRectF& box : boxes)
+            EXPECT_TRUE(inside.contains(box)) << when << ": a segment from " << box.x() << " to "
+                                              << box.right() << " in a frame " << period->width() << " wide";
+        // A 1 wide divider between neighbours; the segments end where the frame's padding begins.
+        for (int i = 1; i < boxes.size(); ++i)
+            EXPECT_NEAR(boxes[i].left(), boxes[i - 1].right() + 1, 0.5) << when;
+        EXPECT_NEAR(boxes.first().left(), inside.left(), 0.5) << when;
+        EXPECT_NEAR(boxes.last().right(), inside.right(), 0.5) << when;
+    };
+    check("as made");
+    for (const int value : { 30, 7, 1 }) {
+        period->setProperty("selection", value);
+        harness.settle();
+        check(value == 30 ? "30 Days chosen" : value == 7 ? "7 Days chosen" : "Today chosen");
+    }
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SegmentedFrameTest,
+    testing::Values(FrameCase { "ownWidth", "selection: 7", false },
+        FrameCase { "ownWidthLoadedAsynchronously", "selection: 7", true },
+        FrameCase { "fixedWidth", "width: 280; selection: 7", false },
+        FrameCase { "fixedWidthLoadedAsynchronously", "width: 280; selection: 7", true }),
+    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 TEST(CheckboxViewTest, LabelClickFlipsAndDisabledDims)
 {

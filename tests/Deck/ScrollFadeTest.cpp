@@ -69,6 +69,34 @@ TEST(ScrollEdgesTest, RevealingAnItemMovesAsLittleAsItCan)
             << c.what;
 }
 
+TEST(ScrollEdgesTest, RevealingAnItemBringsItsHeadingAlongWhereBothFit)
+{
+    struct Case
+    {
+        const char* what;
+        qreal top;
+        qreal headingTop;
+        qreal itemTop;
+        qreal itemBottom;
+        qreal revealed;
+    };
+    // A view 300 high over content 1000 high; the fades cover 12 at the top and 30 at the bottom.
+    const QList<Case> cases {
+        { "heading and item in view: no move", 100, 120, 200, 240, 100 },
+        { "heading scrolled off above: back to it", 400, 300, 420, 450, 288 },
+        { "moving down onto the item keeps the heading", 0, 200, 330, 360, 90 },
+        { "heading just fits with the item", 0, 100, 300, 358, 88 },
+        { "heading too far above: the item alone", 400, 100, 380, 420, 368 },
+        { "item under the bottom fade, heading in view", 0, 150, 260, 290, 20 },
+        { "at the content's start", 300, 0, 30, 60, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(
+            ScrollEdges::revealingUnder(c.top, 300, 1000, c.headingTop, c.itemTop, c.itemBottom, 12, 30),
+            c.revealed)
+            << c.what;
+}
+
 TEST(ScrollFadeSpecTest, StopsFadeIntoTheSurface)
 {
     const QColor surface(0x23, 0x24, 0x27);

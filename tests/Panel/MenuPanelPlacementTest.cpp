@@ -27,8 +27,50 @@ TEST(MenuPanelPlacementTest, StandsByItsAnchorInsideTheScreen)
         EXPECT_EQ(MenuPanelPlacement::topLeft(c.anchor, panel, screen), c.expected) << c.what;
 }
 
-TEST(MenuPanelPlacementTest, APanelTallerThanTheScreenKeepsItsTopInside)
+TEST(MenuPanelPlacementTest, APanelTallerThanItsRoomKeepsItsTopInside)
 {
+    // Under a tray icon the room starts below the icon; beside the pointer, at the usable area's top.
     EXPECT_EQ(
-        MenuPanelPlacement::topLeft({ 100, 0, 20, 20 }, { 320, 900 }, { 0, 0, 800, 600 }), QPoint(0, 0));
+        MenuPanelPlacement::topLeft({ 100, 0, 20, 20 }, { 320, 900 }, { 0, 0, 800, 600 }), QPoint(0, 24));
+    EXPECT_EQ(MenuPanelPlacement::topLeft({ 100, 10, 1, 1 }, { 320, 900 }, { 0, 0, 800, 600 }), QPoint(0, 0));
+}
+
+// The room the panel may fill, and where a panel of that height then stands: never over the tray icon
+// or the bar it sits in, whether or not the desktop counts that bar out of the usable area.
+TEST(MenuPanelPlacementTest, ThePanelFillsAtMostItsRoomBesideTheTray)
+{
+    struct Case
+    {
+        const char* what;
+        QRect anchor;
+        QRect available;
+        QRect room;
+    };
+    const Case cases[] = {
+        { "top bar left inside the usable area", { 1300, 0, 24, 24 }, { 0, 0, 1366, 768 },
+            { 0, 28, 1366, 740 } },
+        { "top bar counted out of the usable area", { 1300, 0, 24, 24 }, { 0, 24, 1366, 744 },
+            { 0, 28, 1366, 740 } },
+        { "bottom bar left inside the usable area", { 1300, 744, 24, 24 }, { 0, 0, 1366, 768 },
+            { 0, 0, 1366, 740 } },
+        { "bottom bar counted out of the usable area", { 1300, 1056, 24, 24 }, { 0, 0, 1920, 1056 },
+            { 0, 0, 1920, 1052 } },
+        { "icon in a bar on the left, upper half", { 0, 200, 24, 24 }, { 0, 0, 1366, 768 },
+            { 0, 228, 1366, 540 } },
+        { "icon on a second screen's top bar", { 2000, 0, 22, 22 }, { 1920, 0, 1280, 1024 },
+            { 1920, 26, 1280, 998 } },
+        { "pointer: the whole usable area", { 683, 384, 1, 1 }, { 0, 24, 1366, 744 }, { 0, 24, 1366, 744 } },
+    };
+    for (const Case& c : cases) {
+        const QRect room = MenuPanelPlacement::room(c.anchor, c.available);
+        EXPECT_EQ(room, c.room) << c.what;
+        // A panel as tall as its room stands in it, clear of the icon.
+        const QPoint at = MenuPanelPlacement::topLeft(c.anchor, { 320, room.height() }, c.available);
+        const QRect panel(at, QSize(320, room.height()));
+        EXPECT_TRUE(c.available.contains(panel)) << c.what;
+        EXPECT_EQ(panel.y(), room.y()) << c.what;
+        if (c.anchor.width() > 1) {
+            EXPECT_FALSE(panel.intersects(c.anchor)) << c.what;
+        }
+    }
 }

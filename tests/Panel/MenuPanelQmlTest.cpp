@@ -1,12 +1,14 @@
 #include "AppModel/AppModelFixture.h"
 #include "Deck/ReleasedViews.h"
 #include "Panel/LevelSliderDrag.h"
+#include "Panel/MenuPanelPlacement.h"
 #include "Panel/MenuPanelWindow.h"
 #include "Panel/PanelViewModel.h"
 #include "Panel/SoundViewFeed.h"
 #include "Panel/SoundViewModel.h"
 #include "Platform/Simulated/SimulatedScene.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QMutex>
 #include <QQmlComponent>
@@ -14,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -614,7 +617,8 @@ TEST_F(MenuPanelQmlTest, TheListShowsWhatTheKeyboardAndTheInputListReach)
     SoundViewModel sound;
     const SoundViewFeed feed(model(), sound);
     PanelHooks hooks;
-    hooks.mainScreenAvailableHeight = [] { return std::optional(560.0); };
+    // 560 for the panel once the icon's 24 and the gap under it are left free.
+    hooks.mainScreenAvailableHeight = [] { return std::optional(588.0); };
     MenuPanelWindow panelWindow(model(), hooks);
     panelWindow.setSound(&sound);
     QQuickView& view = panelWindow.view();
@@ -698,6 +702,29 @@ TEST_F(MenuPanelQmlTest, ThePanelFitsTheScreenWithEverySectionOpen)
         ASSERT_EQ(lists.size(), 1);
         EXPECT_GT(lists.first()->property("implicitHeight").toDouble(), lists.first()->height()) << available;
     }
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+// Opened from an icon in a bar along the screen's top, with the input list open: the panel stays under
+// the icon, clear of the bar, and inside the screen's usable area, however much the list holds.
+TEST_F(MenuPanelQmlTest, ThePanelNeverCoversTheTrayItOpenedFrom)
+{
+    SoundViewModel sound;
+    const SoundViewFeed feed(model(), sound);
+    MenuPanelWindow panelWindow(model());
+    panelWindow.setSound(&sound);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect icon(available.right() - 60, available.top(), 24, 24);
+    panelWindow.showAt(icon);
+    settle();
+    QQuickItem* section = panelWindow.panel()->findChild<QQuickItem*>(QStringLiteral("soundSection"));
+    ASSERT_NE(section, nullptr);
+    section->setProperty("showsInput", true);
+    settle();
+    const QRect panel = panelWindow.view().geometry();
+    EXPECT_GE(panel.top(), icon.bottom() + 1 + MenuPanelPlacement::gap);
+    EXPECT_TRUE(available.contains(panel))
+        << panel.y() << " " << panel.height() << " in " << available.height();
     EXPECT_EQ(warnings(), QStringList());
 }
 

@@ -14,6 +14,8 @@ Item {
     property var card: ({})
     readonly property var sliders: card.sliders ? card.sliders : []
     readonly property bool stuck: card.body === "stuck"
+    // The keyboard moving through the card's controls keeps its name in view in a scrolling list.
+    readonly property bool headingStaysInView: true
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 16

@@ -135,7 +135,9 @@ Rectangle {
             id: scroll
             objectName: "panelList"
             width: column.width
-            height: Math.min(implicitHeight, root.panel ? root.panel.scrollMaximumBeside(root.fixedHeight) : 330)
+            // Worked out again whenever the panel's room changes, as the window moves it beside the tray.
+            height: Math.min(implicitHeight,
+                root.panel && root.panel.roomHeight >= 0 ? root.panel.scrollMaximumBeside(root.fixedHeight) : 330)
             color: root.colors.bezel
             cue: root.colors.muted
             trailingGap: 0
