@@ -30,6 +30,18 @@ QString OwnerAuthenticator::noAgent()
                           "the Activity Log.");
 }
 
+QString OwnerAuthenticator::noSystemBus()
+{
+    return QStringLiteral("This session has no system bus (D-Bus), so nothing can ask who you are. Start "
+                          "Lumivane in a session with one to lock the Activity Log.");
+}
+
+QString OwnerAuthenticator::noAuthority()
+{
+    return QStringLiteral("polkit, which asks for your password, does not answer here, so nothing can ask "
+                          "who you are. Install or start polkit to lock the Activity Log.");
+}
+
 OwnerAuthenticator::OwnerAuthenticator(OwnerCheck& check, QHash<QString, QString> actions)
     : m_check(check)
     , m_actions(std::move(actions))
@@ -62,6 +74,10 @@ QCoro::Task<DeviceAuthResult> OwnerAuthenticator::authenticate(QString reason)
         co_return DeviceAuthResult::unavailable(actionsMissing(m_check.actionsFile()));
     case OwnerCheck::Outcome::noAgent:
         co_return DeviceAuthResult::unavailable(noAgent());
+    case OwnerCheck::Outcome::noSystemBus:
+        co_return DeviceAuthResult::unavailable(noSystemBus());
+    case OwnerCheck::Outcome::noAuthority:
+        co_return DeviceAuthResult::unavailable(noAuthority());
     case OwnerCheck::Outcome::failed:
         break;
     }

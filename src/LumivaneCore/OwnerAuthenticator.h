@@ -21,6 +21,10 @@ public:
     static QString actionsMissing(const QString& file);
     // Why no check can be made while nothing in the session shows the prompt.
     static QString noAgent();
+    // Why no check can be made by a process without a system bus.
+    static QString noSystemBus();
+    // Why no check can be made while polkit does not answer.
+    static QString noAuthority();
 
     // `actions` maps each reason to the platform's action for it.
     OwnerAuthenticator(OwnerCheck& check, QHash<QString, QString> actions);

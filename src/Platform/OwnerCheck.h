@@ -14,8 +14,8 @@ public:
     {
         // The owner proved who they are.
         confirmed,
-        // The check ran and did not confirm: a wrong answer, the system refused or could not be
-        // reached, or its reply made no sense.
+        // The check ran and did not confirm: a wrong answer, the system refused, it did not answer in
+        // time, or its reply made no sense.
         failed,
         // The person dismissed the prompt.
         dismissed,
@@ -25,6 +25,10 @@ public:
         actionMissing,
         // Nothing in the session can show the prompt: no authentication agent runs.
         noAgent,
+        // The process has no system bus to ask on.
+        noSystemBus,
+        // Nothing on the system bus answers for the system's authority: polkit does not run.
+        noAuthority,
     };
 
     virtual ~OwnerCheck() = default;

@@ -42,7 +42,8 @@ GeneralPane::GeneralPane(
         refreshMenus();
         Q_EMIT settingsChanged();
     });
-    for (const auto signal : { &LogLock::authenticatingChanged, &LogLock::messageChanged })
+    for (const auto signal :
+        { &LogLock::authenticatingChanged, &LogLock::messageChanged, &LogLock::warningChanged })
         connect(&m_lock, signal, this, &GeneralPane::lockChanged);
 
     // A menu writes only what the user picks; a stored value out of range is shown as the nearest
@@ -177,6 +178,11 @@ bool GeneralPane::logLocked() const
     return m_model.settings().displayLogLocked;
 }
 
+bool GeneralPane::lockNoteWarns() const
+{
+    return m_logLockUnavailable.has_value() || !m_lock.warning().isEmpty();
+}
+
 bool GeneralPane::logLockEditable() const
 {
     return !m_lock.authenticating();
@@ -186,6 +192,9 @@ QString GeneralPane::lockNote() const
 {
     if (m_logLockUnavailable)
         return *m_logLockUnavailable;
+    // A check found that nothing here can ask: the note says so rather than promise a prompt.
+    if (!m_lock.warning().isEmpty())
+        return m_lock.warning();
     return capitalized(PlatformWords::password()) + QStringLiteral(", before it shows anything. A lock in ")
         + Branding::productName()
         + QStringLiteral(", not encryption: anybody signed in as you can still open the file.");

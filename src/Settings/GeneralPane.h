@@ -97,11 +97,14 @@ public:
     static QString windowsNote();
 
     static QString privacyCaption();
+    // The name of the card that holds the activity log's privacy, for a link to scroll to.
+    static QString privacyPlace() { return QStringLiteral("logPrivacy"); }
     bool logLocked() const;
     bool logLockEditable() const;
-    // Why no owner check can run here (warning), else what the lock does (quiet).
+    // Why no owner check can run here, or why the last one could not ask (warning), else what the lock
+    // does (quiet).
     QString lockNote() const;
-    bool lockNoteWarns() const { return m_logLockUnavailable.has_value(); }
+    bool lockNoteWarns() const;
     QString lockMessage() const;
     static QString keepNote();
     static QString diagnosticsNote();

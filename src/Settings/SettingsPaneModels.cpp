@@ -33,7 +33,7 @@ SettingsView::PaneModels make(Services services)
                 services.lock, services.model.settings().displayLogKeepDays,
                 [view = QPointer<SettingsView>(view)] {
                     if (view)
-                        view->setPane(SettingsPane::general);
+                        view->showPlace(SettingsPane::general, GeneralPane::privacyPlace());
                 },
                 // Read on a worker; the log guards its file itself.
                 [log](qint64 days) { return log->entries(days, QDateTime::currentDateTime()); }, view);

@@ -118,6 +118,14 @@ void SettingsView::setPane(SettingsPane pane)
     emit scrollRequested(top());
 }
 
+void SettingsView::showPlace(SettingsPane pane, const QString& anchor)
+{
+    if (m_closed)
+        return;
+    setPane(pane);
+    emit scrollRequested(anchor);
+}
+
 void SettingsView::replaceModel()
 {
     PaneModel* const old = m_paneModel;

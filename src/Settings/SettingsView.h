@@ -70,6 +70,8 @@ public:
     SettingsPane currentPane() const { return m_pane; }
     // Shows the pane; the same pane changes nothing.
     void setPane(SettingsPane pane);
+    // Shows the pane scrolled to the item of that name, also when the pane is shown already.
+    void showPlace(SettingsPane pane, const QString& anchor);
     PaneModel* currentModel() const { return m_paneModel; }
     SavedToast& saved() const { return *m_saved; }
 

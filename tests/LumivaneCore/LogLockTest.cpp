@@ -244,6 +244,10 @@ TEST(LogLock, UnlockingGoesByTheOwnersAnswer)
             QStringLiteral("unavailable") },
         { "no agent", Outcome::noAgent, true, {}, OwnerAuthenticator::noAgent(),
             QStringLiteral("unavailable") },
+        { "no system bus", Outcome::noSystemBus, true, {}, OwnerAuthenticator::noSystemBus(),
+            QStringLiteral("unavailable") },
+        { "no polkit", Outcome::noAuthority, true, {}, OwnerAuthenticator::noAuthority(),
+            QStringLiteral("unavailable") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,6 +281,10 @@ TEST(LogLock, TurningOffAsksEvenWhileUnlocked)
             OwnerAuthenticator::actionsMissing(SimulatedOwnerCheck().actionsFile()),
             QStringLiteral("unavailable") },
         { "no agent", Outcome::noAgent, true, {}, OwnerAuthenticator::noAgent(),
+            QStringLiteral("unavailable") },
+        { "no system bus", Outcome::noSystemBus, true, {}, OwnerAuthenticator::noSystemBus(),
+            QStringLiteral("unavailable") },
+        { "no polkit", Outcome::noAuthority, true, {}, OwnerAuthenticator::noAuthority(),
             QStringLiteral("unavailable") },
     };
     for (const auto& c : cases) {
@@ -568,24 +576,27 @@ TEST_F(LogLockBusTest, PolkitUnlocksAndLogindLocks)
             QStringLiteral("loglock.locked why=") + SessionEvents::sleeping() }));
 }
 
-TEST_F(LogLockBusTest, WithPolkitGoneOrSilentTheLogStaysLocked)
+TEST_F(LogLockBusTest, WithPolkitSilentTheLogStaysLockedAndWithPolkitGoneItShowsWithWhy)
 {
     allow({ showAction, stopAskingAction });
     bus.mockCall(polkit, QStringLiteral("/org/freedesktop/PolicyKit1/Authority"),
         QStringLiteral("SimulateHang"), { true });
+    // A prompt may have been up all that time: the check ran and did not confirm.
     EXPECT_FALSE(QCoro::waitFor(lock->unlock()));
     EXPECT_FALSE(lock->isUnlocked());
     EXPECT_EQ(lock->message(), unlockFailed);
 
+    // Nothing is left that could ask: the log shows, saying why, and turning the lock off needs no answer.
     bus.stopMock(polkit);
-    EXPECT_FALSE(QCoro::waitFor(lock->unlock()));
-    EXPECT_FALSE(QCoro::waitFor(lock->authorizeTurningOff()));
-    EXPECT_FALSE(lock->isUnlocked());
-    EXPECT_EQ(lock->warning(), QString());
+    EXPECT_TRUE(QCoro::waitFor(lock->unlock()));
+    EXPECT_TRUE(lock->isUnlocked());
+    EXPECT_EQ(lock->message(), QString());
+    EXPECT_EQ(lock->warning(), OwnerAuthenticator::noAuthority());
+    EXPECT_TRUE(QCoro::waitFor(lock->authorizeTurningOff()));
     EXPECT_EQ(recorded(),
         (QStringList { QStringLiteral("loglock.unlock result=failed"),
-            QStringLiteral("loglock.unlock result=failed"),
-            QStringLiteral("loglock.turn_off result=failed") }));
+            QStringLiteral("loglock.unlock result=unavailable"),
+            QStringLiteral("loglock.turn_off result=unavailable") }));
 }
 
 } // namespace

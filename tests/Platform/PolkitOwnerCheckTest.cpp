@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 using namespace Lumivane;
@@ -18,8 +19,8 @@ namespace Lumivane {
 
 void PrintTo(OwnerCheck::Outcome outcome, std::ostream* out)
 {
-    constexpr const char* names[]
-        = { "confirmed", "failed", "dismissed", "impossible", "actionMissing", "noAgent" };
+    constexpr const char* names[] = { "confirmed", "failed", "dismissed", "impossible", "actionMissing",
+        "noAgent", "noSystemBus", "noAuthority" };
     *out << names[static_cast<int>(outcome)];
 }
 
@@ -208,13 +209,44 @@ TEST_F(PolkitOwnerCheckTest, AnAnswerOfAnotherShapeFails)
     EXPECT_EQ(confirm(), Outcome::failed);
 }
 
-TEST_F(PolkitOwnerCheckTest, WithoutPolkitOrABusItFails)
+TEST_F(PolkitOwnerCheckTest, WhenNobodyCouldBeAskedItSaysWhyInsteadOfFailing)
 {
-    EXPECT_EQ(confirm(), Outcome::failed);
-
-    PolkitOwnerCheck unconnected(QDBusConnection(QStringLiteral("lumivane-no-bus")), 1s, 1s, user);
-    EXPECT_EQ(QCoro::waitFor(unconnected.confirm(action)), Outcome::failed);
-    EXPECT_FALSE(unconnected.ownerHasNoPassword());
+    const QString notRegistered
+        = QStringLiteral("raise dbus.exceptions.DBusException('Action %s is not registered' % args[1], "
+                         "name='org.freedesktop.PolicyKit1.Error.Failed')");
+    const struct
+    {
+        const char* name;
+        bool connected;
+        // The authority's answer to CheckAuthorization; none for no authority at all.
+        std::optional<QString> answer;
+        Outcome outcome;
+    } cases[] = {
+        { "no system bus", false, std::nullopt, Outcome::noSystemBus },
+        { "a system bus without polkit", true, std::nullopt, Outcome::noAuthority },
+        { "polkit without the actions", true, notRegistered, Outcome::actionMissing },
+        // polkit answers a challenge it found no agent to put to, as it would have put it.
+        { "the actions but no authentication agent", true, QStringLiteral("ret = (False, True, {})"),
+            Outcome::noAgent },
+        { "the owner was asked and refused", true, QStringLiteral("ret = (False, False, {})"),
+            Outcome::failed },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.answer) {
+            startAuthority(*c.answer);
+            ASSERT_TRUE(
+                bus.addMethod(polkit, authorityPath, authorityInterface, QStringLiteral("EnumerateActions"),
+                    QStringLiteral("s"), QStringLiteral("a(ssssssuuua{ss})"), QStringLiteral("ret = []")));
+        }
+        PolkitOwnerCheck check(
+            c.connected ? bus.connection() : QDBusConnection(QStringLiteral("lumivane-no-bus")), 5s, 2s,
+            user);
+        EXPECT_EQ(QCoro::waitFor(check.confirm(action)), c.outcome);
+        EXPECT_FALSE(check.ownerHasNoPassword());
+        if (c.answer)
+            bus.stopMock(polkit);
+    }
 }
 
 TEST_F(PolkitOwnerCheckTest, TheTemplateAuthorityAllowsOnlyWhatItWasTold)

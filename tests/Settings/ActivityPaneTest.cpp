@@ -382,6 +382,56 @@ TEST_P(ActivityPaneViewTest, Locked)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
+// Every visible text under the item, Text items' and controls' alike.
+void collectTexts(QQuickItem* item, QStringList& texts)
+{
+    if (!item->isVisible())
+        return;
+    const QVariant text = item->property("text");
+    if (text.isValid() && !text.toString().isEmpty())
+        texts << text.toString();
+    for (QQuickItem* child : item->childItems())
+        collectTexts(child, texts);
+}
+
+TEST_P(ActivityPaneViewTest, WhenNothingCanAskTheLogShowsWithWhyAndNoTryAgain)
+{
+    const struct
+    {
+        const char* name;
+        Outcome outcome;
+        QString warning;
+    } cases[] = {
+        { "no system bus", Outcome::noSystemBus, OwnerAuthenticator::noSystemBus() },
+        { "no polkit", Outcome::noAuthority, OwnerAuthenticator::noAuthority() },
+        { "polkit without the actions", Outcome::actionMissing,
+            OwnerAuthenticator::actionsMissing(check.actionsFile()) },
+        { "no authentication agent", Outcome::noAgent, OwnerAuthenticator::noAgent() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lock.lockNow(QStringLiteral("turned_on"));
+        check.queue(c.outcome);
+        pane = makePane();
+        ASSERT_NE(load(*pane), nullptr) << warnings.join(u'\n').toStdString();
+        pane->appear();
+        ASSERT_TRUE(loaded(*pane));
+        ASSERT_TRUE(runUntil([&] { return find("periodCard") && find("periodCard")->isVisible(); }));
+        Testing::drainEvents();
+        EXPECT_FALSE(find("lockedCard")->isVisible());
+        QStringList texts;
+        collectTexts(view.get(), texts);
+        EXPECT_TRUE(texts.contains(c.warning)) << texts.join(u'|').toStdString();
+        EXPECT_FALSE(texts.join(u'|').contains(QStringLiteral("Try again")))
+            << texts.join(u'|').toStdString();
+        EXPECT_EQ(pane->message(), QString());
+        pane->disappear();
+        view.reset();
+        pane.reset();
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
 TEST_P(ActivityPaneViewTest, UnlockedWithManyLinesMakesOnlyTheRowsOnScreen)
 {
     lock.setRequired(false);

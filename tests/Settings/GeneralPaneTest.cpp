@@ -382,6 +382,37 @@ TEST(GeneralPane, TurningTheLockOffAsksTheOwnerAndWritesOnlyOnConsent)
     }
 }
 
+TEST(GeneralPane, WhenNothingCanAskTheLockTurnsOffAndTheNoteSaysWhy)
+{
+    const struct
+    {
+        const char* name;
+        OwnerCheck::Outcome outcome;
+        QString note;
+    } cases[] = {
+        { "no system bus", OwnerCheck::Outcome::noSystemBus, OwnerAuthenticator::noSystemBus() },
+        { "no polkit", OwnerCheck::Outcome::noAuthority, OwnerAuthenticator::noAuthority() },
+        { "polkit without the actions", OwnerCheck::Outcome::actionMissing,
+            OwnerAuthenticator::actionsMissing(SimulatedOwnerCheck().actionsFile()) },
+        { "no authentication agent", OwnerCheck::Outcome::noAgent, OwnerAuthenticator::noAgent() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedOwnerCheck check;
+        Rig rig(std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()));
+        rig.pane.appear();
+        EXPECT_FALSE(rig.pane.lockNoteWarns()) << "nothing is known before a check";
+        check.queue(c.outcome);
+        rig.pane.setLogLock(false);
+        Testing::drainEvents();
+        EXPECT_FALSE(rig.pane.logLocked());
+        EXPECT_TRUE(rig.written());
+        EXPECT_EQ(rig.pane.lockMessage(), QString());
+        EXPECT_TRUE(rig.pane.lockNoteWarns());
+        EXPECT_EQ(rig.pane.lockNote(), c.note);
+    }
+}
+
 TEST(GeneralPane, TurningTheLockOnWritesAtOnce)
 {
     Rig rig;

@@ -679,6 +679,45 @@ TEST_F(SettingsWindowHostTest, TheLaunchPlaceScrollsTheOpenedPage)
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 
+TEST_F(SettingsWindowHostTest, TheLogsLinkToItsSettingLandsOnThePrivacyCard)
+{
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), &lock);
+    host.setPaneModels(SettingsPaneModels::make({ .model = model,
+        .platform = platform,
+        .lock = lock,
+        .clock = platform.virtualClock(),
+        .activity = activity }));
+    host.open(SettingsPane::log);
+    QQuickWindow* window = host.window();
+    ASSERT_NE(window, nullptr) << qmlWarnings.join(u'\n').toStdString();
+    window->show();
+    ASSERT_TRUE(Testing::runUntil([&] {
+        QQuickItem* link = named(window, QStringLiteral("privacyLink"));
+        return link && link->isVisible() && link->width() > 0;
+    }));
+    Testing::drainEvents();
+    QQuickItem* link = named(window, QStringLiteral("privacyLink"));
+    const QPointF centre = link->mapToScene(QPointF(link->width() / 2, link->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(Testing::runUntil([&] { return named(window, QStringLiteral("logPrivacy")) != nullptr; }));
+    EXPECT_EQ(host.view()->currentPane(), SettingsPane::general);
+    QQuickItem* card = named(window, QStringLiteral("logPrivacy"));
+    auto* flickable = named(window, QStringLiteral("body"))->property("flickable").value<QQuickItem*>();
+    ASSERT_NE(flickable, nullptr);
+    const auto cardTop = [&] { return card->mapToItem(flickable, QPointF(0, 0)).y(); };
+    // The card's top is in view, high on the page, after the page has drawn.
+    ASSERT_TRUE(Testing::runUntil([&] { return cardTop() >= 0 && cardTop() < flickable->height() / 2; }))
+        << "card at " << cardTop() << " of " << flickable->height();
+    EXPECT_GT(flickable->property("contentY").toDouble(), 0) << "General's top is not where it lands";
+    Testing::drainEvents();
+    EXPECT_GE(cardTop(), 0);
+    EXPECT_LT(cardTop(), flickable->height() / 2);
+
+    check.answer(OwnerCheck::Outcome::dismissed);
+    Testing::drainEvents();
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
 TEST_F(SettingsWindowHostTest, ASaveProblemHeadsThePage)
 {
     SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), nullptr);

@@ -136,6 +136,28 @@ OwnerCheck::Outcome outcome(const QDBusMessage& reply)
     return OwnerCheck::Outcome::failed;
 }
 
+// Who could not be asked, when the bus says that nobody was: the bus itself went, or no authority owns
+// its name and none could be started for it.
+std::optional<OwnerCheck::Outcome> nobodyToAsk(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return std::nullopt;
+    const QDBusError error(reply);
+    switch (error.type()) {
+    case QDBusError::Disconnected:
+        return OwnerCheck::Outcome::noSystemBus;
+    case QDBusError::ServiceUnknown:
+        return OwnerCheck::Outcome::noAuthority;
+    default:
+        break;
+    }
+    // The name went while asked, or the bus knew the service but could not start it.
+    if (error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+        || error.name().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn.")))
+        return OwnerCheck::Outcome::noAuthority;
+    return std::nullopt;
+}
+
 // The ids of EnumerateActions' action descriptions; none when the reply is of another shape.
 std::optional<QStringList> actionIds(const QDBusMessage& reply)
 {
@@ -246,6 +268,8 @@ QCoro::Task<OwnerCheck::Outcome> PolkitOwnerCheck::confirm(QString action)
     // polkit would authorise at once, whoever sits at the machine.
     if (runsAsSuperuser())
         co_return Outcome::failed;
+    if (!m_bus.isConnected())
+        co_return Outcome::noSystemBus;
     if (co_await lookUpNoPassword())
         co_return Outcome::impossible;
     const std::optional<Subject> subject = thisProcess(m_account);
@@ -259,13 +283,15 @@ QCoro::Task<OwnerCheck::Outcome> PolkitOwnerCheck::confirm(QString action)
          << QVariant::fromValue(allowUserInteraction) << cancellationID;
     const QDBusMessage reply = co_await m_bus.asyncCall(call, static_cast<int>(m_promptTimeout.count()));
     const QDBusError::ErrorType error = QDBusError(reply).type();
+    if (const std::optional<Outcome> nobody = nobodyToAsk(reply))
+        co_return *nobody;
     if (error == QDBusError::NoReply || error == QDBusError::Timeout) {
         // Nobody is left waiting for the answer: take the prompt off the screen if it is still up.
         QDBusMessage cancel = QDBusMessage::createMethodCall(
             authorityService, authorityPath, authorityInterface, QStringLiteral("CancelCheckAuthorization"));
         cancel << cancellationID;
         m_bus.send(cancel);
-    } else if (reply.type() == QDBusMessage::ErrorMessage && error != QDBusError::ServiceUnknown) {
+    } else if (reply.type() == QDBusMessage::ErrorMessage) {
         // polkit refuses to check an action it does not know.
         if (co_await lookUpAction(action) == false)
             co_return Outcome::actionMissing;

@@ -12,10 +12,10 @@ namespace Lumivane {
 
 // The owner check through polkit on the system bus: CheckAuthorization of an action whose default is
 // authenticate-as-self, for this very process, with the user's authentication agent showing the prompt.
-// Only a plain "authorised" confirms. An action polkit does not list and a session without an agent
-// are told apart, since nobody could have been asked; an error, a timeout or a reply that makes no sense
-// fail. Whether the account has a password at all comes from AccountsService.
-// polkit lets the superuser through without a prompt, so as root every check fails unasked.
+// Only a plain "authorised" confirms. No system bus, no polkit on it, an action polkit does not list and
+// a session without an agent are told apart, since nobody could have been asked; any other error, a
+// timeout or a reply that makes no sense fail. Whether the account has a password at all comes from
+// AccountsService. polkit lets the superuser through without a prompt, so as root every check fails unasked.
 class PolkitOwnerCheck final : public OwnerCheck
 {
 public:

@@ -138,6 +138,8 @@ Column {
     }
 
     Card {
+        // GeneralPane.privacyPlace(): the Activity Log's link scrolls here.
+        objectName: "logPrivacy"
         title: "Privacy of Your Log"
         caption: root.pane.privacyCaption
         dark: root.dark

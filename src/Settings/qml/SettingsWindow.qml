@@ -81,6 +81,18 @@ Window {
         return null
     }
 
+    // A place asked for while its page was being made: the page is laid out at its next frame, and the
+    // place is found again then.
+    property string placeAfterLayout: ""
+
+    onFrameSwapped: {
+        if (placeAfterLayout === "")
+            return
+        const anchor = placeAfterLayout
+        placeAfterLayout = ""
+        scrollTo(anchor)
+    }
+
     // Puts the item of that name at the top of the body; "top" is the page's beginning, and a name no
     // item carries scrolls nothing.
     function scrollTo(anchor) {
@@ -108,6 +120,9 @@ Window {
         }
         function onScrollRequested(anchor) {
             root.scrollTo(anchor)
+            root.placeAfterLayout = anchor === "top" ? "" : anchor
+            if (root.placeAfterLayout !== "")
+                root.requestUpdate()
         }
         function onShowingHelpChanged() {
             if (root.view.showingHelp)
