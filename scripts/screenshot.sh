@@ -66,7 +66,8 @@ shoot_settings_viewer() {
     done
 }
 
-# The Keys pane: input access missing and allowed, the recorder listening, a refused shortcut, and the
+# The Keys pane: input access missing and allowed, the recorder listening, a shortcut refused as the
+# desktop's and as the application's own, and the
 # display menu with a pinned display that is not connected.
 shoot_settings_keys() {
     local viewer="$build/src/Settings/settings_viewer" scheme flag
@@ -79,6 +80,8 @@ shoot_settings_keys() {
             --screenshot "$out/settings-keys-recording-$scheme.png" || return 1
         "$viewer" --pane keys $flag --granted --conflict \
             --screenshot "$out/settings-keys-conflict-$scheme.png" || return 1
+        "$viewer" --pane keys $flag --granted --own-keys \
+            --screenshot "$out/settings-keys-own-keys-$scheme.png" || return 1
         "$viewer" --pane keys $flag --pinned --scroll stepCard --menu pinnedMenu \
             --screenshot "$out/settings-keys-pinned-$scheme.png" || return 1
     done

@@ -193,8 +193,8 @@ QCoro::Task<> Scheduler::fire(Schedule due)
             co_return;
         m_services.recorder.record(
             QStringLiteral("schedule-fired"), { { QStringLiteral("preset"), preset->name } });
-        m_services.activity.moment(
-            ActivityKind::schedule, preset->name, due.trigger.label() + QLatin1Char('.'), m_clock.wallTime());
+        m_services.activity.moment(ActivityKind::schedule, preset->name,
+            due.trigger.label(QLocale()) + QLatin1Char('.'), m_clock.wallTime());
     } else {
         m_services.recorder.record(
             QStringLiteral("schedule-orphaned"), { { QStringLiteral("trigger"), due.trigger.label() } });

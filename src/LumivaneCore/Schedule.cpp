@@ -1,5 +1,6 @@
 #include "Schedule.h"
 
+#include "Build.h"
 #include "JSONObjectReader.h"
 
 #include <QJsonArray>
@@ -127,6 +128,13 @@ QString Schedule::Trigger::label() const
         .arg(magnitude == 1 ? QStringLiteral("minute") : QStringLiteral("minutes"))
         .arg(m_value < 0 ? QStringLiteral("before") : QStringLiteral("after"))
         .arg(event);
+}
+
+QString Schedule::Trigger::label(const QLocale& locale) const
+{
+    if (m_kind != Kind::time)
+        return label();
+    return locale.toString(QTime(m_value / 60, m_value % 60), Build::hourMinuteFormat(locale));
 }
 
 QJsonObject Schedule::Trigger::toJson() const

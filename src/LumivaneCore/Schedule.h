@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
 #include <QString>
 #include <QTimeZone>
 #include <QUuid>
@@ -42,8 +43,12 @@ struct Schedule
         constexpr int minutes() const { return m_value; }
         constexpr int offsetMinutes() const { return m_value; }
 
-        // As the schedules list shows it: "7:15 AM", "At sunrise", "20 minutes after sunset".
+        // On a 12-hour clock whatever the locale: "7:15 AM", "At sunrise", "20 minutes after sunset". Kept
+        // for the diagnostics events, which read the same on every machine.
         QString label() const;
+        // As the user reads it: a clock time as `locale` writes times ("7:15 AM", "07:15"), an offset
+        // from the sun as label() words it.
+        QString label(const QLocale& locale) const;
         // The kind's name as the JSON writes it: "time", "sunrise" or "sunset".
         static QString kindKey(Kind kind);
 

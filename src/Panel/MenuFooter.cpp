@@ -95,6 +95,17 @@ QList<Entry> entries(bool darkModeShortcutOn, const KeyCombo& darkModeShortcut)
     };
 }
 
+std::optional<QString> ownKeysTitle(const KeyCombo& combo)
+{
+    // The same caps the footer draws and answers, so the two cannot drift apart.
+    const QString keys = combo.display();
+    for (const Entry& entry : entries(false, combo)) {
+        if (!entry.sequence.isEmpty() && entry.sequence == keys)
+            return entry.title;
+    }
+    return std::nullopt;
+}
+
 QList<Entry> trayMenu()
 {
     const auto item

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace Lumivane {
 
@@ -37,6 +38,10 @@ struct Entry
 
 // The panel's footer. The dark-mode row shows its shortcut's caps while the shortcut is switched on.
 QList<Entry> entries(bool darkModeShortcutOn, const KeyCombo& darkModeShortcut);
+
+// The title of the panel's row whose keys are `combo` when the panel answers them itself ("Quit Lumivane"
+// for Ctrl+Q); nothing for keys that are not the application's own.
+std::optional<QString> ownKeysTitle(const KeyCombo& combo);
 
 // The tray icon's menu: the application's own commands. It writes out no shortcuts: the tray host
 // shows it, and keys pressed there do not reach the application.

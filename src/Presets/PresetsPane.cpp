@@ -8,6 +8,7 @@
 #include "PresetDraft.h"
 #include "PresetEditor.h"
 #include "PresetSummary.h"
+#include "Settings/SchedulesPane.h"
 #include "Settings/SettingsView.h"
 
 #include <QCoroTask>
@@ -84,16 +85,16 @@ QVariantList PresetsPane::rows() const
     for (qsizetype index = 0; index < count; ++index) {
         const Preset& preset = presets[std::size_t(index)];
         const std::vector<Schedule> schedules = schedulesOf(preset.id, m_model.schedules());
-        QStringList labels;
+        std::vector<Schedule::Trigger> triggers;
         for (const Schedule& schedule : schedules)
-            labels.append(schedule.trigger.label());
+            triggers.push_back(schedule.trigger);
         const bool asking = m_confirmingDelete == preset.id;
         list.append(QVariantMap {
             { QStringLiteral("id"), idText(preset.id) },
             { QStringLiteral("name"), preset.name },
             { QStringLiteral("symbol"), preset.symbol },
             { QStringLiteral("lines"), PresetSummary::lines(preset, m_model) },
-            { QStringLiteral("scheduleLine"), scheduleLine(labels) },
+            { QStringLiteral("scheduleLine"), scheduleLine(triggers, QLocale()) },
             { QStringLiteral("applyLabel"),
                 m_applied == preset.id ? QStringLiteral("Applied") : QStringLiteral("Apply") },
             { QStringLiteral("canMoveUp"), index > 0 },
@@ -118,10 +119,18 @@ QString PresetsPane::deleteQuestion(const QString& name, qsizetype scheduleCount
         + (scheduleCount == 1 ? QStringLiteral(" schedule?") : QStringLiteral(" schedules?"));
 }
 
-QString PresetsPane::scheduleLine(const QStringList& labels)
+QString PresetsPane::scheduleLine(const std::vector<Schedule::Trigger>& triggers, const QLocale& locale)
 {
-    if (labels.isEmpty())
+    if (triggers.empty())
         return {};
+    QStringList labels;
+    for (const Schedule::Trigger& trigger : triggers) {
+        QString label = SchedulesPane::triggerLabel(trigger, locale);
+        // Mid-sentence: "Runs at sunset", not "Runs At sunset".
+        if (trigger.kind() != Schedule::Trigger::Kind::time && !label.isEmpty())
+            label[0] = label[0].toLower();
+        labels.append(label);
+    }
     return QStringLiteral("Runs ") + labels.join(QStringLiteral(", ")) + u'.';
 }
 

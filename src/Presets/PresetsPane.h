@@ -7,6 +7,7 @@
 #include "Settings/PaneModel.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -58,8 +59,9 @@ public:
 
     // "Delete Reading?", "Delete Reading and its 1 schedule?", "... its 3 schedules?".
     static QString deleteQuestion(const QString& name, qsizetype scheduleCount);
-    // "Runs 7:30 AM, At sunset." from the schedules' labels; empty for none.
-    static QString scheduleLine(const QStringList& labels);
+    // "Runs 7:30 AM, at sunset." ("Runs 07:30, at sunset." on a 24-hour clock): the triggers, with
+    // clock times as the schedules list writes them; empty for none.
+    static QString scheduleLine(const std::vector<Schedule::Trigger>& triggers, const QLocale& locale);
     // The schedules that fire the preset, switched off or not, in the model's order.
     static std::vector<Schedule> schedulesOf(const QUuid& preset, const std::vector<Schedule>& schedules);
 

@@ -46,6 +46,8 @@ NewScheduleForm::NewScheduleForm(
     });
 
     connect(&m_model, &AppModel::settingsChanged, this, &NewScheduleForm::locationChanged);
+    for (const auto signal : { &NewScheduleForm::presetsChanged, &NewScheduleForm::offsetChanged })
+        connect(this, signal, this, &NewScheduleForm::canAddChanged);
 }
 
 bool NewScheduleForm::hasPresets() const
@@ -161,15 +163,26 @@ bool NewScheduleForm::showsLocationWarning() const
     return !m_model.settings().solarLocation.has_value();
 }
 
+bool NewScheduleForm::offsetReadable(const QString& text)
+{
+    return TypedNumber::trimmed(text).isEmpty() || parseMinutes(text).has_value();
+}
+
+bool NewScheduleForm::canAdd() const
+{
+    return hasPresets() && (m_kind == Kind::time || offsetReadable(m_offsetText));
+}
+
 void NewScheduleForm::commitOffset()
 {
-    setOffsetText(tidyOffset(m_offsetText));
+    if (offsetReadable(m_offsetText))
+        setOffsetText(tidyOffset(m_offsetText));
 }
 
 bool NewScheduleForm::add()
 {
     const std::optional<QUuid> presetID = preset();
-    if (!presetID)
+    if (!presetID || !canAdd())
         return false;
     const int value
         = m_kind == Kind::time ? m_time.time().hour() * 60 + m_time.time().minute() : offsetMinutes();

@@ -33,6 +33,7 @@ class NewScheduleForm final : public QObject
     Q_PROPERTY(QString offsetFieldName READ offsetFieldName NOTIFY kindChanged)
     Q_PROPERTY(bool showsLocationWarning READ showsLocationWarning NOTIFY locationChanged)
     Q_PROPERTY(Lumivane::WeekdayPicker* weekdays READ weekdays CONSTANT)
+    Q_PROPERTY(bool canAdd READ canAdd NOTIFY canAddChanged)
 
 public:
     using Kind = Schedule::Trigger::Kind;
@@ -73,13 +74,19 @@ public:
     QString offsetProblem() const { return offsetProblem(m_offsetText); }
     QString offsetFieldName() const;
     bool showsLocationWarning() const;
+    // Whether the minutes as typed stand for an offset: nothing, or a whole number (one out of range is
+    // capped). Other text is no offset at all, so it is neither added as 0 nor tidied away.
+    static bool offsetReadable(const QString& text);
+    // A preset to apply and, for a sunrise or sunset schedule, minutes that read as an offset.
+    bool canAdd() const;
 
     // The preset the schedule applies: the one picked, else the first.
     std::optional<QUuid> preset() const;
 
-    // Return in the minutes field, or the field losing the focus.
+    // Return in the minutes field, or the field losing the focus: readable minutes take their tidy form,
+    // and other text stays as typed, with its problem shown.
     Q_INVOKABLE void commitOffset();
-    // Adds the schedule and clears the days; false with no preset to apply.
+    // Adds the schedule and clears the days; false, adding nothing, when it cannot add.
     Q_INVOKABLE bool add();
     // The only-choice link: the Presets pane.
     Q_INVOKABLE void openPresets();
@@ -89,6 +96,7 @@ Q_SIGNALS:
     void kindChanged();
     void offsetChanged();
     void locationChanged();
+    void canAddChanged();
 
 private:
     void refreshPresetMenu();

@@ -2,7 +2,6 @@
 
 #include "AppModel/AppModel.h"
 #include "Deck/SavedToast.h"
-#include "LumivaneCore/Build.h"
 
 #include <QLocale>
 #include <QVariantMap>
@@ -18,7 +17,9 @@ SchedulesPane::SchedulesPane(AppModel& model, SavedToast& toast, Notifications& 
     , m_form(model, toast, clock)
     , m_location(model, toast, notifications, clock, std::move(zone))
 {
-    for (const auto signal : { &AppModel::schedulesChanged, &AppModel::presetsChanged })
+    // The settings hold the location that sunrise and sunset schedules need.
+    for (const auto signal :
+        { &AppModel::schedulesChanged, &AppModel::presetsChanged, &AppModel::settingsChanged })
         connect(&m_model, signal, this, &SchedulesPane::changed);
 }
 
@@ -30,6 +31,7 @@ void SchedulesPane::appear()
 QVariantList SchedulesPane::rows() const
 {
     QVariantList rows;
+    const bool hasLocation = m_model.settings().solarLocation.has_value();
     for (const Schedule& schedule : m_model.schedules()) {
         const auto preset = std::find_if(m_model.presets().begin(), m_model.presets().end(),
             [&](const Preset& p) { return p.id == schedule.presetID; });
@@ -39,6 +41,7 @@ QVariantList SchedulesPane::rows() const
             { QStringLiteral("name"),
                 preset != m_model.presets().end() ? preset->name : QStringLiteral("Deleted preset") },
             { QStringLiteral("trigger"), triggerLabel(schedule.trigger, QLocale()) },
+            { QStringLiteral("problem"), runProblem(schedule.trigger, hasLocation) },
             { QStringLiteral("ruleBefore"), !rows.isEmpty() },
         });
     }
@@ -47,10 +50,15 @@ QVariantList SchedulesPane::rows() const
 
 QString SchedulesPane::triggerLabel(const Schedule::Trigger& trigger, const QLocale& locale)
 {
-    if (trigger.kind() != Schedule::Trigger::Kind::time)
-        return trigger.label();
-    return locale.toString(
-        QTime(trigger.minutes() / 60, trigger.minutes() % 60), Build::hourMinuteFormat(locale));
+    return trigger.label(locale);
+}
+
+QString SchedulesPane::runProblem(const Schedule::Trigger& trigger, bool hasLocation)
+{
+    if (trigger.kind() == Schedule::Trigger::Kind::time || hasLocation)
+        return {};
+    return QStringLiteral(
+        "Can't run until a latitude and longitude are typed under Sunrise And Sunset, below.");
 }
 
 QString SchedulesPane::listNote() const

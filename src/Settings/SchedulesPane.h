@@ -21,7 +21,7 @@ class SavedToast;
 class SchedulesPane final : public PaneModel
 {
     Q_OBJECT
-    // Each entry: id, enabled, name, trigger, ruleBefore.
+    // Each entry: id, enabled, name, trigger, problem, ruleBefore.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(QString listNote READ listNote NOTIFY changed)
     Q_PROPERTY(Lumivane::NewScheduleForm* form READ form CONSTANT)
@@ -39,6 +39,9 @@ public:
     // A row's trigger: a clock time as the locale writes times ("8:00 PM", "20:00"), as the sun line
     // and the time menus do; an offset from the sun in words.
     static QString triggerLabel(const Schedule::Trigger& trigger, const QLocale& locale);
+    // Why a schedule cannot run, and where to mend it; empty when it can. A sunrise or sunset schedule
+    // needs the location.
+    static QString runProblem(const Schedule::Trigger& trigger, bool hasLocation);
     // Why the list is empty or cannot be added to; empty when there is nothing to say.
     QString listNote() const;
     NewScheduleForm* form() { return &m_form; }

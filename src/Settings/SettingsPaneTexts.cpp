@@ -2,6 +2,7 @@
 
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/PlatformWords.h"
+#include "SchedulesPane.h"
 
 #include <algorithm>
 
@@ -96,7 +97,7 @@ SettingsPane railNeighbour(SettingsPane pane, int step)
     return rail.at(std::clamp<qsizetype>(at + step, 0, rail.size() - 1));
 }
 
-QStringList instructions(SettingsPane pane)
+QStringList instructions(SettingsPane pane, const QLocale& locale)
 {
     const QString product = Branding::productName();
     const QString computer = PlatformWords::thisComputer();
@@ -172,10 +173,10 @@ QStringList instructions(SettingsPane pane)
             QStringLiteral("Pick days to run it on those days only. With none picked it runs every day."),
             QStringLiteral(
                 "A schedule sets its preset once when it comes due, not all evening: move a slider "
-                "after 8 PM and your change stays until the next schedule. The switch beside a "
-                "schedule pauses it without deleting it. One that came due while %1 slept runs "
+                "after %1 and your change stays until the next schedule. The switch beside a "
+                "schedule pauses it without deleting it. One that came due while %2 slept runs "
                 "when it wakes.")
-                .arg(computer),
+                .arg(SchedulesPane::triggerLabel(Schedule::Trigger::time(20 * 60), locale), computer),
             QStringLiteral(
                 "Sunrise and sunset need a latitude and longitude, typed under Sunrise And Sunset."),
         };

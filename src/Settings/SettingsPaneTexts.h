@@ -3,6 +3,7 @@
 #include "AppModel/SettingsPane.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +21,8 @@ QString title(SettingsPane pane);
 QString symbol(SettingsPane pane);
 // One sentence on what the pane is for: the folio's line and the guide's summary.
 QString summary(SettingsPane pane);
-// The guide's lines, in order.
-QStringList instructions(SettingsPane pane);
+// The guide's lines, in order; times in them as `locale` writes times.
+QStringList instructions(SettingsPane pane, const QLocale& locale = QLocale());
 // The panes the guide links to, in order; never empty.
 QList<SettingsPane> related(SettingsPane pane);
 

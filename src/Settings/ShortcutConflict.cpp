@@ -2,6 +2,7 @@
 
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/PlatformWords.h"
+#include "Panel/MenuFooter.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,14 @@ QString pressAnother()
 std::optional<QString> reason(const KeyCombo& combo, const Sources& sources)
 {
     const QString keys = combo.display();
+    // Grabbed for the whole desktop, they would no longer reach the panel and windows that show them.
+    if (const std::optional<QString> own = MenuFooter::ownKeysTitle(combo)) {
+        QString title = *own;
+        if (title.endsWith(u'\u2026'))
+            title.chop(1);
+        return Branding::productName() + QStringLiteral(" already uses ") + keys
+            + QStringLiteral(" for \u201C") + title + QStringLiteral("\u201D") + pressAnother();
+    }
     if (sources.desktopUse) {
         if (const std::optional<DesktopUse> use = sources.desktopUse(combo)) {
             const QString who = use->desktop.isEmpty() ? QStringLiteral("Your desktop") : use->desktop;

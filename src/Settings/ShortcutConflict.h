@@ -10,10 +10,10 @@
 
 namespace Lumivane {
 
-// Whether somebody else already uses a shortcut, in words the user can act on. Three sources are asked in
-// order and the first that claims the combination answers: the desktop's own shortcuts, the settings of
-// the maker's sibling applications, and a probe grab of the combination. A source that fails to answer
-// counts as not using it.
+// Whether somebody else already uses a shortcut, in words the user can act on. The application's own keys
+// (those its panel and windows answer) come first; then three sources are asked in order and the first
+// that claims the combination answers: the desktop's own shortcuts, the settings of the maker's sibling
+// applications, and a probe grab of the combination. A source that fails to answer counts as not using it.
 namespace ShortcutConflict {
 
 // A desktop shortcut that claims a combination: the desktop's name ("GNOME") and what the shortcut does
@@ -32,7 +32,8 @@ struct Sources
     std::function<bool(const KeyCombo&)> takenByAnotherApp = {};
 };
 
-// The text to show, or nothing when the combination is free. A source left empty is not asked.
+// The text to show, or nothing when the combination is free. A source left empty is not asked; the
+// application's own keys are always refused.
 std::optional<QString> reason(const KeyCombo& combo, const Sources& sources);
 
 // The maker's sibling applications, each the name of its folder under the user's configuration folder

@@ -9,6 +9,8 @@
 #include "Platform/Simulated/SimulatedTimeEvents.h"
 #include "VirtualClock.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -174,6 +176,8 @@ TEST_F(SchedulerTest, WithNoSchedulesAnArmingStillWritesTheDateAndWaitsForNothin
 
 TEST_F(SchedulerTest, TheTimerFiresOnceAtItsMomentAndReArms)
 {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     host.scheduleList = { daily(day, 7) };
     start();
     advance(9h - 1ms);
@@ -190,7 +194,24 @@ TEST_F(SchedulerTest, TheTimerFiresOnceAtItsMomentAndReArms)
     const QList<ActivityEntry> entries = activity.entries(3650, clock.wallTime());
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().subject, QStringLiteral("Day"));
-    EXPECT_EQ(entries.first().detail, QStringLiteral("7:00 AM."));
+    const QString detail = entries.first().detail.value_or(QString());
+    EXPECT_TRUE(detail.contains(QRegularExpression(QStringLiteral("^7:00.AM\\.$")))) << detail.toStdString();
+    QLocale::setDefault(before);
+}
+
+// The Activity Log's line for a firing tells its time as the locale does.
+TEST_F(SchedulerTest, TheLogLineOfAFiringTellsTimeOnTheLocalesClock)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    host.scheduleList = { daily(day, 7) };
+    start();
+    advance(9h);
+    advance(1s);
+    const QList<ActivityEntry> entries = activity.entries(3650, clock.wallTime());
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().detail.value_or(QString()), QStringLiteral("07:00."));
+    QLocale::setDefault(before);
 }
 
 TEST_F(SchedulerTest, OvernightSleepAppliesTheMissedFiringOnceOnWake)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -179,6 +180,40 @@ TEST(Schedule, TriggerLabels)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.trigger.label(), QString::fromUtf8(c.label));
+}
+
+// What the user reads: clock times on the locale's clock, noon and midnight included; sun offsets in
+// the same words on every clock.
+TEST(Schedule, TriggerLabelsForTheUserFollowTheLocalesClock)
+{
+    using T = Schedule::Trigger;
+    const QLocale twelveHour(QLocale::English, QLocale::UnitedStates);
+    const QLocale twentyFourHour(QLocale::German, QLocale::Germany);
+    const struct
+    {
+        const QLocale& locale;
+        T trigger;
+        // A pattern: the space before AM or PM differs between locale data.
+        const char* label;
+    } cases[] = {
+        { twelveHour, T::time(0), "^12:00.AM$" },
+        { twelveHour, T::time(435), "^7:15.AM$" },
+        { twelveHour, T::time(720), "^12:00.PM$" },
+        { twelveHour, T::time(1439), "^11:59.PM$" },
+        { twentyFourHour, T::time(0), "^00:00$" },
+        { twentyFourHour, T::time(435), "^07:15$" },
+        { twentyFourHour, T::time(720), "^12:00$" },
+        { twentyFourHour, T::time(1200), "^20:00$" },
+        { twentyFourHour, T::time(1439), "^23:59$" },
+        { twelveHour, T::sunset(0), "^At sunset$" },
+        { twentyFourHour, T::sunset(0), "^At sunset$" },
+        { twentyFourHour, T::sunrise(-90), "^90 minutes before sunrise$" },
+    };
+    for (const auto& c : cases) {
+        const QString label = c.trigger.label(c.locale);
+        EXPECT_TRUE(label.contains(QRegularExpression(QString::fromUtf8(c.label))))
+            << c.locale.name().toStdString() << ": " << label.toStdString();
+    }
 }
 
 TEST(Schedule, JSONRoundTrip)

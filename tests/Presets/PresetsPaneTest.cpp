@@ -2,8 +2,11 @@
 
 #include "AppModel/AppModelFixture.h"
 #include "Deck/SavedToast.h"
+#include "Settings/SchedulesPane.h"
 
 #include <QJsonArray>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace Lumivane::Testing {
@@ -76,18 +79,47 @@ TEST(PresetsPaneTexts, DeleteQuestionAndScheduleLine)
     for (const auto& c : questions)
         EXPECT_EQ(
             PresetsPane::deleteQuestion(QStringLiteral("Reading"), c.count), QString::fromUtf8(c.question));
+}
 
+// The line's clock times are written as the schedules list writes them, on the locale's clock, and a sun
+// event mid-sentence starts in lower case.
+TEST(PresetsPaneTexts, TheScheduleLineTellsTimeAsTheLocaleDoes)
+{
+    using Trigger = Schedule::Trigger;
+    const QLocale twelveHour(QLocale::English, QLocale::UnitedStates);
+    const QLocale twentyFourHour(QLocale::German, QLocale::Germany);
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
     const struct
     {
-        QStringList labels;
+        const QLocale& locale;
+        std::vector<Trigger> triggers;
+        // A pattern: the 12-hour clock's space before AM or PM differs between locale data.
         const char* line;
-    } lines[] = {
-        { {}, "" },
-        { { QStringLiteral("At sunset") }, "Runs At sunset." },
-        { { QStringLiteral("7:30 AM"), QStringLiteral("At sunset") }, "Runs 7:30 AM, At sunset." },
+    } cases[] = {
+        { twelveHour, {}, "^$" },
+        { twentyFourHour, {}, "^$" },
+        { twelveHour, { Trigger::sunset(0) }, "^Runs at sunset\\.$" },
+        { twentyFourHour, { Trigger::sunrise(0) }, "^Runs at sunrise\\.$" },
+        { twelveHour, { Trigger::time(7 * 60 + 30), Trigger::sunset(0) }, "^Runs 7:30.AM, at sunset\\.$" },
+        { twentyFourHour, { Trigger::sunset(0), Trigger::time(10 * 60) }, "^Runs at sunset, 10:00\\.$" },
+        { british, { Trigger::time(22 * 60 + 5) }, "^Runs 22:05\\.$" },
+        { twelveHour, { Trigger::time(0), Trigger::time(12 * 60) }, "^Runs 12:00.AM, 12:00.PM\\.$" },
+        { twentyFourHour, { Trigger::time(0), Trigger::time(12 * 60) }, "^Runs 00:00, 12:00\\.$" },
+        { twentyFourHour, { Trigger::sunset(-30), Trigger::sunrise(1) },
+            "^Runs 30 minutes before sunset, 1 minute after sunrise\\.$" },
     };
-    for (const auto& c : lines)
-        EXPECT_EQ(PresetsPane::scheduleLine(c.labels), QString::fromUtf8(c.line));
+    for (const auto& c : cases) {
+        const QString line = PresetsPane::scheduleLine(c.triggers, c.locale);
+        EXPECT_TRUE(line.contains(QRegularExpression(QString::fromUtf8(c.line))))
+            << c.locale.name().toStdString() << ": " << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral(" At "))) << line.toStdString();
+        for (const Trigger& trigger : c.triggers) {
+            if (trigger.kind() == Trigger::Kind::time) {
+                EXPECT_TRUE(line.contains(SchedulesPane::triggerLabel(trigger, c.locale)))
+                    << line.toStdString();
+            }
+        }
+    }
 }
 
 // The application sits in the desktop's tray.
@@ -101,6 +133,9 @@ TEST(PresetsPaneTexts, TheCaptionNamesTheTray)
 
 TEST_F(PresetsPaneTest, EachRowCountsAndNamesItsSchedulesSwitchedOffOrNot)
 {
+    // The rows write times on the locale's clock: a 24-hour one here.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const Preset none = preset(QStringLiteral("None"));
     const Preset one = preset(QStringLiteral("One"));
     const Preset two = preset(QStringLiteral("Two"));
@@ -120,9 +155,9 @@ TEST_F(PresetsPaneTest, EachRowCountsAndNamesItsSchedulesSwitchedOffOrNot)
         const char* question;
     } cases[] = {
         { none, "", "Delete None?" },
-        { one, "Runs At sunset.", "Delete One and its 1 schedule?" },
-        { two, "Runs 7:00 AM, 30 minutes before sunset.", "Delete Two and its 2 schedules?" },
-        { three, "Runs 7:30 AM, 20 minutes after sunrise, At sunset.", "Delete Three and its 3 schedules?" },
+        { one, "Runs at sunset.", "Delete One and its 1 schedule?" },
+        { two, "Runs 07:00, 30 minutes before sunset.", "Delete Two and its 2 schedules?" },
+        { three, "Runs 07:30, 20 minutes after sunrise, at sunset.", "Delete Three and its 3 schedules?" },
     };
     for (int index = 0; index < 4; ++index) {
         const auto& c = cases[index];
@@ -137,6 +172,7 @@ TEST_F(PresetsPaneTest, EachRowCountsAndNamesItsSchedulesSwitchedOffOrNot)
     pane().keep();
     for (int index = 0; index < 4; ++index)
         EXPECT_FALSE(row(index)[QStringLiteral("asking")].toBool());
+    QLocale::setDefault(before);
 }
 
 TEST_F(PresetsPaneTest, DeleteTakesThePresetAndEverySchedulThatFiresItIntoTheFiles)

@@ -153,6 +153,37 @@ TEST_F(KeysPaneTest, RecordingPostsEachChangeOfListeningAndKeepsListeningAfterAR
     }
 }
 
+// Ctrl+Q and Ctrl+, are the panel's own keys: the recorder keeps listening with the reason, and the
+// stored shortcut stays, whatever the desktop says of them.
+TEST_F(KeysPaneTest, TheRecorderRefusesTheApplicationsOwnKeys)
+{
+    const struct
+    {
+        KeyCombo combo;
+        const char* reason;
+    } cases[] = {
+        { KeyCombo(12, KeyCombo::control),
+            "Lumivane already uses Ctrl+Q for \u201CQuit Lumivane\u201D. Press another." },
+        { KeyCombo(43, KeyCombo::control),
+            "Lumivane already uses Ctrl+, for \u201CSettings\u201D. Press another." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        store([](LumivaneSettings& s) { s.darkModeShortcut = ctrlAltB; });
+        taken = {};
+        makePane();
+        pane->beginRecording();
+        pane->record(c.combo);
+        EXPECT_TRUE(pane->recording());
+        EXPECT_EQ(pane->shortcutProblem(), QString::fromUtf8(c.reason));
+        EXPECT_EQ(model.settings().darkModeShortcut, ctrlAltB);
+        pane->record(ctrlAltA);
+        EXPECT_FALSE(pane->recording());
+        EXPECT_EQ(model.settings().darkModeShortcut, ctrlAltA);
+        pane.reset();
+    }
+}
+
 TEST_F(KeysPaneTest, TheGrantIsAnnouncedOnlyWhenItArrives)
 {
     SimulatedInputAccess& access = platform.simulatedInputAccess();

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace Lumivane {
@@ -279,6 +280,109 @@ TEST_F(NewScheduleFormTest, OnATwentyFourHourClockTheHourMenuHoldsTheDaysHours)
     time->minuteMenu()->list()->chooseAt(11); // :55
     ASSERT_TRUE(german.add());
     EXPECT_EQ(model.schedules().back().trigger, Schedule::Trigger::time(21 * 60 + 55));
+}
+
+// Minutes that are no number are no offset: such a schedule is not added as one at the sun event, and
+// the field keeps the words, so their problem stays in view.
+TEST_F(NewScheduleFormTest, ASunScheduleIsAddedOnlyWithMinutesThatReadAsAnOffset)
+{
+    addPreset(QStringLiteral("Evening"));
+    const struct
+    {
+        const char* typed;
+        bool added;
+        // The field after the commit, and the offset added.
+        const char* kept;
+        int minutes;
+    } cases[] = {
+        { "", true, "", 0 },
+        { "  ", true, "", 0 },
+        { "20", true, "20", 20 },
+        { "-20", true, "20", 20 },
+        { "0", true, "", 0 },
+        { "999", true, "180", 180 },
+        { "abc", false, "abc", 0 },
+        { "4.5", false, "4.5", 0 },
+        { "5min", false, "5min", 0 },
+        { "-", false, "-", 0 },
+        { "99999999999999999999999", false, "99999999999999999999999", 0 },
+    };
+    for (const Schedule::Trigger::Kind kind :
+        { Schedule::Trigger::Kind::sunrise, Schedule::Trigger::Kind::sunset }) {
+        form.setKind(kind);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + " " + Schedule::Trigger::kindKey(kind).toStdString());
+            const QString typed = QString::fromUtf8(c.typed);
+            EXPECT_EQ(NewScheduleForm::offsetReadable(typed), c.added);
+            form.setOffsetText(typed);
+            EXPECT_EQ(form.canAdd(), c.added);
+            const std::size_t before = model.schedules().size();
+            EXPECT_EQ(form.add(), c.added);
+            ASSERT_EQ(model.schedules().size(), before + (c.added ? 1 : 0));
+            if (c.added) {
+                EXPECT_EQ(model.schedules().back().trigger.offsetMinutes(), c.minutes);
+            }
+            form.commitOffset();
+            EXPECT_EQ(form.offsetText(), QString::fromUtf8(c.kept));
+            EXPECT_EQ(form.offsetProblem().isEmpty(), c.added);
+        }
+    }
+    // A clock time does not read the minutes.
+    form.setOffsetText(QStringLiteral("abc"));
+    QSignalSpy canAdd(&form, &NewScheduleForm::canAddChanged);
+    form.setKind(Schedule::Trigger::Kind::time);
+    EXPECT_GE(canAdd.count(), 1);
+    EXPECT_TRUE(form.canAdd());
+    EXPECT_TRUE(form.add());
+    EXPECT_EQ(model.schedules().back().trigger.kind(), Schedule::Trigger::Kind::time);
+}
+
+// Noon and midnight as chosen in the menus, on either clock, from a morning and an evening start: the
+// hour that reads 12 is the one place where the 12-hour and the 24-hour numbering part ways.
+TEST_F(NewScheduleFormTest, NoonAndMidnightChosenInTheMenusAreStoredAsChosen)
+{
+    addPreset(QStringLiteral("Evening"));
+    const QLocale twelveHour(QLocale::English, QLocale::UnitedStates);
+    const QLocale twentyFourHour(QLocale::German, QLocale::Germany);
+    const struct
+    {
+        const char* name;
+        const QLocale& locale;
+        QTime from;
+        // The hour menu's value, and on a 12-hour clock the AM/PM choice after it.
+        int hourChoice;
+        std::optional<bool> pm;
+        int storedMinutes;
+    } cases[] = {
+        { "12 PM from morning", twelveHour, QTime(9, 30), 12, true, 12 * 60 + 30 },
+        { "12 PM from evening", twelveHour, QTime(20, 15), 12, true, 12 * 60 + 15 },
+        { "12 AM from morning", twelveHour, QTime(9, 30), 12, false, 30 },
+        { "12 AM from evening", twelveHour, QTime(20, 15), 12, false, 15 },
+        { "11 AM", twelveHour, QTime(20, 15), 11, false, 11 * 60 + 15 },
+        { "1 PM", twelveHour, QTime(9, 30), 1, true, 13 * 60 + 30 },
+        { "12 from morning", twentyFourHour, QTime(9, 30), 12, std::nullopt, 12 * 60 + 30 },
+        { "12 from evening", twentyFourHour, QTime(20, 15), 12, std::nullopt, 12 * 60 + 15 },
+        { "00 from morning", twentyFourHour, QTime(9, 30), 0, std::nullopt, 30 },
+        { "00 from evening", twentyFourHour, QTime(20, 15), 0, std::nullopt, 15 },
+        { "11 from evening", twentyFourHour, QTime(20, 15), 11, std::nullopt, 11 * 60 + 15 },
+        { "13 from morning", twentyFourHour, QTime(9, 30), 13, std::nullopt, 13 * 60 + 30 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewScheduleForm clockForm(model, toast, platform.virtualClock(), c.locale);
+        VanesTimeField* time = clockForm.timeField();
+        time->setTime(c.from);
+        const QList<MenuChoice>& hours = time->hourMenu()->choices();
+        const auto at = std::find_if(hours.begin(), hours.end(),
+            [&](const MenuChoice& choice) { return choice.value.toInt() == c.hourChoice; });
+        ASSERT_NE(at, hours.end());
+        time->hourMenu()->list()->chooseAt(int(at - hours.begin()));
+        if (c.pm)
+            time->setPm(*c.pm);
+        EXPECT_EQ(time->hourMenu()->currentLabel(), at->label);
+        ASSERT_TRUE(clockForm.add());
+        EXPECT_EQ(model.schedules().back().trigger, Schedule::Trigger::time(c.storedMinutes));
+    }
 }
 
 } // namespace

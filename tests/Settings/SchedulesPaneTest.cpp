@@ -4,6 +4,7 @@
 #include "LumivaneCore/Build.h"
 #include "LumivaneCore/LumivaneSettings.h"
 #include "LumivaneCore/Notifications.h"
+#include "Settings/SettingsPaneTexts.h"
 #include "Settings/TypedNumber.h"
 #include "SettingsModelFixture.h"
 
@@ -273,6 +274,69 @@ TEST_F(SchedulesPaneTest, RowsNameTheirPresetAndTrigger)
     EXPECT_EQ(rows[1].toMap()[QStringLiteral("name")], QStringLiteral("Deleted preset"));
     EXPECT_EQ(rows[1].toMap()[QStringLiteral("trigger")], Schedule::Trigger::sunset(-30).label());
     EXPECT_EQ(rows[1].toMap()[QStringLiteral("ruleBefore")], true);
+}
+
+// A sunrise or sunset schedule cannot run without the location; the row says so and where to type it,
+// and says it no longer once the location is there.
+TEST_F(SchedulesPaneTest, ASunScheduleWithoutTheLocationIsMarkedAsUnableToRun)
+{
+    const QString problem = QStringLiteral(
+        "Can't run until a latitude and longitude are typed under Sunrise And Sunset, below.");
+    const struct
+    {
+        Schedule::Trigger trigger;
+        bool hasLocation;
+        QString problem;
+    } cases[] = {
+        { Schedule::Trigger::sunset(0), false, problem },
+        { Schedule::Trigger::sunrise(-30), false, problem },
+        { Schedule::Trigger::sunset(45), true, {} },
+        { Schedule::Trigger::sunrise(0), true, {} },
+        { Schedule::Trigger::time(0), false, {} },
+        { Schedule::Trigger::time(20 * 60), true, {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SchedulesPane::runProblem(c.trigger, c.hasLocation), c.problem)
+            << c.trigger.label().toStdString() << " " << c.hasLocation;
+
+    const Preset evening = addPreset(QStringLiteral("Evening"));
+    addSchedule(evening.id, Schedule::Trigger::time(20 * 60));
+    addSchedule(evening.id, Schedule::Trigger::sunset(0));
+    const auto problems = [&] {
+        QStringList said;
+        for (const QVariant& row : pane().rows())
+            said.append(row.toMap().value(QStringLiteral("problem")).toString());
+        return said;
+    };
+    EXPECT_EQ(problems(), (QStringList { QString(), problem }));
+    QSignalSpy changed(&pane(), &SchedulesPane::changed);
+    setLocation(SolarTimes(51.48, 0));
+    EXPECT_GE(changed.count(), 1) << "the rows are drawn again when the location comes";
+    EXPECT_EQ(problems(), (QStringList { QString(), QString() }));
+    setLocation(std::nullopt);
+    EXPECT_EQ(problems(), (QStringList { QString(), problem }));
+}
+
+// The guide writes its clock time as the rows do.
+TEST(SchedulesPaneGuide, TheGuidesTimeFollowsTheLocalesClock)
+{
+    const struct
+    {
+        QLocale locale;
+        const char* time;
+    } cases[] = {
+        { QLocale(QLocale::English, QLocale::UnitedStates), R"(after 8:00.PM and)" },
+        { QLocale(QLocale::English, QLocale::UnitedKingdom), R"(after 20:00 and)" },
+        { QLocale(QLocale::German, QLocale::Germany), R"(after 20:00 and)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const QString lines = SettingsPaneTexts::instructions(SettingsPane::schedules, c.locale).join(u'\n');
+        EXPECT_TRUE(lines.contains(QRegularExpression(QString::fromUtf8(c.time)))) << lines.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("after ")
+            + SchedulesPane::triggerLabel(Schedule::Trigger::time(20 * 60), c.locale)
+            + QStringLiteral(" and")));
+    }
 }
 
 // One clock for the whole pane, the locale's: the rows, the time menus and the sun line.

@@ -100,6 +100,13 @@ protected:
             QTest::keyClick(window.get(), c.toLatin1());
     }
 
+    void setLocation(std::optional<SolarTimes> location)
+    {
+        LumivaneSettings settings = model.settings();
+        settings.solarLocation = location;
+        model.setSettings(std::move(settings));
+    }
+
     // The first text field under the item whose placeholder is `placeholder`.
     static QQuickItem* field(QQuickItem* item, const QString& placeholder)
     {
@@ -109,6 +116,18 @@ protected:
             if (QQuickItem* found = field(child, placeholder))
                 return found;
         return nullptr;
+    }
+
+    // The items under `item`, in the tree that is drawn, whose object name is `name`; the rows a Repeater
+    // makes are found there.
+    static QList<QQuickItem*> named(QQuickItem* item, const QString& name)
+    {
+        QList<QQuickItem*> found;
+        if (item->objectName() == name)
+            found.append(item);
+        for (QQuickItem* child : item->childItems())
+            found += named(child, name);
+        return found;
     }
 
     // The first item under `item` whose property `name` holds `value`.
@@ -216,6 +235,66 @@ TEST_F(SchedulesPaneViewTest, TheMinutesFieldSaysWhatIsWrongAsItIsTyped)
         EXPECT_EQ(problem->property("text").toString(), pane->form()->property("offsetProblem").toString());
         EXPECT_EQ(problem->property("text").toString().isEmpty(), !c.wrong);
         EXPECT_GT(problem->height(), 0);
+    }
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+// Minutes that are no number keep their words and leave Add Schedule off, through a change of focus; a
+// sunrise or sunset schedule says under its row that it cannot run until the location is typed.
+TEST_F(SchedulesPaneViewTest, WhatCannotBeAddedOrCannotRunIsSaidWhereItShows)
+{
+    Preset evening;
+    evening.id = QUuid::createUuid();
+    evening.name = QStringLiteral("Evening");
+    model.setPresets({ evening });
+    model.addSchedule({ .id = QUuid::createUuid(),
+        .enabled = true,
+        .presetID = evening.id,
+        .trigger = Schedule::Trigger::sunset(0),
+        .weekdays = {} });
+    model.addSchedule({ .id = QUuid::createUuid(),
+        .enabled = true,
+        .presetID = evening.id,
+        .trigger = Schedule::Trigger::time(7 * 60),
+        .weekdays = {} });
+    pane.emplace(model, toast, notifications, platform.virtualClock(), QTimeZone::utc());
+    pane->form()->setKind(Schedule::Trigger::Kind::sunset);
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark);
+        Appearance::shared().setDark(dark);
+        ASSERT_NE(showPane(), nullptr);
+        QQuickItem* add = itemWith(page.get(), "text", QStringLiteral("Add Schedule"));
+        ASSERT_NE(add, nullptr);
+        QQuickItem* minutes = field(page.get(), QStringLiteral("0"));
+        ASSERT_NE(minutes, nullptr);
+        minutes->forceActiveFocus();
+        typeText(QStringLiteral("abc"));
+        EXPECT_FALSE(add->isEnabled());
+        field(page.get(), QStringLiteral("35.79"))->forceActiveFocus();
+        EXPECT_EQ(minutes->property("text").toString(), QStringLiteral("abc"));
+        EXPECT_TRUE(page->findChild<QQuickItem*>(QStringLiteral("offsetProblem"))->isVisible());
+        EXPECT_FALSE(add->isEnabled());
+        minutes->forceActiveFocus();
+        QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(QStringLiteral("20"));
+        EXPECT_TRUE(add->isEnabled());
+        pane->form()->setOffsetText({});
+
+        // One note, under the sunset schedule's row, until the location is there.
+        const auto shownNotes = [&] {
+            QStringList texts;
+            for (QQuickItem* note : named(page.get(), QStringLiteral("runProblem")))
+                if (note->isVisible())
+                    texts.append(note->property("text").toString());
+            return texts;
+        };
+        setLocation(std::nullopt);
+        EXPECT_EQ(
+            shownNotes(), QStringList { SchedulesPane::runProblem(Schedule::Trigger::sunset(0), false) });
+        setLocation(SolarTimes(51.5, -0.1));
+        EXPECT_EQ(shownNotes(), QStringList());
+        setLocation(std::nullopt);
+        page.reset();
     }
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }

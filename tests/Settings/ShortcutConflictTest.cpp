@@ -51,6 +51,45 @@ TEST(ShortcutConflictTest, TheFirstSourceThatClaimsTheCombinationAnswers)
             << c.reason.value_or(QStringLiteral("free")).toStdString();
 }
 
+// The keys the panel and the Settings window answer are the application's own: taken for the whole desktop
+// they would stop working there, and the panel would show the same caps on two rows.
+TEST(ShortcutConflictTest, TheApplicationsOwnKeysAreRefusedBeforeAnySourceIsAsked)
+{
+    constexpr std::uint16_t qKey = 12;
+    constexpr std::uint16_t commaKey = 43;
+    const QString quit
+        = QStringLiteral("Lumivane already uses Ctrl+Q for \u201CQuit Lumivane\u201D. Press another.");
+    const QString settings
+        = QStringLiteral("Lumivane already uses Ctrl+, for \u201CSettings\u201D. Press another.");
+    const Sources claimsAll { .desktopUse =
+                                  [](const KeyCombo&) {
+                                      return std::optional(DesktopUse { "GNOME", "Lock screen" });
+                                  },
+        .siblingUse = [](const KeyCombo&) { return std::optional<QString>("Tidewell"); },
+        .takenByAnotherApp = [](const KeyCombo&) { return true; } };
+    const struct
+    {
+        const char* name;
+        KeyCombo combo;
+        Sources sources;
+        std::optional<QString> reason;
+    } cases[] = {
+        { "Ctrl+Q, no sources", { qKey, KeyCombo::control }, {}, quit },
+        { "Ctrl+Q, every source claims it", { qKey, KeyCombo::control }, claimsAll, quit },
+        { "Ctrl+,", { commaKey, KeyCombo::control }, {}, settings },
+        { "Ctrl+, with the desktop's claim", { commaKey, KeyCombo::control }, claimsAll, settings },
+        // Other modifiers make other keys.
+        { "Ctrl+Shift+Q", { qKey, KeyCombo::control | KeyCombo::shift }, {}, std::nullopt },
+        { "Ctrl+Alt+Q", { qKey, KeyCombo::control | KeyCombo::option }, {}, std::nullopt },
+        { "Super+Q", { qKey, KeyCombo::command }, {}, std::nullopt },
+        { "Ctrl+Alt+,", { commaKey, KeyCombo::control | KeyCombo::option }, {}, std::nullopt },
+        { "Ctrl+W", { 13, KeyCombo::control }, {}, std::nullopt },
+        { "the default shortcut", combo, {}, std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reason(c.combo, c.sources), c.reason) << c.name;
+}
+
 TEST(ShortcutConflictTest, ASiblingsSettingsHoldTheCombinationAtAnyDepth)
 {
     const struct

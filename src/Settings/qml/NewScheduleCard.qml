@@ -182,7 +182,7 @@ Card {
                 dark: root.dark
                 kind: "primary"
                 text: "Add Schedule"
-                enabled: root.form.hasPresets
+                enabled: root.form.canAdd
                 onClicked: root.form.add()
             }
         }

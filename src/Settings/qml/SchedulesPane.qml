@@ -92,6 +92,16 @@ Column {
                         onClicked: root.pane.remove(row.modelData.id)
                     }
                 }
+
+                // Why this one cannot run, under its row.
+                Note {
+                    objectName: "runProblem"
+                    visible: row.modelData.problem !== ""
+                    width: parent.width
+                    dark: root.dark
+                    tone: "warn"
+                    text: row.modelData.problem
+                }
             }
         }
     }

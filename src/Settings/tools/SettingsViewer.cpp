@@ -149,6 +149,8 @@ int main(int argc, char** argv)
         QStringLiteral("recording"), QStringLiteral("The shortcut recorder listens."));
     const QCommandLineOption conflict(QStringLiteral("conflict"),
         QStringLiteral("The shortcut recorder took a combination the desktop uses."));
+    const QCommandLineOption ownKeys(QStringLiteral("own-keys"),
+        QStringLiteral("The shortcut recorder took Ctrl+Q, the application's own key to quit."));
     const QCommandLineOption pinned(QStringLiteral("pinned"),
         QStringLiteral("The brightness keys change a remembered display that is not connected."));
     const QCommandLineOption deleteQuestion(QStringLiteral("delete-question"),
@@ -169,7 +171,7 @@ int main(int argc, char** argv)
         QStringLiteral("Open on About with the answer to a press that nothing opened: page or folder."),
         QStringLiteral("what"));
     parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight,
-        granted, noHelper, recording, conflict, pinned, deleteQuestion, location, sunForm, offset,
+        granted, noHelper, recording, conflict, ownKeys, pinned, deleteQuestion, location, sunForm, offset,
         updateState, unopened });
     parser.process(app);
 
@@ -325,10 +327,12 @@ int main(int argc, char** argv)
             }
         }
         if (auto* const keys = qobject_cast<KeysPane*>(host.view()->currentModel())) {
-            if (parser.isSet(recording) || parser.isSet(conflict))
+            if (parser.isSet(recording) || parser.isSet(conflict) || parser.isSet(ownKeys))
                 keys->beginRecording();
             if (parser.isSet(conflict))
                 keys->record(KeyCombo(37, KeyCombo::control | KeyCombo::command));
+            if (parser.isSet(ownKeys))
+                keys->record(KeyCombo(12, KeyCombo::control));
         }
     });
     if (!parser.isSet(screenshot))
