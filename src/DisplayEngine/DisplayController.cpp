@@ -214,9 +214,17 @@ std::optional<double> DisplayController::takeReading(VCP code, std::uint16_t cur
 
 QCoro::Task<std::optional<double>> DisplayController::readLevel(VCP code)
 {
-    if (m_capability.state != Capability::State::full || m_unsupported.contains(code)) {
+    if (m_capability.state != Capability::State::full || m_unsupported.contains(code))
         co_return believedLevel(code);
-    }
+    const QPointer<DisplayController> self(this);
+    co_await freshReading(code);
+    if (!self)
+        co_return std::nullopt;
+    co_return believedLevel(code);
+}
+
+QCoro::Task<std::optional<DDCReply>> DisplayController::freshReading(VCP code)
+{
     const QPointer<DisplayController> self(this);
     const std::shared_ptr<DDCSession> session = m_session;
     const quint64 writes = m_writesStarted.value(code);
@@ -226,13 +234,11 @@ QCoro::Task<std::optional<double>> DisplayController::readLevel(VCP code)
     if (reply.isValue())
         ++m_usableReplies;
     if (writes != m_writesStarted.value(code))
-        co_return believedLevel(code);
-    if (reply.isValue()) {
-        if (const std::optional<double> level = takeReading(code, reply.current(), reply.max()))
-            co_return level;
-    }
+        co_return std::nullopt;
+    if (reply.isValue() && takeReading(code, reply.current(), reply.max()))
+        co_return reply;
     noteUnsupported(code, reply);
-    co_return believedLevel(code);
+    co_return std::nullopt;
 }
 
 void DisplayController::noteUnsupported(VCP code, const DDCReply& reply)
@@ -371,22 +377,11 @@ QCoro::Task<std::optional<bool>> DisplayController::holds(VCP code, double level
 {
     if (!canWriteOverDDC() || m_capability.state != Capability::State::full || m_unsupported.contains(code))
         co_return std::nullopt;
-    const QPointer<DisplayController> self(this);
-    const std::shared_ptr<DDCSession> session = m_session;
-    const quint64 writes = m_writesStarted.value(code);
-    const DDCReply reply = co_await session->get(code);
-    if (!self)
+    const std::optional<DDCReply> reply = co_await freshReading(code);
+    if (!reply)
         co_return std::nullopt;
-    if (reply.isValue())
-        ++m_usableReplies;
-    if (writes != m_writesStarted.value(code))
-        co_return std::nullopt;
-    if (!reply.isValue() || !takeReading(code, reply.current(), reply.max())) {
-        noteUnsupported(code, reply);
-        co_return std::nullopt;
-    }
     // Compared as the write would go out: scaled to the maximum just read.
-    co_return reply.current() == vcpValue(level, reply.max());
+    co_return reply->current() == vcpValue(level, reply->max());
 }
 
 QCoro::Task<bool> DisplayController::setInputSource(std::uint16_t code, InputCommand command)

@@ -164,6 +164,9 @@ private:
     // Not set through the system's service, controllable and with a session.
     bool canWriteOverDDC() const;
     QCoro::Task<std::optional<double>> readLevel(VCP code);
+    // One read of the code, taken as the display's reading: the reply, or nothing when it gave no usable
+    // value, the code is unsupported or a write of the code began meanwhile.
+    QCoro::Task<std::optional<DDCReply>> freshReading(VCP code);
     // Remembers a code whose read the monitor answered as unsupported.
     void noteUnsupported(VCP code, const DDCReply& reply);
     QCoro::Task<bool> writeLevel(VCP code, double level);
