@@ -362,7 +362,7 @@ void AppDelegate::terminate()
     m_terminated = true;
     // Changes that wait for a pause would be lost with the process; the displays' buses are let go
     // within the levels' bound, whatever they are doing.
-    m_model->leave();
+    m_model->leave(m_levelsWait.value_or(AppModel::quitWait));
     if (!underTestFeed())
         SoftwareDimmer::resetAll();
     m_services.activity.closeOpenStretch();
@@ -373,7 +373,7 @@ void AppDelegate::terminate()
 void AppDelegate::sessionEnding()
 {
     if (!m_terminated)
-        m_model->finishPendingWrites();
+        m_model->finishPendingWrites(m_levelsWait.value_or(AppModel::quitWait));
 }
 
 void AppDelegate::run(const AppCommand& command)

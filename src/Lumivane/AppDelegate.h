@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -124,6 +125,9 @@ public:
     // on quitting, within the same bound. The logout is neither held up longer nor cancelled, and the
     // application goes on should something else cancel it.
     void sessionEnding();
+    // How long quitting and a logout wait for the levels still on their way. A test on a loaded machine
+    // makes it a bound against a hang only.
+    void setLevelsWait(std::chrono::milliseconds wait) { m_levelsWait = wait; }
 
     // Whether a window's place is remembered, by the window's name, from the settings as they are now.
     bool remembersPlace(const QString& windowName) const;
@@ -172,6 +176,8 @@ private:
     std::unique_ptr<ScreenChangeWatcher> m_screenWatcher;
     bool m_launched = false;
     bool m_terminated = false;
+    // The model's own bound when unset.
+    std::optional<std::chrono::milliseconds> m_levelsWait;
     bool m_claimsRefreshQueued = false;
 };
 

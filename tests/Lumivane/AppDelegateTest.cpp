@@ -399,6 +399,9 @@ TEST_F(LaunchFixture, ALogoutWritesAndSavesTheNewestAskedLevelsAndLetsTheSession
     platform.simulatedScreens().setScreen({ 1, QStringLiteral("Monitor A"), {}, false });
 
     AppDelegate& launch = make({});
+    // The clock runs ahead by itself here, waking every timer the application holds while the levels are
+    // written: the bound only guards against a hang, so that a loaded machine does not end the wait.
+    launch.setLevelsWait(std::chrono::minutes(1));
     ASSERT_EQ(launch.launch(), AppDelegate::Outcome::running);
     AppModel& model = launch.model();
     ASSERT_TRUE(
