@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -73,6 +74,8 @@ struct Rig
         // The stamp's hide ends, so that nothing waits when the rig goes.
         platform.virtualClock().advance(std::chrono::seconds(2));
         Testing::drainEvents();
+        // A new keep period sweeps the log on the shared pool; the sweep ends before the log goes.
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     // Changes the settings as if from elsewhere, without saving.
