@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/MediaKey.h"
+#include "KeyTap/MediaKey.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "Linux/EvdevKeyDevices.h"
+#include "KeyTap/EvdevKeyDevices.h"
 
-#include "Platform/KeyboardTap.h"
+#include "KeyTap/KeyboardTap.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "KeyTap/MediaKey.h"
 #include "LumivaneCore/KeyTarget.h"
-#include "Platform/MediaKey.h"
 
 #include <QPointF>
 #include <QRectF>

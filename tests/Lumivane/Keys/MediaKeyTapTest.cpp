@@ -1,6 +1,6 @@
 #include "Lumivane/Keys/MediaKeyTap.h"
 
-#include "Platform/KeyDeviceChoice.h"
+#include "KeyTap/KeyDeviceChoice.h"
 #include "Simulated/SimulatedInputAccess.h"
 #include "Simulated/SimulatedKeyDevices.h"
 #include "Simulated/SimulatedKeyHelper.h"
