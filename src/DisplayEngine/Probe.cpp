@@ -20,6 +20,28 @@ bool isSleepFiller(const QByteArray& bytes)
     });
 }
 
+// The bus's failure in words a user can act on; the number stays for a report.
+QString busFailure(int code)
+{
+    const QString what = [code] {
+        switch (code) {
+        case ENXIO:
+        case EREMOTEIO:
+            return QStringLiteral("nothing answered on its I2C bus");
+        case ETIMEDOUT:
+            return QStringLiteral("its I2C bus timed out");
+        case EBUSY:
+            return QStringLiteral("another program is using its I2C bus");
+        case ENODEV:
+        case ENOENT:
+            return QStringLiteral("its I2C bus is gone");
+        default:
+            return QStringLiteral("its I2C bus failed");
+        }
+    }();
+    return what + QStringLiteral(", error %1").arg(code);
+}
+
 // What one read's outcome says about the display.
 Capability capabilityFor(const DDCReply& reply, const DisplayIdentity& identity)
 {
@@ -32,8 +54,7 @@ Capability capabilityFor(const DDCReply& reply, const DisplayIdentity& identity)
         // The adapter's node is there but this user may not open it.
         if (reply.code() == EACCES || reply.code() == EPERM)
             return Capability::noAccess();
-        return Capability::unreachable(
-            QString::asprintf("I2C error 0x%08X", static_cast<std::uint32_t>(reply.code())));
+        return Capability::unreachable(busFailure(reply.code()));
     case DDCReply::Kind::nullMessage:
         return Capability::ddcDisabled(identity.name, identity.vendor);
     case DDCReply::Kind::unsupported:
