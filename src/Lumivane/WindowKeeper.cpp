@@ -6,6 +6,7 @@
 #include "ScreenKey.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
 
@@ -63,7 +64,36 @@ void WindowKeeper::drop(std::unique_ptr<Keeper>& keeper)
 {
     for (const QMetaObject::Connection& connection : keeper->connections)
         disconnect(connection);
+    if (keeper->window)
+        keeper->window->removeEventFilter(this);
     keeper.reset();
+}
+
+bool WindowKeeper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonDblClick)
+        return QObject::eventFilter(watched, event);
+    const auto* click = static_cast<const QMouseEvent*>(event);
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window || click->button() != Qt::LeftButton || click->position().y() < 0
+        || click->position().y() > stripHeight || !keeperOf(window))
+        return QObject::eventFilter(watched, event);
+    return stripDoubleClicked(window, click->position());
+}
+
+bool WindowKeeper::stripDoubleClicked(QWindow* window, QPointF at)
+{
+    // Full screen has no place to go back to; the click changes nothing.
+    if (window->windowStates() & Qt::WindowFullScreen)
+        return true;
+    if (const std::optional<QString> control
+        = m_services.controlAt ? m_services.controlAt(window, at) : std::nullopt) {
+        m_services.recorder.record(QStringLiteral("window-strip-control"),
+            { { QStringLiteral("window"), keeperOf(window)->name }, { QStringLiteral("on"), *control } });
+        return false;
+    }
+    recenter(window);
+    return true;
 }
 
 WindowKeeper::Keeper* WindowKeeper::keeperOf(const QWindow* window)
@@ -95,6 +125,7 @@ bool WindowKeeper::keep(QWindow* window, const QString& name)
     keeper.window = window;
     keeper.name = name;
     const auto follow = [this, &keeper] { moved(keeper); };
+    window->installEventFilter(this);
     keeper.connections = {
         connect(window, &QWindow::xChanged, this, follow),
         connect(window, &QWindow::yChanged, this, follow),

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -44,10 +45,16 @@ public:
         std::function<QString(const QScreen*)> screenKey;
         // The window system lets the application place its windows.
         bool placesWindows = true;
+        // The kind of control under a point of a window (its class name), or nothing over an empty part;
+        // none finds no controls.
+        std::function<std::optional<QString>(QWindow*, QPointF)> controlAt = {};
     };
 
     static constexpr Clock::Duration saveDelay = std::chrono::milliseconds(250);
     static constexpr Clock::Duration screensSettle = std::chrono::milliseconds(1500);
+    // A double click this far from a kept window's top, away from its controls, puts the window back in
+    // the middle of its screen.
+    static constexpr qreal stripHeight = 28;
 
     // Follows the application's screens when there is a GUI application.
     WindowKeeper(Clock& clock, Services services, QObject* parent = nullptr);
@@ -68,6 +75,9 @@ public:
     // Whether the window system places windows itself.
     static bool compositorPlacesWindows();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Keeper
     {
@@ -80,6 +90,8 @@ private:
     };
 
     void moved(Keeper& keeper);
+    // A double click in the window's top strip; whether it is swallowed.
+    bool stripDoubleClicked(QWindow* window, QPointF at);
     void save(QWindow* window, const QString& name);
     std::optional<QRectF> savedFrame(const QWindow* window, const QString& name) const;
     Keeper* keeperOf(const QWindow* window);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -37,7 +38,12 @@ protected:
         return std::make_unique<WindowKeeper>(clock,
             WindowKeeper::Services { recorder, placesPath(),
                 [this](const QString& name) { return remembered(name); },
-                [this](const QScreen*) { return screenKey; }, placesWindows });
+                [this](const QScreen*) { return screenKey; }, placesWindows,
+                [this](QWindow*, QPointF at) -> std::optional<QString> {
+                    if (control.contains(at))
+                        return QStringLiteral("QQuickButton");
+                    return std::nullopt;
+                } });
     }
 
     // A shown window at `frame`.
@@ -88,6 +94,18 @@ protected:
     QString screenKey = QStringLiteral("screen-A");
     bool rememberSettings = true;
     bool rememberOthers = true;
+    // Where the windows have a control.
+    QRectF control { 250, 0, 40, 28 };
+};
+
+// A window that counts the double clicks that reach it.
+class ClickedWindow : public QWindow
+{
+public:
+    int doubleClicks = 0;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override { ++doubleClicks; }
 };
 
 const QRect opened(100, 100, 300, 200);
@@ -268,6 +286,79 @@ TEST_F(WindowKeeperTest, RecentringForgetsThePlacesAndCentresOnTheScreen)
     EXPECT_EQ(kept->geometry().center(), visible.center());
     EXPECT_FALSE(places().byWindow.contains(WindowPlaces::Name::settings));
     EXPECT_TRUE(events().contains(QStringLiteral("window-recentered")));
+}
+
+// A double click in a window's top strip, away from its controls, puts it back in the middle and forgets
+// its places; on a control the click is the control's; anywhere else, or any other click, is not the
+// keeper's.
+TEST_F(WindowKeeperTest, ADoubleClickInTheTopStripPutsTheWindowBackInTheMiddle)
+{
+    struct Case
+    {
+        const char* what;
+        QPoint at;
+        bool doubleClick = true;
+        Qt::MouseButton button = Qt::LeftButton;
+        bool fullScreen = false;
+        bool recentres = false;
+        bool reachesWindow = true;
+        const char* recorded = nullptr;
+    };
+    const Case cases[] = {
+        { "empty strip", { 20, 10 }, true, Qt::LeftButton, false, true, false, "window-recentered" },
+        { "strip's lower edge", { 20, 28 }, true, Qt::LeftButton, false, true, false, "window-recentered" },
+        { "below the strip", { 20, 29 }, true },
+        { "single click", { 20, 10 }, false },
+        { "right button", { 20, 10 }, true, Qt::RightButton },
+        { "on a control", { 260, 10 }, true, Qt::LeftButton, false, false, true, "window-strip-control" },
+        { "full screen", { 20, 10 }, true, Qt::LeftButton, true, false, false },
+    };
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(placesPath());
+        auto keeper = makeKeeper();
+        ClickedWindow kept;
+        kept.setGeometry(opened);
+        kept.show();
+        drainEvents();
+        keeper->keep(&kept, WindowPlaces::Name::settings);
+        moveTo(kept, dragged);
+        advance(250ms);
+        ASSERT_TRUE(places().byWindow.contains(WindowPlaces::Name::settings));
+        if (c.fullScreen) {
+            kept.setWindowStates(Qt::WindowFullScreen);
+            drainEvents();
+        }
+        const QRect before = kept.geometry();
+        const qsizetype recordedBefore = events().size();
+
+        // As the window system hands them over: a press and release, and for a double click a second
+        // press, the double click, and its release.
+        QList<QEvent::Type> sequence { QEvent::MouseButtonPress, QEvent::MouseButtonRelease };
+        if (c.doubleClick)
+            sequence << QEvent::MouseButtonPress << QEvent::MouseButtonDblClick << QEvent::MouseButtonRelease;
+        for (const QEvent::Type type : sequence) {
+            QMouseEvent event(type, QPointF(c.at), kept.mapToGlobal(QPointF(c.at)), c.button,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(c.button), {});
+            QCoreApplication::sendEvent(&kept, &event);
+        }
+        drainEvents();
+        advance(1s);
+
+        if (c.recentres) {
+            EXPECT_EQ(kept.geometry().center(), visible.center());
+            EXPECT_FALSE(places().byWindow.contains(WindowPlaces::Name::settings));
+        } else {
+            EXPECT_EQ(kept.geometry(), before);
+        }
+        EXPECT_EQ(kept.doubleClicks, c.doubleClick && c.reachesWindow ? 1 : 0);
+        const QStringList added = events().mid(recordedBefore);
+        if (c.recorded) {
+            EXPECT_TRUE(added.contains(QString::fromLatin1(c.recorded))) << added.join(u' ').toStdString();
+        }
+        EXPECT_FALSE(added.contains(QStringLiteral("window-recentered")) && !c.recentres);
+    }
 }
 
 TEST_F(WindowKeeperTest, AFullScreenWindowIsNeverSaved)
