@@ -28,6 +28,8 @@ const DeckPalette& DeckPalette::light()
         .warn = hex("#15161A"),
         .cardBorder = hex("#15161A"),
         .placeholder = hex("#4A4C51"),
+        .primary = screen(),
+        .onPrimary = live(),
     };
     return palette;
 }
@@ -44,6 +46,8 @@ const DeckPalette& DeckPalette::dark()
         .warn = hex("#E9E9E5"),
         .cardBorder = hex("#E9E9E5", 0.42),
         .placeholder = hex("#A2A4A1"),
+        .primary = live(),
+        .onPrimary = screen(),
     };
     return palette;
 }

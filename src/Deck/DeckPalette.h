@@ -6,7 +6,7 @@
 
 namespace Lumivane {
 
-// The nine colours a window draws its surfaces, text and outlines with, in a light and a dark variant,
+// The eleven colours a window draws its surfaces, text and outlines with, in a light and a dark variant,
 // and the fixed colours that look the same in both.
 class DeckPalette
 {
@@ -21,6 +21,8 @@ class DeckPalette
     Q_PROPERTY(QColor warn MEMBER warn CONSTANT)
     Q_PROPERTY(QColor cardBorder MEMBER cardBorder CONSTANT)
     Q_PROPERTY(QColor placeholder MEMBER placeholder CONSTANT)
+    Q_PROPERTY(QColor primary MEMBER primary CONSTANT)
+    Q_PROPERTY(QColor onPrimary MEMBER onPrimary CONSTANT)
 
 public:
     QColor bezel;
@@ -32,6 +34,10 @@ public:
     QColor warn;
     QColor cardBorder;
     QColor placeholder;
+    // A primary button's fill and its label: the strongest contrast with the card it sits on, so that
+    // it leads in either scheme.
+    QColor primary;
+    QColor onPrimary;
 
     static const DeckPalette& light();
     static const DeckPalette& dark();

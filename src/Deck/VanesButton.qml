@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Templates as T
 import Deck
 
-// The standard push button: small tracked capitals in a square outline; "primary" on the dark
-// screen plate, "danger" in the warning colour. Pressing dims it.
+// The standard push button: small tracked capitals in a square outline; "primary" filled in the colour
+// that stands out most from the card, "danger" in the warning colour. Pressing dims it.
 T.Button {
     id: control
 
@@ -42,17 +42,17 @@ T.Button {
         text: control.text
         textFormat: Text.PlainText
         font: control.font
-        color: !control.enabled ? control.colors.muted : control.kind === "primary" ? Deck.live : control.tone
+        color: !control.enabled ? control.colors.muted : control.kind === "primary" ? control.colors.onPrimary : control.tone
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideNone
     }
 
     background: Rectangle {
-        color: control.filled ? Deck.screen : "transparent"
+        color: control.filled ? control.colors.primary : "transparent"
         border.width: 1.5
         border.color: !control.enabled ? Qt.rgba(control.colors.muted.r, control.colors.muted.g, control.colors.muted.b, 0.6)
-                                       : control.kind === "primary" ? Deck.screen : control.tone
+                                       : control.kind === "primary" ? control.colors.primary : control.tone
 
         // Keyboard focus: a thin ring just outside the outline.
         Rectangle {

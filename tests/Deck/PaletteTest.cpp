@@ -3,6 +3,8 @@
 #include "Deck/HexColor.h"
 
 #include <QFontDatabase>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Lumivane;
@@ -92,6 +94,34 @@ TEST(DeckPaletteTest, DarkPaletteValues)
     EXPECT_NEAR(p.hairline.alphaF(), 0.18, 0.002);
     EXPECT_EQ(hexOf(p.cardBorder), "#E9E9E5");
     EXPECT_NEAR(p.cardBorder.alphaF(), 0.42, 0.002);
+}
+
+// WCAG's contrast ratio of two opaque colours.
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel
+            = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(DeckPaletteTest, APrimaryButtonLeadsOnItsCardInEitherScheme)
+{
+    // A secondary button is the ink's outline on the card; the primary one is to stand out at least as
+    // much, and its label to read on its fill.
+    for (const bool dark : { false, true }) {
+        const DeckPalette& p = DeckPalette::forScheme(dark);
+        for (const QColor& surface : { p.sheet, p.bezel }) {
+            EXPECT_GE(contrastRatio(p.primary, surface), 3.0) << "dark " << dark;
+            EXPECT_GE(contrastRatio(p.primary, surface), contrastRatio(p.ink, surface) * 0.9)
+                << "dark " << dark;
+        }
+        EXPECT_GE(contrastRatio(p.onPrimary, p.primary), 7.0) << "dark " << dark;
+    }
 }
 
 TEST(DeckPaletteTest, FixedAndAccentColours)

@@ -267,7 +267,7 @@ Column {
                     id: installLabel
                     anchors.centerIn: parent
                     version: root.pane.offeredVersion
-                    color: !installButton.enabled ? installButton.colors.muted : Deck.live
+                    color: !installButton.enabled ? installButton.colors.muted : installButton.colors.onPrimary
                     onImplicitWidthChanged: buttonWidth.offer(implicitWidth)
                     Component.onCompleted: buttonWidth.offer(implicitWidth)
                 }
