@@ -2,6 +2,8 @@
 
 #include "Deck/Appearance.h"
 #include "Deck/CopiedFlag.h"
+#include "LumivaneCore/LumivaneSettings.h"
+#include "Panel/MenuFooter.h"
 #include "Welcome/WelcomeFixture.h"
 #include "common/QtWarnings.h"
 #include "common/RunUntil.h"
@@ -121,6 +123,25 @@ TEST_F(WelcomeWindowTest, ASecondShowKeepsOneWindowAndRecordsOnce)
     const QList<QJsonObject> events = opened();
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events.constFirst().value(QStringLiteral("page")).toString(), QStringLiteral("tryIt"));
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
+}
+
+TEST_F(WelcomeWindowTest, TheRailNamesTheWalkthroughAsTheMenuDoes)
+{
+    // Reopened from the menu long after the first run, it is what the menu item said it would open.
+    makeOwner();
+    owner->show(WelcomePage::tryIt, {});
+    ASSERT_NE(owner->window(), nullptr) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
+    QQuickItem* const kicker = named(QStringLiteral("railKicker"));
+    ASSERT_NE(kicker, nullptr);
+    QString menuTitle;
+    for (const MenuFooter::Entry& entry :
+        MenuFooter::entries(false, LumivaneSettings::defaultDarkModeShortcut))
+        if (entry.command == MenuCommand::openWelcome)
+            menuTitle = entry.title;
+    ASSERT_TRUE(menuTitle.endsWith(QChar(0x2026)));
+    menuTitle.chop(1);
+    EXPECT_EQ(kicker->property("text").toString(), menuTitle);
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
 }
 

@@ -43,7 +43,8 @@ Rectangle {
                 color: rail.light
             }
             Text {
-                text: "First run"
+                objectName: "railKicker"
+                text: rail.view.texts.railKicker
                 textFormat: Text.PlainText
                 font: Deck.capitals(Deck.kicker, 1.6)
                 color: rail.lightAt(0.5)
