@@ -2,6 +2,8 @@
 
 #include "AppModel/AppModel.h"
 #include "LumivaneCore/AccessibilityGrant.h"
+#include "Platform/DarkModeSwitch.h"
+#include "Platform/Platform.h"
 #include "Platform/StartTask.h"
 #include "Presets/PresetSummary.h"
 
@@ -38,6 +40,7 @@ PanelHooks panelHooksFor(AppModel& model, Platform& platform)
         return std::nullopt;
     };
     hooks.levelsNow = [&model] { return model.levelsNow(); };
+    hooks.darkModeSwitchable = [&platform] { return platform.darkModeSwitch().canSet(); };
     hooks.presetHelp = [&model](const Preset& preset) { return PresetSummary::helpText(preset, model); };
     return hooks;
 }

@@ -31,6 +31,7 @@
 #include "Platform/Processes.h"
 #include "Platform/Screens.h"
 #include "Presets/PresetsPane.h"
+#include "QuickControlAt.h"
 #include "QuitSignals.h"
 #include "Reports/DesktopReportFile.h"
 #include "Reports/ReportHttpClient.h"
@@ -39,6 +40,7 @@
 #include "ScreenChangeWatcher.h"
 #include "ScreenKey.h"
 #include "Settings/DesktopShortcuts.h"
+#include "Settings/DisplaysPane.h"
 #include "Settings/PaneModel.h"
 #include "Settings/SettingsPaneModels.h"
 #include "Settings/SettingsUpdateResume.h"
@@ -206,6 +208,7 @@ int main(int argc, char* argv[])
             .remembers = [&delegate](const QString& name) { return delegate.remembersPlace(name); },
             .screenKey = [](const QScreen* screen) { return ScreenKey::of(screen); },
             .placesWindows = !WindowKeeper::compositorPlacesWindows(),
+            .controlAt = &QuickControlAt::find,
         });
     // The panel's sound section and the Settings window's sound pane draw from one view model, which
     // outlives both.
@@ -409,6 +412,9 @@ int main(int argc, char* argv[])
             [&delegate](const QUrl& url) { delegate.openURLs({ url.toString() }); });
         QObject::connect(panel.get(), &MenuPanelWindow::revealRequested, &delegate,
             [&delegate] { delegate.run(commandFor(MenuCommand::revealSupportFolder)); });
+        QObject::connect(panel.get(), &MenuPanelWindow::displaySettingsRequested, &settings,
+            [&settings](
+                const QString& key) { settings.openAt(SettingsPane::displays, DisplaysPane::place(key)); });
         QObject::connect(&panel->viewModel(), &PanelViewModel::keysGrantArrived, &delegate,
             [] { Notifications::shared().post(Notifications::accessibilityChanged); });
         return *panel;

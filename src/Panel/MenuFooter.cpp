@@ -65,12 +65,22 @@ QString quitTitle()
 
 } // namespace
 
-QList<Entry> entries(bool darkModeShortcutOn, const KeyCombo& darkModeShortcut)
+QString darkModeUnavailable()
+{
+    return QStringLiteral("This desktop has no light and dark switch to use");
+}
+
+QList<Entry> entries(bool darkModeShortcutOn, const KeyCombo& darkModeShortcut, const Standing& standing)
 {
     Entry darkMode = row(QStringLiteral("Toggle Dark Mode"), QStringLiteral("circle.lefthalf.filled"),
         MenuCommand::toggleDarkMode, false);
     if (darkModeShortcutOn)
         darkMode = withKeys(darkMode, darkModeShortcut);
+    if (!standing.darkModeSwitchable)
+        darkMode.subtitle = darkModeUnavailable();
+    Entry checkAgain = row(QStringLiteral("Check Displays Again"), QStringLiteral("arrow.clockwise"),
+        MenuCommand::checkDisplaysAgain, false);
+    checkAgain.subtitle = standing.checkNote;
     return {
         withShortcut(row(aboutTitle(), QStringLiteral("info.circle"), MenuCommand::openAbout, true),
             QStringLiteral("v") + Branding::version()),
@@ -78,8 +88,7 @@ QList<Entry> entries(bool darkModeShortcutOn, const KeyCombo& darkModeShortcut)
         withOwnKeys(row(QStringLiteral("Settings\u2026"), QStringLiteral("gearshape"),
                         MenuCommand::openSettings, true),
             KeyCombo(commaKey, KeyCombo::control)),
-        row(QStringLiteral("Check Displays Again"), QStringLiteral("arrow.clockwise"),
-            MenuCommand::checkDisplaysAgain, false),
+        checkAgain,
         darkMode,
         divider(),
         row(QStringLiteral("Welcome & Permissions\u2026"), QStringLiteral("hand.wave"),

@@ -20,6 +20,8 @@ struct Entry
     // A divider line between groups; the other fields are empty.
     bool isDivider = false;
     QString title;
+    // A line under the title that says how the command stands now.
+    QString subtitle;
     QString symbol;
     // Written out at the row's trailing edge when there are no keys.
     QString shortcut;
@@ -36,8 +38,21 @@ struct Entry
     friend bool operator==(const Entry&, const Entry&) = default;
 };
 
+// How the footer's commands stand now.
+struct Standing
+{
+    // DisplayCheckNote's line for the last "Check Displays Again".
+    QString checkNote;
+    // This desktop's light or dark appearance can be switched from here.
+    bool darkModeSwitchable = true;
+};
+
 // The panel's footer. The dark-mode row shows its shortcut's caps while the shortcut is switched on.
-QList<Entry> entries(bool darkModeShortcutOn, const KeyCombo& darkModeShortcut);
+QList<Entry> entries(
+    bool darkModeShortcutOn, const KeyCombo& darkModeShortcut, const Standing& standing = {});
+
+// The dark-mode row's line where the desktop cannot be switched, said also where Settings offers it.
+QString darkModeUnavailable();
 
 // The title of the panel's row whose keys are `combo` when the panel answers them itself ("Quit Lumivane"
 // for Ctrl+Q); nothing for keys that are not the application's own.

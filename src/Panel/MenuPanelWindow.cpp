@@ -40,6 +40,8 @@ MenuPanelWindow::MenuPanelWindow(AppModel& model, PanelHooks hooks, QQmlEngine* 
     connect(m_viewModel.get(), &PanelViewModel::commandRequested, this, &MenuPanelWindow::commandRequested);
     connect(m_viewModel.get(), &PanelViewModel::urlRequested, this, &MenuPanelWindow::urlRequested);
     connect(m_viewModel.get(), &PanelViewModel::revealRequested, this, &MenuPanelWindow::revealRequested);
+    connect(m_viewModel.get(), &PanelViewModel::displaySettingsRequested, this,
+        &MenuPanelWindow::displaySettingsRequested);
 
     // The panel grows and shrinks with its content; it stays against its anchor.
     connect(m_view.get(), &QQuickView::heightChanged, this, [this] {

@@ -57,6 +57,8 @@ Q_SIGNALS:
     void urlRequested(const QUrl& url);
     // The support folder, for the application to show in the file manager.
     void revealRequested(const QString& folder);
+    // Settings' Displays pane, at the display of that key.
+    void displaySettingsRequested(const QString& key);
     void shown();
     void hidden();
 

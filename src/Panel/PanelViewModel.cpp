@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppStatus.h"
 #include "DisplayCardLayout.h"
+#include "DisplayCheckNote.h"
 #include "LevelSliderDrag.h"
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/LumivanePaths.h"
@@ -349,11 +350,14 @@ QVariantList PanelViewModel::footer() const
 {
     QVariantList list;
     const LumivaneSettings& settings = m_model.settings();
+    const MenuFooter::Standing standing { checkNote(),
+        m_hooks.darkModeSwitchable ? m_hooks.darkModeSwitchable() : true };
     for (const MenuFooter::Entry& entry :
-        MenuFooter::entries(settings.darkModeShortcutOn, settings.darkModeShortcut)) {
+        MenuFooter::entries(settings.darkModeShortcutOn, settings.darkModeShortcut, standing)) {
         list.append(QVariantMap {
             { QStringLiteral("isDivider"), entry.isDivider },
             { QStringLiteral("title"), entry.title },
+            { QStringLiteral("subtitle"), entry.subtitle },
             { QStringLiteral("symbol"), entry.symbol },
             { QStringLiteral("shortcut"), entry.shortcut },
             { QStringLiteral("keys"), entry.keys },
@@ -462,8 +466,31 @@ void PanelViewModel::loadInputs(const QString& key)
 
 void PanelViewModel::checkDisplaysAgain()
 {
-    startTask(this,
-        [self = QPointer<PanelViewModel>(this)]() -> QCoro::Task<> { co_await self->m_model.recheck(true); });
+    if (m_checking)
+        return;
+    m_checking = true;
+    Q_EMIT changed();
+    startTask(this, [self = QPointer<PanelViewModel>(this)]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        co_await self->m_model.recheck(true);
+        if (!self)
+            co_return;
+        self->m_checking = false;
+        self->m_checkFound = self->cardCount();
+        Q_EMIT self->changed();
+    });
+}
+
+QString PanelViewModel::checkNote() const
+{
+    return DisplayCheckNote::text(m_checking, m_checkFound);
+}
+
+void PanelViewModel::explain(const QString& key)
+{
+    Q_EMIT closeRequested();
+    Q_EMIT displaySettingsRequested(key);
 }
 
 void PanelViewModel::run(int command)

@@ -45,6 +45,8 @@ struct PanelHooks
     std::function<QString(const Preset&)> presetHelp;
     // The height of the main screen's usable area; absent means the primary screen's.
     std::function<std::optional<double>()> mainScreenAvailableHeight;
+    // Whether this desktop's light or dark appearance can be switched; absent means it can.
+    std::function<bool()> darkModeSwitchable;
 };
 
 // The menu-bar panel's state for its views: everything the QML draws comes from here, worked out by
@@ -63,6 +65,9 @@ class PanelViewModel : public QObject
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(int cardCount READ cardCount NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+    // "Check Displays Again" runs; and the line that says so, then what it found.
+    Q_PROPERTY(bool checking READ checking NOTIFY changed)
+    Q_PROPERTY(QString checkNote READ checkNote NOTIFY changed)
     Q_PROPERTY(QVariantList presets READ presets NOTIFY changed)
     Q_PROPERTY(QVariantList presetRows READ presetRows NOTIFY changed)
     Q_PROPERTY(int presetsPerRow READ presetsPerRow NOTIFY changed)
@@ -91,6 +96,8 @@ public:
     QVariantList cards() const;
     int cardCount() const;
     QString emptyText() const;
+    bool checking() const { return m_checking; }
+    QString checkNote() const;
     // Each preset: index, name, symbol, lit, help.
     QVariantList presets() const;
     // The grid's rows as lists of preset indices.
@@ -131,6 +138,8 @@ public:
     Q_INVOKABLE void openPresets() { run(int(MenuCommand::openPresets)); }
     Q_INVOKABLE void openSound() { run(int(MenuCommand::openSound)); }
     Q_INVOKABLE void openDisplays() { run(int(MenuCommand::openDisplays)); }
+    // "Why?" on a card: Settings' Displays pane at that display, where its reason and remedy are.
+    Q_INVOKABLE void explain(const QString& key);
     // Every preset button's width in a grid of that width whose first row holds perRow buttons.
     Q_INVOKABLE double presetButtonWidth(double gridWidth, int perRow) const;
     Q_INVOKABLE QString presetToolTip(const QString& name, const QString& help, bool nameCut) const;
@@ -146,6 +155,8 @@ Q_SIGNALS:
     void urlRequested(const QUrl& url);
     // The support folder is to be shown in the file manager.
     void revealRequested(const QString& folder);
+    // Settings' Displays pane, at the display of that key.
+    void displaySettingsRequested(const QString& key);
     // The keyboard grant arrived while the panel watched.
     void keysGrantArrived();
     void roomChanged();
@@ -162,6 +173,9 @@ private:
     // Re-reads the grant once a second while the keys are meant to be taken and it is missing.
     QTimer m_grantCheck;
     double m_trayStrip = 0;
+    bool m_checking = false;
+    // The number of displays when the last check ended.
+    std::optional<int> m_checkFound;
 };
 
 } // namespace Lumivane

@@ -63,6 +63,8 @@ public:
 
     bool syncBrightness() const;
     bool showsSyncNote() const;
+    // The name of a display's card, for a link to scroll to.
+    static QString place(const QString& key) { return QStringLiteral("display-") + key; }
     static QString syncCaption();
     bool hasHDMIBridge() const { return m_hasHDMIBridge; }
     static QString hdmiTitle();

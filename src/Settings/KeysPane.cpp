@@ -8,7 +8,10 @@
 #include "LumivaneCore/KeyTarget.h"
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/PlatformWords.h"
+#include "Panel/MenuFooter.h"
 #include "Platform/Clock.h"
+#include "Platform/DarkModeSwitch.h"
+#include "Platform/Platform.h"
 #include "Platform/StartTask.h"
 
 #include <QGuiApplication>
@@ -123,10 +126,19 @@ QString KeysPane::grantNote(bool allowOffered)
         + QStringLiteral(" input access, and this pane notices by itself.");
 }
 
-QString KeysPane::darkModeCaption()
+QString KeysPane::darkModeCaption() const
 {
-    return QStringLiteral("Switches ") + PlatformWords::desktop()
-        + QStringLiteral(" between light and dark.");
+    return darkModeCaption(m_platform.darkModeSwitch().canSet());
+}
+
+QString KeysPane::darkModeCaption(bool switchable)
+{
+    const QString caption
+        = QStringLiteral("Switches ") + PlatformWords::desktop() + QStringLiteral(" between light and dark.");
+    if (switchable)
+        return caption;
+    return caption + QLatin1Char(' ') + MenuFooter::darkModeUnavailable()
+        + QStringLiteral(", so the button and the shortcut do nothing here.");
 }
 
 bool KeysPane::darkModeShortcutOn() const

@@ -96,7 +96,9 @@ public:
     InputAccessRequest* inputAccess() { return &m_access; }
     bool isRechecking() const { return m_recheck.isActive(); }
 
-    static QString darkModeCaption();
+    QString darkModeCaption() const;
+    // Where the desktop cannot be switched, the caption says so, as the panel's row does.
+    static QString darkModeCaption(bool switchable);
     bool darkModeShortcutOn() const;
     QStringList shortcutKeys() const;
     QString shortcutName() const;

@@ -36,6 +36,13 @@ SettingsWindowHost::~SettingsWindowHost()
     }
 }
 
+void SettingsWindowHost::openAt(SettingsPane pane, const QString& place)
+{
+    open(pane);
+    if (m_view)
+        m_view->showPlace(pane, place);
+}
+
 void SettingsWindowHost::open(std::optional<SettingsPane> pane)
 {
     if (m_window && m_window->isVisible() && m_window->windowState() != Qt::WindowMinimized) {

@@ -39,6 +39,8 @@ public:
     ~SettingsWindowHost() override;
 
     void open(std::optional<SettingsPane> pane);
+    // Opens the pane scrolled to the item of that name, as a link within the application does.
+    void openAt(SettingsPane pane, const QString& place);
     // Opens the About pane with the answer to a press elsewhere (the panel, the tray) that nothing on the
     // computer took: the page's address or the support folder's path, ready to copy.
     void showUnopenedPage(const QUrl& address);

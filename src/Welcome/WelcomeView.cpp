@@ -9,6 +9,7 @@
 #include "LumivaneCore/PlatformWords.h"
 #include "LumivaneCore/PresetLevel.h"
 #include "Panel/AppStatus.h"
+#include "Panel/DisplayCheckNote.h"
 #include "Panel/LevelSliderDrag.h"
 #include "Panel/MenuBarMark.h"
 #include "Platform/Platform.h"
@@ -115,6 +116,8 @@ QVariantMap WelcomeView::texts() const
     return {
         { QStringLiteral("windowTitle"), QStringLiteral("Welcome to ") + product },
         { QStringLiteral("productName"), product },
+        // The walkthrough is reopened from the menu later, so the rail says what the menu calls it.
+        { QStringLiteral("railKicker"), QStringLiteral("Welcome & Permissions") },
         { QStringLiteral("versionLine"),
             QStringLiteral("v") + Branding::version() + QStringLiteral(" · build ") + Branding::build() },
         { QStringLiteral("welcomeCaption"),
@@ -302,10 +305,25 @@ void WelcomeView::quitAndReopen()
 
 void WelcomeView::checkDisplaysAgain()
 {
+    if (m_checking)
+        return;
+    m_checking = true;
+    Q_EMIT displaysChanged();
     startTask(this, [self = QPointer<WelcomeView>(this)]() -> QCoro::Task<> {
-        if (self)
-            co_await self->m_model.recheck(true);
+        if (!self)
+            co_return;
+        co_await self->m_model.recheck(true);
+        if (!self)
+            co_return;
+        self->m_checking = false;
+        self->m_checkFound = int(self->cards().size());
+        Q_EMIT self->displaysChanged();
     });
+}
+
+QString WelcomeView::checkNote() const
+{
+    return DisplayCheckNote::text(m_checking, m_checkFound);
 }
 
 void WelcomeView::setLevel(const QString& key, const QString& level, double value)

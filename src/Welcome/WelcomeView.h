@@ -45,6 +45,9 @@ class WelcomeView final : public QObject
     Q_PROPERTY(QString found READ found NOTIFY displaysChanged)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY displaysChanged)
     Q_PROPERTY(bool checkAgainBelow READ checkAgainBelow NOTIFY displaysChanged)
+    // "Check Displays Again" runs; and the line that says so, then what it found.
+    Q_PROPERTY(bool checking READ checking NOTIFY displaysChanged)
+    Q_PROPERTY(QString checkNote READ checkNote NOTIFY displaysChanged)
     Q_PROPERTY(bool granted READ granted NOTIFY permissionChanged)
     Q_PROPERTY(bool asked READ asked NOTIFY permissionChanged)
     Q_PROPERTY(QVariantMap permission READ permission NOTIFY permissionChanged)
@@ -97,6 +100,8 @@ public:
     QString found() const;
     QVariantList cards() const;
     bool checkAgainBelow() const;
+    bool checking() const { return m_checking; }
+    QString checkNote() const;
 
     bool granted() const { return m_granted; }
     bool asked() const { return m_access.asked(); }
@@ -148,6 +153,9 @@ private:
     WelcomePage m_page;
     SavedToast m_saved;
     bool m_granted;
+    bool m_checking = false;
+    // The number of displays when the last check ended.
+    std::optional<int> m_checkFound;
     InputAccessRequest m_access;
     PermissionRecheck m_recheck;
     LoginItem::Status m_loginStatus = LoginItem::Status::disabled;

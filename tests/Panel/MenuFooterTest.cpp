@@ -2,7 +2,9 @@
 
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/KeyCombo.h"
+#include "Panel/DisplayCheckNote.h"
 
+#include <QMap>
 #include <gtest/gtest.h>
 
 using namespace Lumivane;
@@ -65,6 +67,54 @@ TEST(MenuFooterTest, DarkModeKeysFollowTheSwitch)
     ASSERT_NE(row, entries.end());
     EXPECT_TRUE(row->keys.isEmpty());
     EXPECT_TRUE(row->shortcut.isEmpty());
+}
+
+TEST(MenuFooterTest, RowsSayHowTheirCommandStands)
+{
+    struct Case
+    {
+        MenuFooter::Standing standing;
+        QString checkLine;
+        QString darkModeLine;
+    };
+    const QList<Case> cases {
+        { {}, {}, {} },
+        { { QStringLiteral("Checking\u2026"), true }, QStringLiteral("Checking\u2026"), {} },
+        { { QStringLiteral("Found 2 displays"), false }, QStringLiteral("Found 2 displays"),
+            MenuFooter::darkModeUnavailable() },
+    };
+    for (const Case& c : cases) {
+        QMap<MenuCommand, QString> lines;
+        for (const MenuFooter::Entry& entry : MenuFooter::entries(true, darkModeKeys, c.standing))
+            if (!entry.isDivider)
+                lines.insert(entry.command, entry.subtitle);
+        EXPECT_EQ(lines.take(MenuCommand::checkDisplaysAgain), c.checkLine);
+        EXPECT_EQ(lines.take(MenuCommand::toggleDarkMode), c.darkModeLine);
+        // No other row has a line.
+        for (const QString& line : std::as_const(lines))
+            EXPECT_EQ(line, QString());
+    }
+}
+
+TEST(DisplayCheckNoteTest, SaysThatTheCheckRunsThenWhatItFound)
+{
+    struct Case
+    {
+        bool running;
+        std::optional<int> found;
+        QString expected;
+    };
+    const QList<Case> cases {
+        { false, std::nullopt, {} },
+        { true, std::nullopt, QStringLiteral("Checking\u2026") },
+        { true, 2, QStringLiteral("Checking\u2026") },
+        { false, 0, QStringLiteral("Found no displays") },
+        { false, 1, QStringLiteral("Found 1 display") },
+        { false, 3, QStringLiteral("Found 3 displays") },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DisplayCheckNote::text(c.running, c.found), c.expected)
+            << c.running << " " << c.found.value_or(-1);
 }
 
 TEST(MenuFooterTest, TrayMenu)

@@ -191,7 +191,7 @@ TEST(SymbolDrawings, EveryNameTheViewsUseHasItsOwnDrawing)
              "exclamationmark.triangle", "info.circle", "gearshape", "arrow.clockwise", "power", "hand.wave",
              "rectangle.connected.to.line.below", "moon", "sun.haze", "tv", "hifispeaker" })
         EXPECT_TRUE(tables.contains(QString::fromLatin1(expected))) << expected;
-    for (const char* expected : { "chevron.right", "arrow.up.right" })
+    for (const char* expected : { "chevron.down", "exclamationmark.circle" })
         EXPECT_TRUE(views.contains(QString::fromLatin1(expected))) << expected;
 
     QStringList missing;

@@ -4,6 +4,7 @@
 #include "DisplayEngine/JournalFile.h"
 #include "Panel/LevelSliderDrag.h"
 #include "Panel/LevelSliderMath.h"
+#include "Panel/MenuFooter.h"
 #include "Platform/Simulated/SimulatedScene.h"
 
 #include <QSignalSpy>
@@ -205,6 +206,70 @@ TEST_F(PanelViewModelTest, CommandsCloseThePanelFirstUnlessTheyActInPlace)
         panel.run(int(c.command));
         EXPECT_EQ(happened, c.expected) << int(c.command);
     }
+}
+
+// "Check Displays Again" shows that it runs and what it found, on the footer's row and under the empty
+// panel's button.
+TEST_F(PanelViewModelTest, CheckingTheDisplaysAgainSaysThatItRunsAndWhatItFound)
+{
+    addMonitor(101, QStringLiteral("DP-1"), 0xA001, QStringLiteral("First"));
+    addMonitor(102, QStringLiteral("DP-2"), 0xA002, QStringLiteral("Second"));
+    refresh();
+    PanelViewModel panel(model());
+    const auto rowNote = [&] {
+        for (const QVariant& entry : panel.footer()) {
+            const QVariantMap row = entry.toMap();
+            if (row.value(QStringLiteral("command")).toInt() == int(MenuCommand::checkDisplaysAgain))
+                return row.value(QStringLiteral("subtitle")).toString();
+        }
+        return QStringLiteral("no row");
+    };
+    EXPECT_EQ(rowNote(), QString());
+    EXPECT_EQ(panel.checkNote(), QString());
+
+    panel.run(int(MenuCommand::checkDisplaysAgain));
+    EXPECT_TRUE(panel.checking());
+    EXPECT_EQ(rowNote(), QStringLiteral("Checking\u2026"));
+    ASSERT_TRUE(runUntil([&] { return !panel.checking(); }));
+    const QString found = QStringLiteral("Found %1 displays").arg(panel.cardCount());
+    EXPECT_EQ(panel.cardCount(), 2);
+    EXPECT_EQ(panel.checkNote(), found);
+    EXPECT_EQ(rowNote(), found);
+}
+
+TEST_F(PanelViewModelTest, TheDarkModeRowSaysWhenThisDesktopCannotSwitch)
+{
+    for (const bool switchable : { true, false }) {
+        PanelHooks hooks;
+        hooks.darkModeSwitchable = [switchable] { return switchable; };
+        PanelViewModel panel(model(), hooks);
+        QString subtitle = QStringLiteral("no row");
+        for (const QVariant& entry : panel.footer()) {
+            const QVariantMap row = entry.toMap();
+            if (row.value(QStringLiteral("command")).toInt() == int(MenuCommand::toggleDarkMode))
+                subtitle = row.value(QStringLiteral("subtitle")).toString();
+        }
+        EXPECT_EQ(subtitle, switchable ? QString() : MenuFooter::darkModeUnavailable()) << switchable;
+    }
+}
+
+TEST_F(PanelViewModelTest, WhyLeadsToThatDisplayInSettings)
+{
+    addMonitor(102, QStringLiteral("DP-2"), 0xA002, QStringLiteral("Refuses"))
+        ->setFault(SimulatedMonitor::Fault::DDCOff);
+    refresh();
+    PanelViewModel panel(model());
+    QStringList happened;
+    QObject::connect(
+        &panel, &PanelViewModel::closeRequested, [&] { happened.append(QStringLiteral("close")); });
+    QObject::connect(&panel, &PanelViewModel::displaySettingsRequested,
+        [&](const QString& key) { happened.append(QStringLiteral("display ") + key); });
+    QObject::connect(&panel, &PanelViewModel::commandRequested,
+        [&](MenuCommand command) { happened.append(QStringLiteral("command %1").arg(int(command))); });
+    const QString key = card(panel, 0).value(QStringLiteral("key")).toString();
+    ASSERT_FALSE(key.isEmpty());
+    panel.explain(key);
+    EXPECT_EQ(happened, (QStringList { QStringLiteral("close"), QStringLiteral("display ") + key }));
 }
 
 TEST_F(PanelViewModelTest, NoticesAndTheUpdateOffer)

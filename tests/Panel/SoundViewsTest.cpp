@@ -319,6 +319,32 @@ QStringList shownTexts(QQuickItem* item)
     return texts;
 }
 
+// A monitor's speakers are no output to choose: their mark stands in the outputs' radio column, and their
+// heading starts left of the outputs' names, so they do not read as part of the output above them.
+TEST(SoundViewsOnScreen, AMonitorsSpeakersStandApartFromTheOutputAbove)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    SoundViewModel sound { true };
+    sound.setState(fullState());
+    QmlMessages messages;
+    const std::unique_ptr<QObject> view = soundView(engine, QStringLiteral("MenuSoundSection"), sound);
+    ASSERT_TRUE(view);
+    auto* root = qobject_cast<QQuickItem*>(view.get());
+    root->setWidth(320);
+    QCoreApplication::processEvents();
+    const QList<QQuickItem*> marks = named(root, QStringLiteral("speakersMark"));
+    const QList<QQuickItem*> radios = named(root, QStringLiteral("activeMark"));
+    ASSERT_FALSE(marks.isEmpty());
+    ASSERT_FALSE(radios.isEmpty());
+    const double radioX = radios.first()->mapToItem(root, QPointF(0, 0)).x();
+    for (QQuickItem* mark : marks) {
+        EXPECT_NEAR(mark->mapToItem(root, QPointF(0, 0)).x(), radioX, 0.5);
+        EXPECT_NEAR(mark->width(), radios.first()->width(), 0.5);
+    }
+    EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messages().join(QLatin1Char('\n')));
+}
+
 TEST(SoundViewsOnScreen, ADevicesAsideStandsInParenthesesAfterItsName)
 {
     QQmlEngine engine;

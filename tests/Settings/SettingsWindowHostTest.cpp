@@ -14,6 +14,7 @@
 #include "Settings/AboutPane.h"
 #include "Settings/ActivityDay.h"
 #include "Settings/ActivityPane.h"
+#include "Settings/DisplaysPane.h"
 #include "Settings/PaneModel.h"
 #include "Settings/SettingsModelFixture.h"
 #include "Settings/SettingsPaneModels.h"
@@ -24,6 +25,7 @@
 #include "common/QtWarnings.h"
 #include "common/RunUntil.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -676,6 +678,41 @@ TEST_F(SettingsWindowHostTest, TheLaunchPlaceScrollsTheOpenedPage)
     platform.virtualClock().advance(std::chrono::milliseconds(1));
     Testing::drainEvents();
     EXPECT_EQ(flickable->property("contentY").toDouble(), 0);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+}
+
+// The panel's "Why?" on a display that cannot be set: Displays opens at that display's card, where its
+// reason and remedy are, not at the pane's top.
+TEST_F(SettingsWindowHostTest, AnOpeningAtADisplayLandsOnItsCard)
+{
+    QCoro::waitFor(model.recheck(true));
+    ASSERT_GE(model.rows().size(), 2u);
+    const QString key = model.rows().back().key;
+    SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), &lock);
+    host.setPaneModels(SettingsPaneModels::make({ .model = model,
+        .platform = platform,
+        .lock = lock,
+        .clock = platform.virtualClock(),
+        .activity = activity }));
+    host.open(SettingsPane::general);
+    QQuickWindow* window = host.window();
+    ASSERT_NE(window, nullptr) << qmlWarnings.join(u'\n').toStdString();
+    // Short enough that the last display's card is below the first view of the pane.
+    window->setMinimumSize(QSize());
+    window->resize(940, 300);
+    window->show();
+    Testing::drainEvents();
+
+    host.openAt(SettingsPane::displays, DisplaysPane::place(key));
+    EXPECT_EQ(host.view()->currentPane(), SettingsPane::displays);
+    ASSERT_TRUE(Testing::runUntil([&] { return named(window, DisplaysPane::place(key)) != nullptr; }));
+    QQuickItem* card = named(window, DisplaysPane::place(key));
+    auto* flickable = named(window, QStringLiteral("body"))->property("flickable").value<QQuickItem*>();
+    ASSERT_NE(flickable, nullptr);
+    const auto cardTop = [&] { return card->mapToItem(flickable, QPointF(0, 0)).y(); };
+    ASSERT_TRUE(Testing::runUntil([&] { return cardTop() >= 0 && cardTop() < flickable->height() / 2; }))
+        << "card at " << cardTop() << " of " << flickable->height();
+    EXPECT_GT(flickable->property("contentY").toDouble(), 0) << "the pane's top is not where it lands";
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 

@@ -233,12 +233,24 @@ TEST_F(WelcomeViewTest, TryItWithNoDisplays)
     EXPECT_EQ(view->found(), QStringLiteral("NO DISPLAYS"));
     EXPECT_EQ(view->statusLine(), QStringLiteral("No displays found"));
     EXPECT_TRUE(view->needsAttention());
+    // A check that finds nothing new still says it ran, and what it found.
+    EXPECT_EQ(view->checkNote(), QString());
+    view->checkDisplaysAgain();
+    EXPECT_TRUE(view->checking());
+    EXPECT_EQ(view->checkNote(), QStringLiteral("Checking\u2026"));
+    ASSERT_TRUE(Testing::runUntil([&] { return !view->checking(); }));
+    EXPECT_EQ(view->checkNote(), QStringLiteral("Found no displays"));
     // A display plugged in shows after Check Displays Again, with no more to do.
     ASSERT_EQ(SimulatedScene::apply(SimulatedScene::defaultScene(), platform), std::nullopt);
     QSignalSpy displays(view.get(), &WelcomeView::displaysChanged);
     view->checkDisplaysAgain();
-    ASSERT_TRUE(Testing::runUntil([&] { return !view->cards().isEmpty(); }));
+    ASSERT_TRUE(Testing::runUntil([&] { return !view->checking(); }));
+    ASSERT_FALSE(view->cards().isEmpty());
     EXPECT_GE(displays.count(), 1);
+    EXPECT_EQ(view->checkNote(),
+        QStringLiteral("Found %1 display%2")
+            .arg(view->cards().size())
+            .arg(view->cards().size() == 1 ? QString() : QStringLiteral("s")));
 }
 
 TEST_F(WelcomeViewTest, TryItCardsForControllableAndStuckDisplays)

@@ -28,6 +28,7 @@ Column {
             spacing: 7
 
             DeckIcon {
+                objectName: "activeMark"
                 y: (nameMetrics.height - 11) / 2
                 width: 14
                 height: 11

@@ -138,9 +138,10 @@ Item {
             PanelLink {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.card.whyTitle || ""
-                symbol: "arrow.up.right"
+                // Leads on within the application, to this display in Settings.
+                symbol: "chevron.right"
                 color: root.colors.muted
-                onClicked: if (root.panel) root.panel.openDisplays()
+                onClicked: if (root.panel) root.panel.explain(root.card.key)
             }
         }
     }

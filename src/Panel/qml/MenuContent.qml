@@ -221,8 +221,19 @@ Rectangle {
                         dark: root.dark
                         kind: "secondary"
                         text: "Check Displays Again"
+                        enabled: root.panel ? !root.panel.checking : false
                         onClicked: root.panel.checkDisplaysAgain()
                     }
+                }
+
+                Text {
+                    objectName: "emptyCheckNote"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: text !== ""
+                    text: root.panel ? root.panel.checkNote : ""
+                    textFormat: Text.PlainText
+                    font: Deck.caption
+                    color: root.colors.muted
                 }
             }
 

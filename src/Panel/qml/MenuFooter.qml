@@ -46,6 +46,7 @@ Column {
                 visible: !entry.modelData.isDivider
                 dark: root.dark
                 title: entry.modelData.title
+                subtitle: entry.modelData.subtitle
                 symbol: entry.modelData.symbol
                 shortcut: entry.modelData.shortcut
                 keys: entry.modelData.keys

@@ -1,7 +1,9 @@
 import QtQuick
 import Deck
 
-// The speakers of a monitor that no sound output stands for: a heading and a volume slider.
+// The speakers of a monitor that no sound output stands for: a heading and a volume slider. Its display
+// mark stands where an output's radio button does, so that it reads as a row of its own, not as part of
+// the output above it.
 Column {
     id: root
 
@@ -18,23 +20,23 @@ Column {
 
     Row {
         width: root.width
-        topPadding: 2
+        // Apart from the output above, whose row it is not.
+        topPadding: 8
         bottomPadding: 2
         spacing: 7
 
-        Item { width: 14; height: 1 }
-
         DeckIcon {
-            y: 2 + (heading.implicitHeight - 11) / 2
-            width: 16
-            height: 11
+            objectName: "speakersMark"
+            y: 2 + (heading.implicitHeight - 10) / 2
+            width: 14
+            height: 10
             name: "display"
-            color: root.colors.muted
+            color: root.colors.ink
         }
 
         Text {
             id: heading
-            width: root.width - 14 - 16 - 2 * parent.spacing
+            width: root.width - 14 - parent.spacing
             text: root.row.heading
             textFormat: Text.PlainText
             font: Deck.font(12)

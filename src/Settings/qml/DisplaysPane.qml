@@ -45,6 +45,7 @@ Column {
             required property string key
             required property var card
 
+            // DisplaysPane.place(key): the panel's "Why?" scrolls here.
             objectName: "display-" + key
             dark: root.dark
             title: card.title

@@ -32,7 +32,17 @@ Column {
         VanesButton {
             text: "Check Displays Again"
             kind: "primary"
+            enabled: !root.view.checking
             onClicked: root.view.checkDisplaysAgain()
+        }
+
+        Text {
+            objectName: "noDisplaysCheckNote"
+            visible: text !== ""
+            text: root.view.checkNote
+            textFormat: Text.PlainText
+            font: Deck.caption
+            color: root.colors.muted
         }
     }
 
@@ -94,11 +104,26 @@ Column {
         }
     }
 
-    VanesButton {
-        objectName: "checkAgainBelow"
+    Row {
         visible: root.view.cards.length > 0 && root.view.checkAgainBelow
-        text: "Check Displays Again"
-        kind: "primary"
-        onClicked: root.view.checkDisplaysAgain()
+        spacing: 12
+
+        VanesButton {
+            objectName: "checkAgainBelow"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Check Displays Again"
+            kind: "primary"
+            enabled: !root.view.checking
+            onClicked: root.view.checkDisplaysAgain()
+        }
+
+        Text {
+            objectName: "checkAgainNote"
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.view.checkNote
+            textFormat: Text.PlainText
+            font: Deck.caption
+            color: root.colors.muted
+        }
     }
 }
