@@ -466,6 +466,7 @@ void PanelViewModel::loadInputs(const QString& key)
 
 void PanelViewModel::checkDisplaysAgain()
 {
+    // A press while a check runs joins it; the button stays enabled, so the keyboard's place stays.
     if (m_checking)
         return;
     m_checking = true;

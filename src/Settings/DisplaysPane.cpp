@@ -7,6 +7,7 @@
 #include "ExtraBrightnessSection.h"
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/PlatformWords.h"
+#include "Panel/DisplayCheckNote.h"
 #include "Panel/InputMenu.h"
 #include "Panel/InputSourceSection.h"
 #include "Panel/LevelSliderDrag.h"
@@ -243,10 +244,26 @@ QObject* DisplaysPane::newSliderDrag() const
 
 void DisplaysPane::recheck()
 {
-    startTask(&m_model, [model = QPointer<AppModel>(&m_model)]() -> QCoro::Task<> {
-        if (model)
-            co_await model->recheck(true);
+    // A press while a check runs joins it.
+    if (m_checking)
+        return;
+    m_checking = true;
+    Q_EMIT changed();
+    startTask(this, [self = QPointer<DisplaysPane>(this)]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        co_await self->m_model.recheck(true);
+        if (!self)
+            co_return;
+        self->m_checking = false;
+        self->m_checkFound = int(self->m_model.rows().size());
+        Q_EMIT self->changed();
     });
+}
+
+QString DisplaysPane::checkNote() const
+{
+    return DisplayCheckNote::text(m_checking, m_checkFound);
 }
 
 void DisplaysPane::stamped(const std::function<void()>& change)

@@ -45,6 +45,8 @@ class DisplaysPane final : public PaneModel
     Q_PROPERTY(bool restoreAfterWake READ restoreAfterWake NOTIFY changed)
     Q_PROPERTY(QString extraSwitchTitle READ extraSwitchTitle CONSTANT)
     Q_PROPERTY(QString extraNote READ extraNote CONSTANT)
+    // The line beside "Check Displays Again": that the check runs, then what it found.
+    Q_PROPERTY(QString checkNote READ checkNote NOTIFY changed)
 
 public:
     DisplaysPane(AppModel& model, SavedToast& toast, QObject* parent = nullptr);
@@ -84,6 +86,7 @@ public:
     Q_INVOKABLE void drag(const QString& key, bool contrast, double value);
     Q_INVOKABLE QObject* newSliderDrag() const;
     Q_INVOKABLE void recheck();
+    QString checkNote() const;
     Q_INVOKABLE void setSoftwareDimming(const QString& key, bool on);
     Q_INVOKABLE void setExcluded(const QString& key, bool excluded);
     Q_INVOKABLE void forget(const QString& key);
@@ -118,6 +121,9 @@ private:
     // The displays whose inputs were asked for since the pane came on screen.
     QSet<QString> m_inputsAsked;
     bool m_onScreen = false;
+    bool m_checking = false;
+    // The number of displays when the last check ended.
+    std::optional<int> m_checkFound;
 };
 
 } // namespace Lumivane

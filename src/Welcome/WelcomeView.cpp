@@ -305,6 +305,7 @@ void WelcomeView::quitAndReopen()
 
 void WelcomeView::checkDisplaysAgain()
 {
+    // A press while a check runs joins it; the button stays enabled, so the keyboard's place stays.
     if (m_checking)
         return;
     m_checking = true;

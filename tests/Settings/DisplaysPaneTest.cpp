@@ -91,6 +91,17 @@ TEST_F(DisplaysPaneTest, AFastDragKeepsOneWriteInFlightAndTheLastValueStays)
     EXPECT_FALSE(toast.isVisible()) << "levels show no stamp";
 }
 
+TEST_F(DisplaysPaneTest, CheckingTheDisplaysAgainSaysThatItRunsAndWhatItFound)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    EXPECT_EQ(pane().checkNote(), QString());
+    pane().recheck();
+    EXPECT_EQ(pane().checkNote(), QStringLiteral("Checking\u2026"));
+    ASSERT_TRUE(runUntil([&] { return pane().checkNote() != QStringLiteral("Checking\u2026"); }));
+    EXPECT_EQ(pane().checkNote(), QStringLiteral("Found 1 display"));
+}
+
 TEST_F(DisplaysPaneTest, ACardIsRedrawnInPlaceWhileTheSameDisplaysStay)
 {
     addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));

@@ -221,7 +221,6 @@ Rectangle {
                         dark: root.dark
                         kind: "secondary"
                         text: "Check Displays Again"
-                        enabled: root.panel ? !root.panel.checking : false
                         onClicked: root.panel.checkDisplaysAgain()
                     }
                 }

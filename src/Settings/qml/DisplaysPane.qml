@@ -98,12 +98,26 @@ Column {
                 onLinkActivated: link => Qt.openUrlExternally(link)
             }
 
-            VanesButton {
+            Row {
                 visible: display.card.remedyShown
-                dark: root.dark
-                kind: "primary"
-                text: "Check Displays Again"
-                onClicked: root.pane.recheck()
+                spacing: 12
+
+                VanesButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    dark: root.dark
+                    kind: "primary"
+                    text: "Check Displays Again"
+                    onClicked: root.pane.recheck()
+                }
+
+                Text {
+                    objectName: "checkNote"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.pane.checkNote
+                    textFormat: Text.PlainText
+                    font: Deck.caption
+                    color: root.colors.muted
+                }
             }
 
             Toggle {

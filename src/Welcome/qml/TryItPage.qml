@@ -32,7 +32,6 @@ Column {
         VanesButton {
             text: "Check Displays Again"
             kind: "primary"
-            enabled: !root.view.checking
             onClicked: root.view.checkDisplaysAgain()
         }
 
@@ -113,7 +112,6 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: "Check Displays Again"
             kind: "primary"
-            enabled: !root.view.checking
             onClicked: root.view.checkDisplaysAgain()
         }
 
