@@ -120,7 +120,9 @@ QStringList instructions(SettingsPane pane, const QLocale& locale)
                 "sets how long it stays.")
                 .arg(product),
             QStringLiteral("Windows: Remember last window positions opens each window where you left it, on "
-                           "each display. Double-click a window's top strip to put it back in the middle."),
+                           "each display. Double-click the empty strip at the top of a window, just under "
+                           "its title bar, to put "
+                           "it back in the middle."),
             QStringLiteral(
                 "Privacy of Your Log: Ask to unlock the Activity Log is on to start. Clearing it asks "
                 "for %1 first. Keep the Activity Log for sets how long lines stay, 90 days to start.")
