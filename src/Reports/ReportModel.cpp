@@ -155,6 +155,11 @@ QString ReportModel::savedBody() const
         + QStringLiteral(" attached, is in this file ") + where + QLatin1Char(':');
 }
 
+QString ReportModel::emailedTitle() const
+{
+    return m_mailNotTaken ? QStringLiteral("No mail opened") : QStringLiteral("Ready to email");
+}
+
 QString ReportModel::emailedCaption() const
 {
     if (m_mailNotTaken) {

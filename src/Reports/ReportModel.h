@@ -33,6 +33,7 @@ class ReportModel final : public QObject, public std::enable_shared_from_this<Re
     Q_PROPERTY(bool canSave READ canSave NOTIFY stateChanged)
     Q_PROPERTY(QString savedTitle READ savedTitle NOTIFY phaseChanged)
     Q_PROPERTY(QString savedBody READ savedBody NOTIFY phaseChanged)
+    Q_PROPERTY(QString emailedTitle READ emailedTitle NOTIFY phaseChanged)
     Q_PROPERTY(QString emailedCaption READ emailedCaption NOTIFY phaseChanged)
     Q_PROPERTY(QString emailedNote READ emailedNote NOTIFY phaseChanged)
     Q_PROPERTY(QString copyHint READ copyHint CONSTANT)
@@ -77,6 +78,7 @@ public:
     // Where the saved or e-mailed file is, as its outcome's texts say it.
     QString savedTitle() const;
     QString savedBody() const;
+    QString emailedTitle() const;
     QString emailedCaption() const;
     QString emailedNote() const;
     // How Copy Report reaches the support address, or any.

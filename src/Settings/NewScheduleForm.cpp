@@ -135,6 +135,9 @@ QString NewScheduleForm::tidyOffset(const QString& text)
 
 QString NewScheduleForm::offsetLine() const
 {
+    // Minutes that cannot be read give no time: the problem's note says why instead.
+    if (!offsetProblem().isEmpty())
+        return {};
     const Schedule::Trigger trigger = m_kind == Kind::sunrise ? Schedule::Trigger::sunrise(offsetMinutes())
                                                               : Schedule::Trigger::sunset(offsetMinutes());
     return trigger.label() + QLatin1Char('.');

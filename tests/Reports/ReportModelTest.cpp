@@ -430,6 +430,8 @@ TEST(ReportModelTest, AMailNoProgramTookSaysWhereTheFileIsAndWhereItCanGo)
         ASSERT_TRUE(f.mailNotTaken);
         if (!c.taken)
             f.mailNotTaken();
+        EXPECT_EQ(model->emailedTitle(),
+            c.taken ? QStringLiteral("Ready to email") : QStringLiteral("No mail opened"));
         EXPECT_EQ(model->emailedCaption(), c.caption);
         EXPECT_EQ(model->emailedNote(), c.note);
         EXPECT_EQ(model->fileShown(), c.wholePath ? file : QStringLiteral("Lumivane-report-1.txt"));

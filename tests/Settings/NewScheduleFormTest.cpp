@@ -322,6 +322,8 @@ TEST_F(NewScheduleFormTest, ASunScheduleIsAddedOnlyWithMinutesThatReadAsAnOffset
             if (c.added) {
                 EXPECT_EQ(model.schedules().back().trigger.offsetMinutes(), c.minutes);
             }
+            // A time is shown only for minutes that can be read.
+            EXPECT_EQ(form.offsetLine().isEmpty(), !c.added);
             form.commitOffset();
             EXPECT_EQ(form.offsetText(), QString::fromUtf8(c.kept));
             EXPECT_EQ(form.offsetProblem().isEmpty(), c.added);

@@ -240,7 +240,7 @@ Rectangle {
 
         Section {
             ReportHead {
-                title: "Ready to email"
+                title: root.report.emailedTitle
             }
             Card {
                 title: "Your report"

@@ -143,6 +143,7 @@ Card {
 
                 Text {
                     width: parent.width
+                    visible: text !== ""
                     text: root.form.offsetLine
                     textFormat: Text.PlainText
                     font: Deck.caption
