@@ -454,6 +454,9 @@ TEST_F(KeyHelperBoundaryTest, TheHelperRefusesOutsideItsCallersActiveSession)
     }
 }
 
+// The helper's status when it refuses to start.
+constexpr int badStartStatus = 2;
+
 void setActive(const PrivateBus& bus, bool active)
 {
     EXPECT_EQ(bus.mockCall(logind, QStringLiteral("/org/freedesktop/login1/session/c1"),
@@ -622,6 +625,38 @@ TEST_F(KeyHelperBoundaryTest, ItsCallerCanNeitherStopNorSignalNorTraceTheInstall
     const auto status = started.ended(std::chrono::seconds(10));
     ASSERT_TRUE(status.has_value()) << "the helper went on after its caller hung up";
     EXPECT_TRUE(WIFEXITED(*status)) << *status;
+}
+
+TEST_F(KeyHelperBoundaryTest, TheHelperStartsOnlyOnASocketPairOfItsCallersOwnOfTheProtocolsKind)
+{
+    addSession(testUser, true);
+    const struct
+    {
+        const char* what;
+        CallerSocket socket;
+    } cases[] = {
+        { "a stream socket pair of the caller", CallerSocket::callersStream },
+        { "a socket pair of another user", CallerSocket::anotherUsers },
+    };
+    for (const auto& c : cases) {
+        auto [helper, caller] = startHelper(c.socket);
+        StartedChild started(helper);
+        ASSERT_TRUE(caller.isValid()) << c.what;
+        // Claims that a helper going on would take up at once.
+        const Record claims = encode(Request(Claims {}));
+        ::send(caller.get(), claims.data(), claims.size(), MSG_NOSIGNAL);
+        pollfd fd { caller.get(), POLLIN, 0 };
+        ASSERT_EQ(TEMP_FAILURE_RETRY(::poll(&fd, 1, 30000)), 1) << c.what;
+        Record record {};
+        EXPECT_LE(::recv(caller.get(), record.data(), record.size(), MSG_DONTWAIT), 0)
+            << c.what << ": it reported";
+        caller.reset();
+        const auto status = started.ended(std::chrono::seconds(30));
+        ASSERT_TRUE(status.has_value()) << c.what;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == badStartStatus)
+            << c.what << ", status " << *status;
+        EXPECT_TRUE(opened().empty()) << c.what;
+    }
 }
 
 } // namespace
