@@ -33,9 +33,9 @@ int noteChange(sd_bus_message*, void* changed, sd_bus_error*)
 
 } // namespace
 
-LogindSessionGate::LogindSessionGate()
+LogindSessionGate::LogindSessionGate(uid_t caller)
 {
-    // sd-bus reads the bus address with secure_getenv(): a set-group-id helper always gets the system's.
+    // sd-bus reads the bus address with secure_getenv(): a set-id helper always gets the system's.
     if (sd_bus_open_system(&m_bus) < 0) {
         m_bus = nullptr;
         return;
@@ -54,7 +54,7 @@ LogindSessionGate::LogindSessionGate()
     const char* userPath = nullptr;
     if (sd_bus_get_property(m_bus, logind, path, sessionInterface, "User", &user.error, &user.message, "(uo)")
             < 0
-        || sd_bus_message_read(user.message, "(uo)", &uid, &userPath) < 0 || uid != ::getuid()) {
+        || sd_bus_message_read(user.message, "(uo)", &uid, &userPath) < 0 || uid != caller) {
         close();
         return;
     }

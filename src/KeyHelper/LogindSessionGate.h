@@ -3,6 +3,7 @@
 #include "SessionGate.h"
 
 #include <string>
+#include <sys/types.h>
 
 struct sd_bus;
 struct sd_bus_slot;
@@ -10,12 +11,12 @@ struct sd_bus_slot;
 namespace Lumivane {
 
 // Asks logind on the system bus about the session this process belongs to, which the program that
-// started it shares. A session of another user counts as none. The bus is the system's own: a program
-// with more rights than its caller takes no bus address from the caller's environment.
+// started it shares. A session of another user than `caller` counts as none. The bus is the system's own: a
+// program with more rights than its caller takes no bus address from the caller's environment.
 class LogindSessionGate final : public SessionGate
 {
 public:
-    LogindSessionGate();
+    explicit LogindSessionGate(uid_t caller);
     ~LogindSessionGate() override;
 
     LogindSessionGate(const LogindSessionGate&) = delete;

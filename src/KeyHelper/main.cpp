@@ -1,8 +1,10 @@
 // The key helper: the one program that opens the keyboards and /dev/uinput, for the program that started
 // it, over the socket it was given as standard input. It takes no arguments and reads nothing else from
-// its caller.
+// its caller. Installed set-user-id root, it first becomes an account of its own, so that the socket is
+// its caller's only lever over it.
 
 #include "EvdevKeyDevices.h"
+#include "HelperIdentity.h"
 #include "KeyHelper.h"
 #include "LogindSessionGate.h"
 
@@ -22,7 +24,7 @@ enum ExitStatus
 };
 
 // Standard input is a socket of the caller's own user, of the kind the protocol needs.
-bool isCallersSocket(int fd)
+bool isCallersSocket(int fd, uid_t caller)
 {
     int type = 0;
     socklen_t length = sizeof(type);
@@ -30,7 +32,7 @@ bool isCallersSocket(int fd)
         return false;
     ucred peer {};
     length = sizeof(peer);
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == caller;
 }
 
 // Closing with the caller's records unread would reset the connection and lose the last report, so the
@@ -48,9 +50,19 @@ void awaitCallersEnd(int fd)
     }
 }
 
-ExitStatus serve()
+// Started set-user-id root by another user, the helper becomes its account; a plain run, or one by root
+// itself, has no one to be shielded from and goes on as its caller.
+bool takeOwnIdentity(uid_t caller)
 {
-    Lumivane::LogindSessionGate session;
+    if (::geteuid() != 0 || caller == 0)
+        return true;
+    const auto identity = Lumivane::HelperIdentity::ofAccount(LUMIVANE_KEY_HELPER_ACCOUNT);
+    return identity && identity->assume();
+}
+
+ExitStatus serve(uid_t caller)
+{
+    Lumivane::LogindSessionGate session(caller);
     Lumivane::EvdevKeyDevices devices;
     Lumivane::KeyHelper helper(devices, session, STDIN_FILENO);
     switch (helper.run()) {
@@ -68,9 +80,10 @@ ExitStatus serve()
 
 int main(int argc, char**)
 {
-    if (argc != 1 || !isCallersSocket(STDIN_FILENO))
+    const uid_t caller = ::getuid();
+    if (argc != 1 || !isCallersSocket(STDIN_FILENO, caller) || !takeOwnIdentity(caller))
         return badStart;
-    const ExitStatus status = serve();
+    const ExitStatus status = serve(caller);
     awaitCallersEnd(STDIN_FILENO);
     return status;
 }

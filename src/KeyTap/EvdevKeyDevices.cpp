@@ -259,6 +259,13 @@ int EvdevKeyDevices::watchSuspendRequests()
     // One watcher in the process: the signal's handler is the process's.
     if (suspendWriteEnd >= 0)
         return -1;
+    // A process that ignores Ctrl+Z, as the installed helper does, is never stopped by it; a handler
+    // would undo that.
+    struct sigaction current
+    {
+    };
+    if (::sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+        return -1;
     std::array<int, 2> ends {};
     if (::pipe2(ends.data(), O_NONBLOCK | O_CLOEXEC) != 0)
         return -1;

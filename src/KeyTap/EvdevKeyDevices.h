@@ -27,7 +27,9 @@ public:
     std::unique_ptr<KeySink> createSink(const KeyCapabilities& capabilities) override;
     int changesFd() override;
     void consumeChanges() override;
-    // Ctrl+Z (SIGTSTP) while watched; the process stops with SIGSTOP once the keyboards are let go.
+    // Ctrl+Z (SIGTSTP) while watched; the process stops with SIGSTOP once the keyboards are let go. A run
+    // under its caller's own user, whom nothing keeps from stopping it, lets go first this way; a
+    // process that ignores SIGTSTP is not watched.
     int watchSuspendRequests() override;
     void unwatchSuspendRequests() override;
     void suspend() override;

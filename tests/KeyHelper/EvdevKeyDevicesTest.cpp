@@ -121,4 +121,28 @@ TEST_F(EvdevKeyDevicesTest, CtrlZIsHeardInsteadOfStoppingWhileWatched)
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
+TEST_F(EvdevKeyDevicesTest, CtrlZIsNotWatchedInAProcessThatIgnoresIt)
+{
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before
+    {
+    };
+    ASSERT_EQ(::sigaction(SIGTSTP, &ignore, &before), 0);
+    EvdevKeyDevices devices(folder.path().toStdString());
+    const int requests = devices.watchSuspendRequests();
+    struct sigaction during
+    {
+    };
+    ASSERT_EQ(::sigaction(SIGTSTP, nullptr, &during), 0);
+    devices.unwatchSuspendRequests();
+    ASSERT_EQ(::sigaction(SIGTSTP, &before, nullptr), 0);
+    EXPECT_EQ(requests, -1);
+    // The installed helper ignores it, so that the terminal cannot stop it at all.
+    EXPECT_EQ(during.sa_handler, SIG_IGN);
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 // The installed helper against the new rule's modes and groups: the built program, copied and given the
 // owner, group and mode the input-access install gives it, runs as a user of the test's choosing in a
-// mount namespace of its own, where /dev is a folder of stand-ins with the rule's modes and groups and the
-// system bus is a private one with a mock logind.
+// mount namespace of its own, where /dev is a folder of stand-ins with the rule's modes and groups, the
+// user and group lists name the helper's account, and the system bus is a private one with a mock logind.
 
 #include "KeyHelper/KeyHelperProtocol.h"
 #include "UniqueFd.h"
@@ -10,11 +10,15 @@
 
 #include <QDBusMessage>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -25,10 +29,12 @@
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -43,6 +49,10 @@ using Lumivane::Testing::logindPath;
 using Lumivane::Testing::managerInterface;
 // A group nobody on the machine has: permissions are checked by number.
 constexpr gid_t inputGroup = 48612;
+// What the input-access install gives the helper: root's, in the devices' group, set-user-id and
+// set-group-id. Kept here in one place rather than read from the install script, which changes in step.
+constexpr uid_t helperOwner = 0;
+constexpr mode_t helperMode = 06755;
 
 // What the shipped rule gives the devices it names: the mode, and the group by name.
 struct RuleGrant
@@ -68,17 +78,19 @@ std::optional<RuleGrant> ruleGrant(const QString& kernelName)
     return std::nullopt;
 }
 
-// The mode the input-access install gives the helper.
-std::optional<mode_t> installedHelperMode()
+// The machine's list of users or groups with the helper's account, and no other entry of its name, added.
+QByteArray withAccount(const char* list, const QByteArray& entry)
 {
-    QFile script(QStringLiteral(LUMIVANE_SOURCE_DIR "/packaging/lumivane-input-access.in"));
-    if (!script.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    static const QRegularExpression install(QStringLiteral("install -o root -g \"\\$group\" -m ([0-7]+) "));
-    const auto match = install.match(QString::fromUtf8(script.readAll()));
-    if (!match.hasMatch())
-        return std::nullopt;
-    return mode_t(match.captured(1).toUInt(nullptr, 8));
+    QFile file(QString::fromLatin1(list));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray name = entry.left(entry.indexOf(':') + 1);
+    QByteArray lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty() && !line.startsWith(name))
+            lines += line + '\n';
+    }
+    return lines + entry + '\n';
 }
 
 // A child that can unshare its mounts, as the tests' children must.
@@ -108,10 +120,14 @@ protected:
         if (!nobody || nobody->pw_uid == 0)
             GTEST_SKIP() << "this machine has no user nobody";
         testUser = nobody->pw_uid;
+        // The helper's account stands in for a user the bus knows, with the devices' group as its own.
+        const passwd* daemon = ::getpwnam("daemon");
+        if (!daemon || daemon->pw_uid == 0 || daemon->pw_uid == testUser)
+            GTEST_SKIP() << "this machine has no user daemon";
+        accountUser = daemon->pw_uid;
         const auto input = ruleGrant(QStringLiteral("event*"));
         const auto uinput = ruleGrant(QStringLiteral("uinput"));
-        const auto helperMode = installedHelperMode();
-        ASSERT_TRUE(input && uinput && helperMode) << "the rule or the install script changed its form";
+        ASSERT_TRUE(input && uinput) << "the rule changed its form";
         ASSERT_EQ(input->group, uinput->group);
 
         ASSERT_TRUE(folder.isValid());
@@ -119,12 +135,20 @@ protected:
         makeFolder(QStringLiteral("dev/input"));
         makeFolder(QStringLiteral("run/dbus"));
         makeFolder(QStringLiteral("bin"));
+        makeFolder(QStringLiteral("etc"));
         makeFile(QStringLiteral("dev/input/event0"), 0, inputGroup, input->mode);
         makeFile(QStringLiteral("dev/uinput"), 0, inputGroup, uinput->mode);
         makeFile(QStringLiteral("run/dbus/system_bus_socket"), 0, 0, 0644);
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(LUMIVANE_KEY_HELPER_EXECUTABLE), path("bin/lumivane-key-helper")));
-        setOwner(QStringLiteral("bin/lumivane-key-helper"), 0, inputGroup, *helperMode);
+        setOwner(QStringLiteral("bin/lumivane-key-helper"), helperOwner, inputGroup, helperMode);
+        const QByteArray account(LUMIVANE_KEY_HELPER_ACCOUNT);
+        makeList(QStringLiteral("etc/passwd"),
+            withAccount("/etc/passwd",
+                account + ":x:" + QByteArray::number(accountUser) + ':' + QByteArray::number(inputGroup)
+                    + "::/nonexistent:/usr/sbin/nologin"));
+        makeList(QStringLiteral("etc/group"),
+            withAccount("/etc/group", account + ":x:" + QByteArray::number(inputGroup) + ':'));
 
         ASSERT_TRUE(bus.start()) << bus.error().toStdString();
         busSocket
@@ -160,6 +184,16 @@ protected:
         setOwner(relative, owner, group, mode);
     }
 
+    void makeList(const QString& relative, const QByteArray& lines)
+    {
+        ASSERT_FALSE(lines.isEmpty());
+        QFile file(folder.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(lines), lines.size());
+        file.close();
+        setOwner(relative, 0, 0, 0644);
+    }
+
     void setOwner(const QString& relative, uid_t owner, gid_t group, mode_t mode)
     {
         const QByteArray file = QFile::encodeName(folder.filePath(relative));
@@ -180,13 +214,17 @@ protected:
             QStringLiteral("ret = '/org/freedesktop/login1/session/c1'")));
     }
 
-    // In a child: the private /dev and system bus in place of the machine's, then the test user without
-    // any group of its own but its user number. Only system calls: the parent has threads.
+    // In a child: the private /dev, user and group lists and system bus in place of the machine's, then
+    // the test user without any group of its own but its user number. Only system calls: the parent has
+    // threads.
     struct Prepared
     {
-        QByteArray dev, run, socket;
+        QByteArray dev, run, socket, passwd, group;
     };
-    Prepared prepared() const { return { path("dev"), path("run"), busSocket }; }
+    Prepared prepared() const
+    {
+        return { path("dev"), path("run"), busSocket, path("etc/passwd"), path("etc/group") };
+    }
 
     static bool enterAsTestUser(const Prepared& p, uid_t testUser)
     {
@@ -195,6 +233,8 @@ protected:
             && ::mount(p.dev.constData(), "/dev", nullptr, MS_BIND | MS_REC, nullptr) == 0
             && ::mount(p.run.constData(), "/run", nullptr, MS_BIND, nullptr) == 0
             && ::mount(p.socket.constData(), "/run/dbus/system_bus_socket", nullptr, MS_BIND, nullptr) == 0
+            && ::mount(p.passwd.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) == 0
+            && ::mount(p.group.constData(), "/etc/group", nullptr, MS_BIND, nullptr) == 0
             && ::syscall(SYS_setgroups, 0, nullptr) == 0
             && ::syscall(SYS_setresgid, testUser, testUser, testUser) == 0
             && ::syscall(SYS_setresuid, testUser, testUser, testUser) == 0;
@@ -223,11 +263,26 @@ protected:
         int status = 0;
     };
 
-    // Runs the installed helper as the test user, until its first report and its end. The helper serves
-    // only a caller of its own user, so the test user's process makes the socket pair and hands the
-    // caller's end up to the test. Its waits go on through signals: the mocks on the private bus are
-    // children of this process, and their ends interrupt them.
-    HelperRun runHelper()
+    // The socket the helper is given as standard input.
+    enum class CallerSocket
+    {
+        // A socket pair of the test user, as the protocol needs.
+        callers,
+        // A stream socket pair of the test user.
+        callersStream,
+        // A socket pair made by another user (root).
+        anotherUsers,
+    };
+
+    struct StartedHelper
+    {
+        pid_t pid = -1;
+        UniqueFd caller;
+    };
+
+    // Starts the installed helper as the test user. The helper serves only a caller of its own user, so
+    // the test user's process makes the socket pair and hands the caller's end up to the test.
+    StartedHelper startHelper(CallerSocket socket = CallerSocket::callers)
     {
         std::array<int, 2> control {};
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, control.data()), 0);
@@ -237,33 +292,49 @@ protected:
         const QByteArray program = path("bin/lumivane-key-helper");
         char* const arguments[] = { const_cast<char*>("lumivane-key-helper"), nullptr };
         char* const environment[] = { const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"), nullptr };
+        const int type = socket == CallerSocket::callersStream ? SOCK_STREAM : SOCK_SEQPACKET;
+        // Another user's pair is made here, before the child becomes the test user.
+        UniqueFd othersCaller, othersHelper;
+        if (socket == CallerSocket::anotherUsers) {
+            std::array<int, 2> ends {};
+            EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()), 0);
+            othersCaller = UniqueFd(ends[0]);
+            othersHelper = UniqueFd(ends[1]);
+        }
         const pid_t child = ::fork();
         if (child == 0) {
-            std::array<int, 2> ends {};
-            if (!enterAsTestUser(p, testUser)
-                || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0)
+            if (!enterAsTestUser(p, testUser))
                 ::_exit(100);
-            alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] {};
-            char byte = 0;
-            iovec data { &byte, 1 };
-            msghdr message {};
-            message.msg_iov = &data;
-            message.msg_iovlen = 1;
-            message.msg_control = space;
-            message.msg_controllen = sizeof(space);
-            cmsghdr* header = CMSG_FIRSTHDR(&message);
-            header->cmsg_level = SOL_SOCKET;
-            header->cmsg_type = SCM_RIGHTS;
-            header->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(header), &ends[0], sizeof(int));
-            if (::sendmsg(theirs.get(), &message, 0) != 1 || ::dup2(ends[1], STDIN_FILENO) < 0)
+            int helpersEnd = othersHelper.get();
+            if (socket != CallerSocket::anotherUsers) {
+                std::array<int, 2> ends {};
+                if (::socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, ends.data()) != 0)
+                    ::_exit(100);
+                alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] {};
+                char byte = 0;
+                iovec data { &byte, 1 };
+                msghdr message {};
+                message.msg_iov = &data;
+                message.msg_iovlen = 1;
+                message.msg_control = space;
+                message.msg_controllen = sizeof(space);
+                cmsghdr* header = CMSG_FIRSTHDR(&message);
+                header->cmsg_level = SOL_SOCKET;
+                header->cmsg_type = SCM_RIGHTS;
+                header->cmsg_len = CMSG_LEN(sizeof(int));
+                std::memcpy(CMSG_DATA(header), &ends[0], sizeof(int));
+                if (::sendmsg(theirs.get(), &message, 0) != 1)
+                    ::_exit(101);
+                helpersEnd = ends[1];
+            }
+            if (::dup2(helpersEnd, STDIN_FILENO) < 0)
                 ::_exit(101);
             ::execve(program.constData(), arguments, environment);
             ::_exit(102);
         }
         theirs.reset();
-        UniqueFd caller;
-        {
+        StartedHelper started { child, std::move(othersCaller) };
+        if (socket != CallerSocket::anotherUsers) {
             alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] {};
             char byte = 0;
             iovec data { &byte, 1 };
@@ -277,10 +348,19 @@ protected:
                     header && header->cmsg_type == SCM_RIGHTS) {
                     int fd = -1;
                     std::memcpy(&fd, CMSG_DATA(header), sizeof(int));
-                    caller = UniqueFd(fd);
+                    started.caller = UniqueFd(fd);
                 }
             }
         }
+        return started;
+    }
+
+    // Runs the installed helper as the test user, until its first report and its end. Its waits go on
+    // through signals: the mocks on the private bus are children of this process, and their ends
+    // interrupt them.
+    HelperRun runHelper(CallerSocket socket = CallerSocket::callers)
+    {
+        auto [child, caller] = startHelper(socket);
         HelperRun run;
         if (caller.isValid()) {
             const Record claims = encode(Request(Claims {}));
@@ -301,6 +381,7 @@ protected:
     }
 
     uid_t testUser = 0;
+    uid_t accountUser = 0;
     QTemporaryDir folder;
     PrivateBus bus;
     QByteArray busSocket;
@@ -369,6 +450,211 @@ TEST_F(KeyHelperBoundaryTest, TheHelperRefusesOutsideItsCallersActiveSession)
         c.arrange();
         const HelperRun run = runHelper();
         EXPECT_EQ(run.first, Report(State::refused)) << c.what << ", status " << run.status;
+        EXPECT_TRUE(opened().empty()) << c.what;
+    }
+}
+
+// The helper's status when it refuses to start.
+constexpr int badStartStatus = 2;
+
+void setActive(const PrivateBus& bus, bool active)
+{
+    EXPECT_EQ(bus.mockCall(logind, QStringLiteral("/org/freedesktop/login1/session/c1"),
+                     QStringLiteral("UpdateProperties"),
+                     { QStringLiteral("org.freedesktop.login1.Session"),
+                         QVariantMap { { QStringLiteral("Active"), active } } })
+                  .type(),
+        QDBusMessage::ReplyMessage);
+}
+
+// The fields of one line of /proc/<pid>/status ("Uid", "SigIgn"); none once the process is gone.
+QList<QByteArray> statusLine(pid_t pid, const QByteArray& name)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).simplified().split(' ');
+    }
+    return {};
+}
+
+bool allAre(const QList<QByteArray>& ids, unsigned id)
+{
+    return !ids.isEmpty()
+        && std::all_of(ids.begin(), ids.end(), [&](const QByteArray& field) { return field.toUInt() == id; });
+}
+
+// The terminal's stop signals, as /proc/<pid>/status masks them.
+constexpr std::uint64_t terminalStops = (std::uint64_t(1) << (SIGTSTP - 1))
+    | (std::uint64_t(1) << (SIGTTIN - 1)) | (std::uint64_t(1) << (SIGTTOU - 1));
+
+// The terminal's stop signals that the process ignores.
+std::uint64_t ignoredStops(pid_t pid)
+{
+    const QList<QByteArray> mask = statusLine(pid, "SigIgn");
+    return (mask.isEmpty() ? 0 : mask.first().toULongLong(nullptr, 16)) & terminalStops;
+}
+
+// The paths the process has open.
+std::vector<QByteArray> openFiles(pid_t pid)
+{
+    std::vector<QByteArray> files;
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        files.push_back(QFile::encodeName(QFile::symLinkTarget(folder + '/' + name)));
+    return files;
+}
+
+// A helper a test started, until it has been waited for; one that a failing test leaves running is
+// killed.
+class StartedChild
+{
+public:
+    explicit StartedChild(pid_t pid)
+        : m_pid(pid)
+    { }
+    ~StartedChild()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        TEMP_FAILURE_RETRY(::waitpid(m_pid, nullptr, 0));
+    }
+    StartedChild(const StartedChild&) = delete;
+    StartedChild& operator=(const StartedChild&) = delete;
+
+    // Waits, up to `bound` and against a hang only, for its end: its status as waitpid() gives it, or
+    // none while it still runs.
+    std::optional<int> ended(std::chrono::milliseconds bound)
+    {
+        const UniqueFd process(int(::syscall(SYS_pidfd_open, m_pid, 0)));
+        pollfd fd { process.get(), POLLIN, 0 };
+        if (!process.isValid() || TEMP_FAILURE_RETRY(::poll(&fd, 1, int(bound.count()))) != 1)
+            return std::nullopt;
+        int status = 0;
+        if (TEMP_FAILURE_RETRY(::waitpid(m_pid, &status, 0)) != m_pid)
+            return std::nullopt;
+        m_pid = -1;
+        return status;
+    }
+
+private:
+    pid_t m_pid;
+};
+
+TEST_F(KeyHelperBoundaryTest, ItsCallerCanNeitherStopNorSignalNorTraceTheInstalledHelper)
+{
+    addSession(testUser, true);
+    auto [helper, caller] = startHelper();
+    StartedChild started(helper);
+    ASSERT_TRUE(caller.isValid());
+
+    // It becomes its account before it reads anything from the caller; bounded against a hang only.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(allAre(statusLine(helper, "Uid"), accountUser) && ignoredStops(helper) == terminalStops)
+        && waited.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(allAre(statusLine(helper, "Uid"), accountUser)) << statusLine(helper, "Uid").join(' ').data();
+    EXPECT_TRUE(allAre(statusLine(helper, "Gid"), inputGroup)) << statusLine(helper, "Gid").join(' ').data();
+    EXPECT_EQ(statusLine(helper, "Groups").join(' '), QByteArray()) << "it kept supplementary groups";
+    EXPECT_EQ(ignoredStops(helper), terminalStops);
+    // Neither dumpable nor traceable: its files in /proc are root's.
+    struct stat procFile
+    {
+    };
+    ASSERT_EQ(
+        ::stat(QByteArray("/proc/" + QByteArray::number(helper) + "/status").constData(), &procFile), 0);
+    EXPECT_EQ(procFile.st_uid, 0u);
+
+    // A program of the same user tries every lever but the socket.
+    const struct
+    {
+        const char* what;
+        std::function<long()> attempt;
+    } levers[] = {
+        { "SIGSTOP", [&] { return long(::kill(helper, SIGSTOP)); } },
+        { "SIGTSTP", [&] { return long(::kill(helper, SIGTSTP)); } },
+        { "SIGTTIN", [&] { return long(::kill(helper, SIGTTIN)); } },
+        { "SIGTTOU", [&] { return long(::kill(helper, SIGTTOU)); } },
+        { "PTRACE_ATTACH", [&] { return ::syscall(SYS_ptrace, PTRACE_ATTACH, helper, 0, 0); } },
+        { "PTRACE_SEIZE", [&] { return ::syscall(SYS_ptrace, PTRACE_SEIZE, helper, 0, 0); } },
+    };
+    const Prepared p = prepared();
+    const pid_t user = ::fork();
+    if (user == 0) {
+        if (!enterAsTestUser(p, testUser))
+            ::_exit(255);
+        // Each bit is a lever that worked, or failed for another reason than the rights.
+        int worked = 0;
+        for (std::size_t i = 0; i < std::size(levers); ++i) {
+            if (levers[i].attempt() == 0 || errno != EPERM)
+                worked |= 1 << i;
+        }
+        ::_exit(worked);
+    }
+    int result = 0;
+    ASSERT_EQ(TEMP_FAILURE_RETRY(::waitpid(user, &result, 0)), user);
+    ASSERT_TRUE(WIFEXITED(result));
+    ASSERT_NE(WEXITSTATUS(result), 255);
+    for (std::size_t i = 0; i < std::size(levers); ++i)
+        EXPECT_EQ(WEXITSTATUS(result) & (1 << i), 0) << levers[i].what << " reached the helper";
+
+    // The session leaves the front: the helper, not stopped, answers within a second that it holds
+    // nothing. Whether it was still at its first look at the session or already waiting for its claims
+    // decides which answer.
+    setActive(bus, false);
+    const Record claims = encode(Request(Claims {}));
+    ASSERT_EQ(::send(caller.get(), claims.data(), claims.size(), MSG_NOSIGNAL), ssize_t(claims.size()));
+    pollfd fd { caller.get(), POLLIN, 0 };
+    ASSERT_EQ(TEMP_FAILURE_RETRY(::poll(&fd, 1, 1000)), 1) << "the helper did not answer";
+    Record record {};
+    const ssize_t got = ::recv(caller.get(), record.data(), record.size(), MSG_DONTWAIT);
+    ASSERT_GT(got, 0);
+    const auto answer = decodeReport(std::span(record.data(), std::size_t(got)));
+    EXPECT_TRUE(answer == Report(State::waiting) || answer == Report(State::refused));
+    for (const QByteArray& file : openFiles(helper)) {
+        EXPECT_NE(file, path("dev/input/event0"));
+        EXPECT_NE(file, path("dev/uinput"));
+    }
+
+    // Its caller hangs up: it ends.
+    caller.reset();
+    const auto status = started.ended(std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value()) << "the helper went on after its caller hung up";
+    EXPECT_TRUE(WIFEXITED(*status)) << *status;
+}
+
+TEST_F(KeyHelperBoundaryTest, TheHelperStartsOnlyOnASocketPairOfItsCallersOwnOfTheProtocolsKind)
+{
+    addSession(testUser, true);
+    const struct
+    {
+        const char* what;
+        CallerSocket socket;
+    } cases[] = {
+        { "a stream socket pair of the caller", CallerSocket::callersStream },
+        { "a socket pair of another user", CallerSocket::anotherUsers },
+    };
+    for (const auto& c : cases) {
+        auto [helper, caller] = startHelper(c.socket);
+        StartedChild started(helper);
+        ASSERT_TRUE(caller.isValid()) << c.what;
+        // Claims that a helper going on would take up at once.
+        const Record claims = encode(Request(Claims {}));
+        ::send(caller.get(), claims.data(), claims.size(), MSG_NOSIGNAL);
+        pollfd fd { caller.get(), POLLIN, 0 };
+        ASSERT_EQ(TEMP_FAILURE_RETRY(::poll(&fd, 1, 30000)), 1) << c.what;
+        Record record {};
+        EXPECT_LE(::recv(caller.get(), record.data(), record.size(), MSG_DONTWAIT), 0)
+            << c.what << ": it reported";
+        caller.reset();
+        const auto status = started.ended(std::chrono::seconds(30));
+        ASSERT_TRUE(status.has_value()) << c.what;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == badStartStatus)
+            << c.what << ", status " << *status;
         EXPECT_TRUE(opened().empty()) << c.what;
     }
 }

@@ -5,6 +5,7 @@
 #include "UniqueFd.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -102,6 +103,39 @@ protected:
         device.sendKey(KEY_PLAYPAUSE, 1);
         device.sendKey(KEY_PLAYPAUSE, 0);
         ASSERT_EQ(devices.passed(6, 5s).size(), 6u);
+    }
+
+    // Sends a key that always passes and gives what passed up to its end, so that everything sent before
+    // has been decided.
+    std::vector<InputEvent> passedUpToMarker(SimulatedKeyboard& device)
+    {
+        device.sendKey(KEY_PLAYPAUSE, 1);
+        device.sendKey(KEY_PLAYPAUSE, 0);
+        std::vector<InputEvent> passed;
+        const InputEvent markerUp { EV_KEY, KEY_PLAYPAUSE, 0 };
+        while (std::find(passed.begin(), passed.end(), markerUp) == passed.end()) {
+            const std::vector<InputEvent> more = devices.passed(1, 5s);
+            if (more.empty())
+                break;
+            passed.insert(passed.end(), more.begin(), more.end());
+        }
+        return passed;
+    }
+
+    // Presses `key` until the helper takes it: what it then says, once the claims sent before were read.
+    // Bounded against a hang only.
+    std::optional<Report> claimedPress(SimulatedKeyboard& device, MediaKey key)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            device.press(key, Phase::down);
+            device.press(key, Phase::up);
+            passedUpToMarker(device);
+            if (auto report = nextReport(0ms))
+                return report;
+        }
+        return std::nullopt;
     }
 
     SimulatedKeyDevices devices;
@@ -293,6 +327,28 @@ TEST_F(KeyHelperFixture, EndsWhenThePassThroughKeyboardFails)
     thread.join();
     EXPECT_EQ(outcome, KeyHelper::Outcome::failed);
     EXPECT_FALSE(media.isHeld());
+}
+
+TEST_F(KeyHelperFixture, TheRepeatsOfAKeyWhoseClaimWasDroppedAreTakenButNotReported)
+{
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    ASSERT_TRUE(startHolding(media, Claims { keyBit(MediaKey::volumeUp), 0 }));
+    media.press(MediaKey::volumeUp, Phase::down);
+    ASSERT_EQ(nextReport(), Report(Press { MediaKey::volumeUp, false, {}, 0 }));
+
+    // The caller gives the key up while it is held down.
+    request(Claims { keyBit(MediaKey::mute), 0 });
+    ASSERT_EQ(claimedPress(media, MediaKey::mute), Report(Press { MediaKey::mute, false, {}, 0 }));
+    media.press(MediaKey::volumeUp, Phase::repeat);
+    media.press(MediaKey::volumeUp, Phase::repeat);
+    media.press(MediaKey::volumeUp, Phase::up);
+    const std::vector<InputEvent> passed = passedUpToMarker(media);
+
+    // Its press went to the caller, so the desktop sees none of it; the caller hears no more of it.
+    EXPECT_EQ(std::count_if(passed.begin(), passed.end(),
+                  [](const InputEvent& event) { return event.type == EV_KEY && event.code == KEY_VOLUMEUP; }),
+        0);
+    EXPECT_EQ(nextReport(0ms), std::nullopt);
 }
 
 } // namespace

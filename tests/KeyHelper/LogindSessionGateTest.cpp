@@ -79,7 +79,7 @@ protected:
 TEST_F(LogindSessionGateTest, FollowsItsSessionToTheFrontAndAway)
 {
     addSession(::getuid(), true);
-    LogindSessionGate gate;
+    LogindSessionGate gate(::getuid());
     EXPECT_EQ(gate.isActive(), true);
     setActive(false);
     ASSERT_TRUE(changed(gate));
@@ -92,7 +92,7 @@ TEST_F(LogindSessionGateTest, FollowsItsSessionToTheFrontAndAway)
 TEST_F(LogindSessionGateTest, AChangeReadWhileAskingIsStillReported)
 {
     addSession(::getuid(), true);
-    LogindSessionGate gate;
+    LogindSessionGate gate(::getuid());
     ASSERT_EQ(gate.isActive(), true);
     ASSERT_FALSE(gate.consumeChanges());
     // The change's signal reaches the gate before the answer to the next question, which reads both.
@@ -108,7 +108,7 @@ TEST_F(LogindSessionGateTest, AChangeReadWhileAskingIsStillReported)
 TEST_F(LogindSessionGateTest, AnotherUsersSessionIsNone)
 {
     addSession(::getuid() + 1, true);
-    LogindSessionGate gate;
+    LogindSessionGate gate(::getuid());
     EXPECT_EQ(gate.isActive(), std::nullopt);
     EXPECT_EQ(gate.changesFd(), -1);
 }
@@ -119,14 +119,14 @@ TEST_F(LogindSessionGateTest, NoSessionForTheProcessIsNone)
         QStringLiteral("u"), QStringLiteral("o"),
         QStringLiteral("raise dbus.exceptions.DBusException('no session', "
                        "name='org.freedesktop.login1.NoSessionForPID')")));
-    LogindSessionGate gate;
+    LogindSessionGate gate(::getuid());
     EXPECT_EQ(gate.isActive(), std::nullopt);
 }
 
 TEST_F(LogindSessionGateTest, ALoginManagerThatGoesSaysNothingIsInFront)
 {
     addSession(::getuid(), true);
-    LogindSessionGate gate;
+    LogindSessionGate gate(::getuid());
     ASSERT_EQ(gate.isActive(), true);
     bus.stopMock(logind);
     // The name leaving the bus is a change; asked again, nobody answers.
@@ -136,7 +136,7 @@ TEST_F(LogindSessionGateTest, ALoginManagerThatGoesSaysNothingIsInFront)
 TEST_F(LogindSessionGateTest, TheHelperLetsGoWhileItsSessionIsAwayAndTakesBackWhenItReturns)
 {
     addSession(::getuid(), true);
-    LogindSessionGate gate;
+    LogindSessionGate gate(::getuid());
     SimulatedKeyDevices devices;
     SimulatedKeyboard& media = devices.addMediaKeys();
     std::array<int, 2> ends {};
