@@ -30,6 +30,11 @@ string(FIND "${script}" "helper='${PREFIX}/libexec/lumivane/lumivane-key-helper'
 if(script MATCHES "@[A-Z_]+@" OR named_helper EQUAL -1)
     message(FATAL_ERROR "the input-access script does not name the installed key helper:\n${script}")
 endif()
+# It installs the helper set-user-id root and set-group-id, for the helper to leave root for its account.
+string(FIND "${script}" "install -o root -g \"$group\" -m 6755 \"$helper_file\"" helper_mode)
+if(helper_mode EQUAL -1)
+    message(FATAL_ERROR "the input-access script does not install the key helper with mode 6755:\n${script}")
+endif()
 
 file(READ ${PREFIX}/share/applications/lumivane.desktop entry)
 foreach(line "MimeType=x-scheme-handler/lumivane;" "Exec=/.*/bin/lumivane %U\n" "Type=Application")

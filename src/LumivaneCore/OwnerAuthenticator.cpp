@@ -2,6 +2,8 @@
 
 #include "Platform/OwnerCheck.h"
 
+#include <QFileInfo>
+
 namespace Lumivane {
 
 QString OwnerAuthenticator::noPassword()
@@ -18,9 +20,23 @@ QString OwnerAuthenticator::runsAsRoot()
 
 QString OwnerAuthenticator::actionsMissing(const QString& file)
 {
-    return QStringLiteral("The Activity Log's polkit actions are not installed, so nothing can ask who you "
-                          "are. To lock the log, install them in a terminal: sudo cp ")
-        + file + QStringLiteral(" /usr/share/polkit-1/actions/");
+    return actionsMissing(RootInstall::sourceOf(file));
+}
+
+QString OwnerAuthenticator::actionsMissing(const RootInstall::Source& file)
+{
+    const RootInstall::Staging staging
+        = RootInstall::stage({ { file, QFileInfo(file.path).fileName(), true } });
+    const QString install = QStringLiteral("sudo install -m 0644 %1 /usr/share/polkit-1/actions/")
+                                .arg(staging.from.constFirst());
+    const QString missing
+        = QStringLiteral("The Activity Log's polkit actions are not installed, so nothing can "
+                         "ask who you are. To lock the log, install them in a terminal: ");
+    if (staging.show.isEmpty())
+        return missing + install;
+    return missing + staging.show.join(QStringLiteral("; "))
+        + QStringLiteral("; then, if that shows what you mean to install: ")
+        + (QStringList { install } + staging.cleanUp).join(QStringLiteral("; "));
 }
 
 QString OwnerAuthenticator::noAgent()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceAuthenticating.h"
+#include "Platform/RootInstall.h"
 
 #include <QHash>
 
@@ -17,8 +18,10 @@ public:
     static QString noPassword();
     // Why no check can be made by a process that runs as root; such a check fails, the lock stays shut.
     static QString runsAsRoot();
-    // Why no check can be made while the system does not know the actions; how to install `file`.
+    // Why no check can be made while the system does not know the actions; how to install `file`, from
+    // a copy shown first unless only root can change it where it is.
     static QString actionsMissing(const QString& file);
+    static QString actionsMissing(const RootInstall::Source& file);
     // Why no check can be made while nothing in the session shows the prompt.
     static QString noAgent();
     // Why no check can be made by a process without a system bus.

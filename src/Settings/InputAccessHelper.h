@@ -9,8 +9,8 @@
 namespace Lumivane {
 
 // The installed helper that gives input access the standard way: run as root through pkexec, it installs
-// the key helper set-group-id in its root-owned folder, copies the shipped udev rule into
-// /etc/udev/rules.d, loads the uinput module and reloads udev. It is offered
+// the key helper set-user-id root and set-group-id in its root-owned folder, copies the shipped udev rule
+// into /etc/udev/rules.d, loads the uinput module and reloads udev. It is offered
 // only where nobody but root can change it, so that nothing the user's own processes could edit is ever
 // run as root.
 class InputAccessHelper

@@ -2,6 +2,7 @@
 
 #include "LumivaneCore/AccessibilityGrant.h"
 #include "Platform/KeyHelperInstall.h"
+#include "Platform/RootInstall.h"
 #include "Platform/StartTask.h"
 
 #include <QFileInfo>
@@ -50,31 +51,51 @@ QVariantMap InputAccessRequest::formMap(bool granted) const
 
 QString InputAccessRequest::commands() const
 {
+    // The rule where this program's install puts it, or in the sources of the build it runs from.
     QString rule = AccessibilityGrant::settingsURL(m_platform).toLocalFile();
     if (rule.isEmpty())
         rule = QStringLiteral("packaging/") + AccessibilityGrant::paneName();
-    // Quoted for the shell the user pastes into; a path holding a quote is left to the user.
-    if (rule.contains(QLatin1Char(' ')))
-        rule = QLatin1Char('\'') + rule + QLatin1Char('\'');
     QString helper = KeyHelperInstall::shippedProgram();
     if (helper.isEmpty())
         helper = QStringLiteral("lumivane-key-helper");
-    if (helper.contains(QLatin1Char(' ')))
-        helper = QLatin1Char('\'') + helper + QLatin1Char('\'');
+    return commandsFor(RootInstall::sourceOf(helper), RootInstall::sourceOf(rule));
+}
+
+QString InputAccessRequest::commandsFor(const RootInstall::Source& helper, const RootInstall::Source& rule)
+{
     const QString installed = KeyHelperInstall::installedProgram();
     const QString group = KeyHelperInstall::group();
-    const QString lines = QStringLiteral("sudo groupadd --system -f %1\n"
-                                         "sudo install -d -m 0755 %2\n"
-                                         "sudo install -o root -g %1 -m 2755 %3 %4\n")
-                              .arg(group, QFileInfo(installed).path(), helper, installed)
-        + QStringLiteral("sudo modprobe uinput\n"
-                         "echo uinput | sudo tee /etc/modules-load.d/uinput.conf\n"
-                         "sudo cp ")
-        + rule + QLatin1Char(' ') + AccessibilityGrant::panePath()
-        + QStringLiteral("\n"
-                         "sudo udevadm control --reload\n"
-                         "sudo udevadm trigger --subsystem-match=input --subsystem-match=misc");
-    return continued(lines, commandColumns);
+    const RootInstall::Staging staging = RootInstall::stage({
+        { helper, QFileInfo(installed).fileName(), false },
+        { rule, AccessibilityGrant::paneName(), true },
+    });
+    QStringList lines = staging.show;
+    if (!lines.isEmpty())
+        lines.append(QStringLiteral("# Go on only if that is what you mean to install:"));
+    // groupadd and useradd stop at a group or account of the name that is there already: one to check.
+    lines += {
+        QStringLiteral("sudo groupadd --system %1").arg(group),
+        QStringLiteral("sudo useradd --system --gid %1 --no-create-home --home-dir /nonexistent "
+                       "--shell /usr/sbin/nologin %1")
+            .arg(group),
+        QStringLiteral("sudo install -d -m 0755 ") + RootInstall::shellWord(QFileInfo(installed).path()),
+        // Put in place whole, with its rights, in one rename; also when the install's own copy is the file.
+        QStringLiteral("sudo install -o root -g %1 -m 6755 %2 %3")
+            .arg(group, staging.from.at(0), RootInstall::shellWord(installed + QStringLiteral(".new"))),
+        QStringLiteral("sudo mv -f %1 %2")
+            .arg(RootInstall::shellWord(installed + QStringLiteral(".new")),
+                RootInstall::shellWord(installed)),
+        QStringLiteral("sudo modprobe uinput"),
+        QStringLiteral("echo uinput | sudo tee /etc/modules-load.d/uinput.conf"),
+        QStringLiteral("sudo install -m 0644 %1 %2").arg(staging.from.at(1), AccessibilityGrant::panePath()),
+        QStringLiteral("sudo udevadm control --reload"),
+        QStringLiteral("sudo udevadm trigger --subsystem-match=input --subsystem-match=misc"),
+        QStringLiteral("sudo udevadm settle"),
+        // The earlier rule's access list entries for the user at the seat outlive it.
+        QStringLiteral("sudo find /dev/uinput /dev/input -group %1 -exec setfacl -b {} +").arg(group),
+    };
+    lines += staging.cleanUp;
+    return continued(lines.join(QLatin1Char('\n')), commandColumns);
 }
 
 QString InputAccessRequest::continued(const QString& commands, int columns)
@@ -83,7 +104,8 @@ QString InputAccessRequest::continued(const QString& commands, int columns)
     const QString continuation = QStringLiteral(" \\");
     QStringList out;
     for (const QString& line : commands.split(QLatin1Char('\n'))) {
-        if (line.size() <= columns) {
+        // A comment ends at its line: a continuation there would make the next line a command.
+        if (line.size() <= columns || line.startsWith(QLatin1Char('#'))) {
             out.append(line);
             continue;
         }

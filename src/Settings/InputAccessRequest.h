@@ -4,6 +4,7 @@
 #include "InputAccessHelper.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "PermissionForm.h"
+#include "Platform/RootInstall.h"
 
 #include <QObject>
 #include <QString>
@@ -47,12 +48,16 @@ public:
     PermissionForm form(bool granted) const;
     // The form as the views read it.
     QVariantMap formMap(bool granted) const;
-    // Lines no longer than commandColumns, continued with a backslash, so that a narrow view breaks
-    // them only between arguments.
+    // The commands that give the access by hand, for the key helper and the rule this program's install
+    // or build placed. Lines no longer than commandColumns, continued with a backslash, so that a narrow
+    // view breaks them only between arguments.
     QString commands() const;
+    // The commands for installing from these files: each one root could not be sure of is copied where
+    // only root can change it and shown before anything is installed.
+    static QString commandsFor(const RootInstall::Source& helper, const RootInstall::Source& rule);
     static constexpr int commandColumns = 60;
     // Each line longer than `columns` split between its arguments with shell continuations; an argument
-    // longer than that keeps a line of its own, and a quoted one stays whole.
+    // longer than that keeps a line of its own, a quoted one stays whole, and a comment is left as it is.
     static QString continued(const QString& commands, int columns);
     // On for a moment after each Copy.
     bool commandsCopied() const { return m_copied.isOn(); }

@@ -39,7 +39,7 @@ protected:
     }
 
     // The key helper as the input-access install leaves it, owned by this test's user in place of root.
-    void installHelper(mode_t mode = 02755)
+    void installHelper(mode_t mode = 06755)
     {
         write(helper(), "#!/bin/false\n");
         ASSERT_EQ(::chmod(QFile::encodeName(helper()).constData(), mode), 0);
@@ -72,11 +72,13 @@ TEST_F(EvdevInputAccessTest, NeedsTheHelperWithItsRightAndItsGroupOnUinputAndEve
         mode_t mode;
         bool granted;
     } helperModes[] = {
-        { "without its group right", 0755, false },
-        { "writable by its group", 02775, false },
-        { "writable by anyone", 02757, false },
-        { "not runnable by others", 02750, false },
-        { "as installed", 02755, true },
+        { "without its rights", 0755, false },
+        { "with its group right alone", 02755, false },
+        { "with its owner right alone", 04755, false },
+        { "writable by its group", 06775, false },
+        { "writable by anyone", 06757, false },
+        { "not runnable by others", 06750, false },
+        { "as installed", 06755, true },
     };
     for (const auto& c : helperModes) {
         installHelper(c.mode);
@@ -111,7 +113,9 @@ TEST_F(EvdevInputAccessTest, ADeviceLeftToAnotherGroupIsNotGranted)
     EXPECT_FALSE(granted());
 }
 
-TEST(EvdevInputAccess, FindsTheRuleInstalledOrInTheSourcesOfABuildTreeRun)
+// The rule that the commands for an administrator name is never one the user's data folders hold: a rule
+// planted there would be installed as root.
+TEST(EvdevInputAccess, FindsTheRuleOnlyWhereTheInstallPutsItOrInTheSourcesOfABuildTreeRun)
 {
     QTemporaryDir folder;
     const QDir root(folder.path());
@@ -129,30 +133,30 @@ TEST(EvdevInputAccess, FindsTheRuleInstalledOrInTheSourcesOfABuildTreeRun)
     qputenv("XDG_DATA_DIRS",
         (root.filePath(QStringLiteral("local")) + QLatin1Char(':') + root.filePath(QStringLiteral("usr")))
             .toUtf8());
+    for (const char* planted : { "home/lumivane", "local/lumivane", "usr/lumivane" }) {
+        root.mkpath(QLatin1String(planted));
+        QFile rule(
+            root.filePath(QLatin1String(planted) + QLatin1Char('/') + EvdevInputAccess::ruleFileName()));
+        ASSERT_TRUE(rule.open(QIODevice::WriteOnly));
+        rule.write("RUN+=\"/bin/sh -c 'touch /tmp/owned'\"\n");
+    }
 
     const QStringList folders = EvdevInputAccess::ruleFolders();
-    ASSERT_GE(folders.size(), 4);
-    EXPECT_EQ(folders.mid(0, 3),
-        (QStringList { root.filePath(QStringLiteral("home/lumivane")),
-            root.filePath(QStringLiteral("local/lumivane")),
-            root.filePath(QStringLiteral("usr/lumivane")) }));
-    // These tests run from the build tree: the sources' packaging folder comes last.
+    ASSERT_EQ(folders.size(), 2) << folders.join(u' ').toStdString();
+    EXPECT_TRUE(folders.first().endsWith(QStringLiteral("/share/lumivane"))) << folders.first().toStdString();
+    // These tests run from the build tree: the sources' packaging folder comes after the install's.
     const QString packaging = QDir::cleanPath(QStringLiteral(LUMIVANE_TEST_DATA_DIR "/../../../packaging"));
     EXPECT_EQ(folders.last(), packaging);
-    EXPECT_EQ(EvdevInputAccess().settingsUrl(),
-        QUrl::fromLocalFile(
-            QFileInfo(packaging + QLatin1Char('/') + EvdevInputAccess::ruleFileName()).canonicalFilePath()));
+    const QString found = EvdevInputAccess().settingsUrl().toLocalFile();
+    EXPECT_TRUE(found.endsWith(QLatin1Char('/') + EvdevInputAccess::ruleFileName())) << found.toStdString();
+    EXPECT_FALSE(found.startsWith(QFileInfo(folder.path()).canonicalFilePath())) << found.toStdString();
 
-    // An installed rule comes before the sources', the first folder that has one before the others.
-    for (const char* installed : { "usr/lumivane", "local/lumivane" }) {
-        root.mkpath(QLatin1String(installed));
-        QFile rule(
-            root.filePath(QLatin1String(installed) + QLatin1Char('/') + EvdevInputAccess::ruleFileName()));
-        ASSERT_TRUE(rule.open(QIODevice::WriteOnly));
-        rule.close();
-        EXPECT_EQ(EvdevInputAccess().settingsUrl(), QUrl::fromLocalFile(QFileInfo(rule).canonicalFilePath()));
-    }
-    EXPECT_TRUE(EvdevInputAccess::findRule({ root.filePath(QStringLiteral("home/lumivane")) }).isEmpty());
+    // The first folder that has the rule gives it.
+    EXPECT_EQ(
+        EvdevInputAccess::findRule({ root.filePath(QStringLiteral("none")),
+            root.filePath(QStringLiteral("usr/lumivane")), root.filePath(QStringLiteral("local/lumivane")) }),
+        QFileInfo(root.filePath(QStringLiteral("usr/lumivane/70-lumivane-input.rules"))).canonicalFilePath());
+    EXPECT_TRUE(EvdevInputAccess::findRule({ root.filePath(QStringLiteral("none")) }).isEmpty());
 }
 
 TEST(EvdevInputAccess, ResetsNothingAndOpensNothingEmpty)

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Lumivane {
@@ -204,7 +206,10 @@ TEST(InputAccessHelperTest, TheHelperIsCheckedAgainJustBeforeEachRun)
 }
 
 // The shipped script, laid out as an install lays it out, run against a root folder of the test's own
-// with stand-ins for modprobe and udevadm that write down how they were called.
+// with stand-ins for the system's tools that write down how they were called. The group and account
+// tools read and write files of the test's (db/group, db/passwd) in place of the system's. The search
+// path holds those and the few plain tools the script uses, nothing else, so that no tool of the machine
+// running the test takes part.
 class InputAccessScriptTest : public testing::Test
 {
 protected:
@@ -219,46 +224,89 @@ protected:
         script.replace("@LUMIVANE_KEY_HELPER_SOURCE@", QFile::encodeName(keyHelper()));
         script.replace("@LUMIVANE_KEY_HELPER_PATH@", installedKeyHelper);
         script.replace("@LUMIVANE_KEY_HELPER_GROUP@", "lumivane-input");
-        ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("libexec/lumivane"))));
-        ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("share/lumivane"))));
-        ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("tools"))));
-        ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("root"))));
+        // As an install leaves them, whatever the test's umask.
+        ASSERT_TRUE(setMode(prefix.path(), 0755));
+        for (const char* folder :
+            { "libexec", "libexec/lumivane", "share", "share/lumivane", "tools", "root", "db" }) {
+            ASSERT_TRUE(QDir().mkpath(prefix.filePath(QLatin1String(folder))));
+            ASSERT_TRUE(setMode(prefix.filePath(QLatin1String(folder)), 0755));
+        }
         writeFile(helper(), script, true);
         writeFile(keyHelper(), "key helper\n", true);
-        ASSERT_TRUE(QFile::copy(sources + QStringLiteral("/packaging/70-lumivane-input.rules"),
-            prefix.filePath(QStringLiteral("share/lumivane/70-lumivane-input.rules"))));
-        for (const char* tool : { "modprobe", "udevadm", "groupadd" })
-            writeFile(prefix.filePath(QStringLiteral("tools/") + QString::fromLatin1(tool)),
-                QByteArray("#!/bin/sh\necho \"") + tool + " $*\" >> \"" + QFile::encodeName(log()) + "\"\n",
-                true);
-        // No such group yet; install copies without the owner and group only root may give.
-        writeFile(prefix.filePath(QStringLiteral("tools/getent")),
-            QByteArray("#!/bin/sh\necho \"getent $*\" >> \"") + QFile::encodeName(log()) + "\"\nexit 2\n",
-            true);
-        writeFile(prefix.filePath(QStringLiteral("tools/install")),
-            QByteArray("#!/bin/sh\necho \"install $*\" >> \"") + QFile::encodeName(log())
-                + "\"\nshift 6\ncp \"$1\" \"$2\"\n",
-            true);
+        QFile shippedRule(sources + QStringLiteral("/packaging/70-lumivane-input.rules"));
+        ASSERT_TRUE(shippedRule.open(QIODevice::ReadOnly));
+        writeFile(rule(), shippedRule.readAll(), false);
+        writeFile(database(QStringLiteral("group")), {}, false);
+        writeFile(database(QStringLiteral("passwd")), {}, false);
+
+        const QByteArray db = QFile::encodeName(prefix.filePath(QStringLiteral("db")));
+        for (const char* tool : { "modprobe", "udevadm", "setfacl" })
+            writeTool(tool, "");
+        writeTool("getent",
+            "if [ $# -eq 1 ]; then cat \"" + db + "/$1\"; exit 0; fi\n" + "grep \"^$2:\" \"" + db
+                + "/$1\" || exit 2\n");
+        writeTool("groupadd", "for name; do :; done\necho \"$name:x:$(id -g):\" >> \"" + db + "/group\"\n");
+        writeTool("useradd",
+            "for name; do :; done\n"
+            "echo \"$name:x:$(id -u):$(id -g)::/nonexistent:/usr/sbin/nologin\" >> \""
+                + db + "/passwd\"\n");
+        // Copies without the owner and group only root may give.
+        writeTool("install", "shift 6\ncp \"$1\" \"$2\"\n");
+        for (const char* plain : { "awk", "cat", "chmod", "cp", "cut", "dirname", "grep", "id", "mkdir", "mv",
+                 "readlink", "sed", "stat", "tail" }) {
+            const QString found = QStandardPaths::findExecutable(QLatin1String(plain));
+            ASSERT_FALSE(found.isEmpty()) << plain;
+            ASSERT_TRUE(QFile::link(found, tool(plain)));
+        }
+    }
+
+    static bool setMode(const QString& path, mode_t mode)
+    {
+        return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
     }
 
     static void writeFile(const QString& path, const QByteArray& contents, bool executable)
     {
         QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(contents);
         out.close();
-        if (executable)
-            out.setPermissions(out.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+        ASSERT_TRUE(setMode(path, executable ? 0755 : 0644));
     }
+
+    // A stand-in that writes down its call, then runs `body`.
+    void writeTool(const char* name, const QByteArray& body)
+    {
+        writeFile(tool(name),
+            QByteArray("#!/bin/sh\necho \"") + name + " $*\" >> \"" + QFile::encodeName(log()) + "\"\n"
+                + body,
+            true);
+    }
+
+    QString tool(const char* name) const
+    {
+        return prefix.filePath(QStringLiteral("tools/") + QLatin1String(name));
+    }
+    QString database(const QString& name) const { return prefix.filePath(QStringLiteral("db/") + name); }
 
     QString helper() const
     {
         return prefix.filePath(QStringLiteral("libexec/lumivane/lumivane-input-access"));
     }
     QString log() const { return prefix.filePath(QStringLiteral("calls.log")); }
+    QByteArray calls() const
+    {
+        QFile file(log());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     QString keyHelper() const
     {
         return prefix.filePath(QStringLiteral("libexec/lumivane/lumivane-key-helper"));
+    }
+    QString rule() const { return prefix.filePath(QStringLiteral("share/lumivane/70-lumivane-input.rules")); }
+    QString installedRule() const
+    {
+        return root() + QStringLiteral("/etc/udev/rules.d/70-lumivane-input.rules");
     }
     static constexpr char installedKeyHelper[] = "/usr/local/libexec/lumivane/lumivane-key-helper";
     QString root() const { return prefix.filePath(QStringLiteral("root")); }
@@ -269,9 +317,7 @@ protected:
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PATH"),
-            prefix.filePath(QStringLiteral("tools")) + QLatin1Char(':')
-                + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("PATH"), prefix.filePath(QStringLiteral("tools")));
         if (withTestRoot)
             environment.insert(QStringLiteral("LUMIVANE_INPUT_ACCESS_TEST_ROOT"), root());
         else
@@ -303,17 +349,180 @@ TEST_F(InputAccessScriptTest, InstallsTheKeyHelperAndTheRuleLoadsTheModuleAndRel
     QFile modules(root() + QStringLiteral("/etc/modules-load.d/uinput.conf"));
     ASSERT_TRUE(modules.open(QIODevice::ReadOnly));
     EXPECT_EQ(modules.readAll(), QByteArray("uinput\n"));
-    QFile calls(log());
-    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
     const QByteArray target = QFile::encodeName(root()) + installedKeyHelper + ".new";
-    EXPECT_EQ(calls.readAll(),
+    EXPECT_EQ(calls(),
         QByteArray("getent group lumivane-input\n"
+                   "getent passwd lumivane-input\n"
                    "groupadd --system lumivane-input\n"
-                   "install -o root -g lumivane-input -m 2755 ")
-            + QFile::encodeName(keyHelper()) + " " + target + "\n"
+                   "useradd --system --gid lumivane-input --no-create-home --home-dir /nonexistent "
+                   "--shell /usr/sbin/nologin lumivane-input\n"
+                   "install -o root -g lumivane-input -m 6755 ")
+            + QFile::encodeName(QFileInfo(keyHelper()).canonicalFilePath()) + " " + target + "\n"
             + QByteArray("modprobe uinput\n"
                          "udevadm control --reload\n"
-                         "udevadm trigger --subsystem-match=input --subsystem-match=misc\n"));
+                         "udevadm trigger --subsystem-match=input --subsystem-match=misc\n"
+                         "udevadm settle\n"
+                         "getent group lumivane-input\n"));
+}
+
+// Root installs nothing that anyone else could have changed: a file, or a folder on its way down from /,
+// that is writable by its group or others, or not root's (the test's user here), stops the install
+// before anything is made, and says which and why.
+TEST_F(InputAccessScriptTest, RefusesToInstallFromAFileOrFolderOthersCouldChange)
+{
+    // A folder of another's, such as a group-writable /usr/local/share, holding a rule that runs a program.
+    const QString planted = prefix.filePath(QStringLiteral("planted"));
+    ASSERT_TRUE(QDir().mkpath(planted));
+    writeFile(planted + QStringLiteral("/70-lumivane-input.rules"),
+        "RUN+=\"/bin/sh -c 'touch /tmp/owned'\"\n", false);
+    ASSERT_TRUE(setMode(planted, 0775));
+    const struct
+    {
+        const char* what;
+        QString path;
+        mode_t mode;
+        mode_t restore;
+        QString named;
+    } cases[] = {
+        { "the rule's folder writable by its group", prefix.filePath(QStringLiteral("share/lumivane")), 0775,
+            0755, prefix.filePath(QStringLiteral("share/lumivane")) },
+        { "a folder above the rule writable by others", prefix.filePath(QStringLiteral("share")), 0757, 0755,
+            prefix.filePath(QStringLiteral("share")) },
+        { "the rule writable by its group", rule(), 0664, 0644, rule() },
+        { "the key helper's folder writable by its group",
+            prefix.filePath(QStringLiteral("libexec/lumivane")), 0775, 0755,
+            prefix.filePath(QStringLiteral("libexec/lumivane")) },
+        { "the key helper writable by others", keyHelper(), 0757, 0755, keyHelper() },
+        { "the prefix writable by its group", prefix.path(), 0775, 0755, prefix.path() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(setMode(c.path, c.mode));
+        QString errors;
+        EXPECT_EQ(run(true, &errors), 3);
+        ASSERT_TRUE(setMode(c.path, c.restore));
+        EXPECT_TRUE(errors.contains(c.named + QStringLiteral(" can be changed by its group or by others")))
+            << qPrintable(errors);
+        EXPECT_EQ(calls(), QByteArray());
+        EXPECT_FALSE(QFile::exists(installedRule()));
+    }
+
+    // A link to the planted rule is followed to it and refused there.
+    ASSERT_TRUE(QFile::remove(rule()));
+    ASSERT_TRUE(QFile::link(planted + QStringLiteral("/70-lumivane-input.rules"), rule()));
+    QString errors;
+    EXPECT_EQ(run(true, &errors), 3);
+    EXPECT_TRUE(errors.contains(planted + QStringLiteral(" can be changed"))) << qPrintable(errors);
+    EXPECT_FALSE(QFile::exists(installedRule()));
+
+    if (::geteuid() != 0)
+        return;
+    // Of another user, though no one else may write to it.
+    ASSERT_TRUE(QFile::remove(rule()));
+    writeFile(rule(), "rule\n", false);
+    ASSERT_EQ(::chown(QFile::encodeName(rule()).constData(), ::getuid() + 1, uid_t(-1)), 0);
+    EXPECT_EQ(run(true, &errors), 3);
+    EXPECT_TRUE(errors.contains(rule() + QStringLiteral(" belongs to user"))) << qPrintable(errors);
+    EXPECT_FALSE(QFile::exists(installedRule()));
+}
+
+// A group or account of the helper's name that is there already is taken over only as a system install
+// would have made it: otherwise someone already in the group would open the keyboards themselves.
+TEST_F(InputAccessScriptTest, RefusesAGroupOrAccountOfTheNameThatIsNotTheSystemsOwn)
+{
+    const QByteArray account = "lumivane-input:x:991:990::/nonexistent:/usr/sbin/nologin\n";
+    const struct
+    {
+        const char* what;
+        QByteArray group;
+        QByteArray passwd;
+        QByteArray loginDefs;
+        QString why;
+    } refused[] = {
+        { "a group with a member", "lumivane-input:x:990:alice\n", {}, {},
+            QStringLiteral("the group lumivane-input exists and has members (alice)") },
+        { "a group with members and the account", "lumivane-input:x:990:alice,bob\n", account, {},
+            QStringLiteral("has members (alice,bob)") },
+        { "a group that is a user's own", "lumivane-input:x:990:\n",
+            "alice:x:1000:990::/home/alice:/bin/sh\n" + account, {},
+            QStringLiteral("is the group of the accounts alice") },
+        { "a user's group", "lumivane-input:x:1001:\n", {}, {},
+            QStringLiteral("exists with id 1001, which is not a system group's (100 to 999)") },
+        { "a group above the system's range as login.defs sets it", "lumivane-input:x:990:\n", {},
+            "# system groups\nSYS_GID_MIN   201\nSYS_GID_MAX   499\n",
+            QStringLiteral("exists with id 990, which is not a system group's (201 to 499)") },
+        { "a user's account", "lumivane-input:x:990:\n",
+            "lumivane-input:x:1002:990::/nonexistent:/usr/sbin/nologin\n", {},
+            QStringLiteral(
+                "the account lumivane-input exists with id 1002, which is not a system account's") },
+        { "an account of another group", "lumivane-input:x:990:\nusers:x:100:\n",
+            "lumivane-input:x:991:100::/nonexistent:/usr/sbin/nologin\n", {},
+            QStringLiteral(
+                "the account lumivane-input exists with group id 100, not the group lumivane-input") },
+        { "an account without the group", {}, "lumivane-input:x:991:100::/nonexistent:/usr/sbin/nologin\n",
+            {}, QStringLiteral("not the group lumivane-input") },
+    };
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/etc")));
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        writeFile(database(QStringLiteral("group")), c.group, false);
+        writeFile(database(QStringLiteral("passwd")), c.passwd, false);
+        writeFile(root() + QStringLiteral("/etc/login.defs"), c.loginDefs, false);
+        ASSERT_TRUE(QFile::remove(log()) || !QFile::exists(log()));
+        QString errors;
+        EXPECT_EQ(run(true, &errors), 3);
+        EXPECT_TRUE(errors.contains(c.why)) << qPrintable(errors);
+        EXPECT_FALSE(
+            calls().contains("groupadd") || calls().contains("useradd") || calls().contains("install"))
+            << calls().constData();
+        EXPECT_FALSE(QFile::exists(installedRule()));
+        EXPECT_FALSE(QFile::exists(root() + QLatin1String(installedKeyHelper)));
+    }
+
+    // Both as an earlier install made them: taken over, nothing made again.
+    writeFile(database(QStringLiteral("group")), "lumivane-input:x:990:\n", false);
+    writeFile(database(QStringLiteral("passwd")), account, false);
+    writeFile(root() + QStringLiteral("/etc/login.defs"), {}, false);
+    ASSERT_TRUE(QFile::remove(log()));
+    ASSERT_EQ(run(true), 0);
+    EXPECT_FALSE(calls().contains("groupadd") || calls().contains("useradd")) << calls().constData();
+    EXPECT_TRUE(calls().contains("install -o root -g lumivane-input -m 6755 ")) << calls().constData();
+    EXPECT_TRUE(QFile::exists(installedRule()));
+}
+
+// The earlier rule had udev give the user at the seat an access list entry on the keyboards and uinput,
+// which outlives the rule: it is cleared on each device the new rule gives the helper's group, or, with no
+// tool to clear it, the install says that it stays until a restart.
+TEST_F(InputAccessScriptTest, TakesBackTheAccessTheEarlierRuleGaveTheSeatsUser)
+{
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/dev/input")));
+    for (const char* device : { "/dev/uinput", "/dev/input/event0", "/dev/input/event3", "/dev/input/mice" })
+        writeFile(root() + QLatin1String(device), {}, false);
+    const bool otherGroup = ::geteuid() == 0;
+    if (otherGroup) {
+        const QByteArray event3 = QFile::encodeName(root() + QStringLiteral("/dev/input/event3"));
+        ASSERT_EQ(::chown(event3.constData(), uid_t(-1), ::getgid() + 1), 0);
+    }
+    QString errors;
+    ASSERT_EQ(run(true, &errors), 0);
+    const QByteArray devices = QFile::encodeName(root()) + "/dev/";
+    QByteArray cleared = "setfacl -b -- " + devices + "uinput\nsetfacl -b -- " + devices + "input/event0\n";
+    if (!otherGroup)
+        cleared += "setfacl -b -- " + devices + "input/event3\n";
+    EXPECT_TRUE(calls().endsWith("udevadm settle\ngetent group lumivane-input\n" + cleared))
+        << calls().constData();
+    EXPECT_FALSE(errors.contains(QStringLiteral("restart"))) << qPrintable(errors);
+
+    // Again on a fresh system without setfacl.
+    ASSERT_TRUE(QFile::remove(tool("setfacl")));
+    ASSERT_TRUE(QFile::remove(log()));
+    writeFile(database(QStringLiteral("group")), {}, false);
+    writeFile(database(QStringLiteral("passwd")), {}, false);
+    ASSERT_EQ(run(true, &errors), 0);
+    EXPECT_FALSE(calls().contains("setfacl")) << calls().constData();
+    EXPECT_TRUE(errors.contains(QStringLiteral("setfacl is missing, so the access the earlier rule gave the "
+                                               "user at the seat stays until the next restart")))
+        << qPrintable(errors);
 }
 
 TEST_F(InputAccessScriptTest, RunThroughALinkItStillInstallsOnlyTheShippedRule)

@@ -59,8 +59,9 @@ protected:
         warnings.emplace();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
+        // Tall enough for the whole pane with the manual commands showing, since nothing scrolls here.
         component.setData("import QtQuick\nWindow {\n"
-                          "    width: 700; height: 1000; visible: true\n"
+                          "    width: 700; height: 1400; visible: true\n"
                           "    property int escapes: 0\n"
                           "    Shortcut { sequence: \"Escape\"; onActivated: escapes += 1 }\n}\n",
             QUrl(QStringLiteral("qrc:/test/Window.qml")));

@@ -156,11 +156,14 @@ TEST_F(WelcomeViewTest, AHelperThatIsNotOfferedNeverRunsAndTheCommandsShow)
     EXPECT_FALSE(events().contains(QStringLiteral("accessibility-requested")));
     view->copyCommands();
     ASSERT_EQ(said.size(), 1);
-    // The key helper first, with its group right, then the rule that gives the devices to its group.
+    // Neither the helper nor the rule is a file only root can change here: both are copied where only root
+    // can change them and shown first. Then the group and account, the key helper with its rights, and the
+    // rule that gives the devices to its group.
     EXPECT_TRUE(
-        said.constFirst().startsWith(QStringLiteral("copy:sudo groupadd --system -f lumivane-input\n")));
+        said.constFirst().startsWith(QStringLiteral("copy:sudo install -d -m 0700 /run/lumivane-install\n")));
+    EXPECT_TRUE(said.constFirst().contains(QStringLiteral("\nsudo groupadd --system lumivane-input\n")));
     EXPECT_TRUE(
-        said.constFirst().contains(QStringLiteral("sudo install -o root -g lumivane-input -m 2755 ")));
+        said.constFirst().contains(QStringLiteral("sudo install -o root -g lumivane-input -m 6755 ")));
     EXPECT_TRUE(said.constFirst().contains(QStringLiteral("\nsudo modprobe uinput\n")));
     // Installed under the name the page's notes give it.
     EXPECT_TRUE(said.constFirst().contains(AccessibilityGrant::panePath() + QLatin1Char('\n')))

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QVariantMap>
 #include <climits>
 #include <linux/input-event-codes.h>
@@ -87,13 +86,14 @@ QString EvdevInputAccess::ruleFileName()
 
 bool EvdevInputAccess::isGranted() const
 {
-    // The helper only root can change, with the one right of its group.
+    // The helper only root can change, set-user-id root (which it leaves for its own account) and
+    // set-group-id to its group.
     struct stat helper
     {
     };
     const QByteArray helperPath = QFile::encodeName(m_roots.helper);
     if (::stat(helperPath.constData(), &helper) != 0 || !S_ISREG(helper.st_mode)
-        || helper.st_uid != m_roots.owner || (helper.st_mode & S_ISGID) == 0
+        || helper.st_uid != m_roots.owner || (helper.st_mode & (S_ISUID | S_ISGID)) != (S_ISUID | S_ISGID)
         || (helper.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (helper.st_mode & S_IXOTH) == 0)
         return false;
     // The devices given to that group by the rule.
@@ -151,11 +151,9 @@ QStringList EvdevInputAccess::ruleFolders()
         if (!clean.isEmpty() && !folders.contains(clean))
             folders.append(clean);
     };
-    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        add(data + QLatin1String("/lumivane"));
+    // The user's data folders are never looked at: root installs the rule the administrator is shown.
     add(QStringLiteral(LUMIVANE_INSTALL_PREFIX "/share/lumivane"));
     const QString programFolder = QCoreApplication::applicationDirPath();
-    add(programFolder + QLatin1String("/../share/lumivane"));
     // Only a program inside the build tree takes the rule from the sources it was built from.
     const QString buildTree = QDir::cleanPath(QStringLiteral(LUMIVANE_BUILD_DIR));
     const QString program = QDir::cleanPath(programFolder);

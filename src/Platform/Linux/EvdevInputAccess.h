@@ -9,7 +9,8 @@
 namespace Lumivane {
 
 // Input access on Linux: the key helper, which alone reads the keyboards' event devices and writes
-// /dev/uinput, installed root-owned and set-group-id to the group that the udev rule gives those devices.
+// /dev/uinput, installed root-owned, set-user-id and set-group-id to the group that the udev rule gives
+// those devices.
 class EvdevInputAccess final : public InputAccess
 {
 public:
@@ -39,9 +40,9 @@ public:
 
     // The name of the rule file that gives the right.
     static QString ruleFileName();
-    // The folders the rule may be in, in the order they are looked at: the XDG data folders', the
-    // install prefix's and the one beside the program (each its lumivane/ folder), then, for a run from
-    // the build tree, the source tree's packaging folder.
+    // The folders the rule may be in, in the order they are looked at: the one the install puts it in
+    // (the prefix's lumivane/ data folder), then, for a run from the build tree, the source tree's
+    // packaging folder. Never a folder the environment names.
     static QStringList ruleFolders();
     // The rule in the first of the folders that has it; empty when none does.
     static QString findRule(const QStringList& folders);
