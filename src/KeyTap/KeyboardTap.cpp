@@ -33,6 +33,14 @@ int pollTimeout(Clock::time_point when)
     return int(std::max(left, milliseconds(0)).count());
 }
 
+// The devices of the seat whose keyboards the tap holds; no other seat's device is ever opened.
+std::vector<std::string> seatDevicePaths(KeyDevices& devices)
+{
+    std::vector<std::string> paths = devices.devicePaths();
+    std::erase_if(paths, [&](const std::string& path) { return devices.seat(path) != keyboardSeat; });
+    return paths;
+}
+
 } // namespace
 
 class KeyboardTap::Reader
@@ -188,7 +196,7 @@ private:
 
     void rescan()
     {
-        const std::vector<std::string> paths = m_devices.devicePaths();
+        const std::vector<std::string> paths = seatDevicePaths(m_devices);
         const std::set<std::string> present(paths.begin(), paths.end());
         for (auto& entry : m_entries) {
             if (!present.contains(entry->path))
@@ -522,7 +530,7 @@ bool KeyboardTap::start(Filter& filter)
 
     std::vector<std::unique_ptr<KeyDevice>> opened;
     std::vector<KeyCapabilities> capabilities;
-    for (const std::string& path : m_devices.devicePaths()) {
+    for (const std::string& path : seatDevicePaths(m_devices)) {
         if (auto device = m_devices.open(path)) {
             capabilities.push_back(device->capabilities());
             opened.push_back(std::move(device));

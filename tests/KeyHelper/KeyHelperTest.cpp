@@ -321,4 +321,19 @@ TEST_F(KeyHelperFixture, SaysItHoldsOnlyWhileAKeyboardIsHeld)
     EXPECT_TRUE(holds(another));
 }
 
+TEST_F(KeyHelperFixture, HoldsOnlyTheKeyboardsOfTheSeatItServes)
+{
+    SimulatedKeyboard& elsewhere = devices.addMediaKeys();
+    elsewhere.setSeat("seat1");
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    ASSERT_TRUE(startHolding(media, Claims { allKeys, 0 }));
+    EXPECT_FALSE(elsewhere.isHeld());
+    EXPECT_EQ(elsewhere.openHandles(), 0);
+    // Its keys reach that seat's session straight from the device.
+    elsewhere.press(MediaKey::mute, Phase::down);
+    EXPECT_EQ(elsewhere.directEvents().size(), 3u);
+    passMarker(media);
+    EXPECT_EQ(nextReport(0ms), std::nullopt);
+}
+
 } // namespace
