@@ -20,20 +20,23 @@ KeyHelper::KeyHelper(
     , m_caller(caller)
     , m_answerTime(answerTime)
     , m_ended(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , m_holdingChanged(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 { }
 
 KeyHelper::~KeyHelper()
 {
     m_tap.stop();
-    if (m_ended >= 0)
-        ::close(m_ended);
+    for (const int fd : { m_ended, m_holdingChanged }) {
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 KeyHelper::Outcome KeyHelper::run()
 {
     bool active = m_session.isActive().value_or(false);
-    if (!active || m_ended < 0) {
-        report(State::refused);
+    if (!active || m_ended < 0 || m_holdingChanged < 0) {
+        tell(State::refused);
         return Outcome::refused;
     }
     // Nothing is held before the caller has said what it claims.
@@ -41,13 +44,12 @@ KeyHelper::Outcome KeyHelper::run()
         stopTap();
         return Outcome::callerGone;
     }
+    // A started tap says itself whether it holds anything, once it has tried.
     active = m_session.isActive().value_or(false);
     if (!active) {
-        report(State::waiting);
-    } else if (startTap()) {
-        report(State::holding);
-    } else {
-        report(State::failed);
+        tell(State::waiting);
+    } else if (!startTap()) {
+        tell(State::failed);
         return Outcome::failed;
     }
 
@@ -58,6 +60,7 @@ KeyHelper::Outcome KeyHelper::run()
                 { m_caller, POLLIN, 0 },
                 { m_session.changesFd(), POLLIN, 0 },
                 { m_ended, POLLIN, 0 },
+                { m_holdingChanged, POLLIN, 0 },
             };
             if (::poll(fds, std::size(fds), -1) < 0) {
                 if (errno == EINTR)
@@ -68,9 +71,11 @@ KeyHelper::Outcome KeyHelper::run()
                 break;
             if (fds[2].revents != 0) {
                 stopTap();
-                report(State::failed);
+                tell(State::failed);
                 return Outcome::failed;
             }
+            if (fds[3].revents != 0)
+                tellHolding();
             if (fds[1].revents == 0 || !m_session.consumeChanges())
                 continue;
         }
@@ -81,11 +86,9 @@ KeyHelper::Outcome KeyHelper::run()
         active = nowActive;
         if (!active) {
             stopTap();
-            report(State::waiting);
-        } else if (startTap()) {
-            report(State::holding);
-        } else {
-            report(State::failed);
+            tell(State::waiting);
+        } else if (!startTap()) {
+            tell(State::failed);
             return Outcome::failed;
         }
     }
@@ -111,6 +114,10 @@ void KeyHelper::stopTap()
         m_answered.notify_all();
     }
     m_tap.stop();
+    // Whatever the stopped tap said last is past.
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto taken = ::read(m_holdingChanged, &count, sizeof(count));
+    m_holding.store(false);
 }
 
 std::vector<std::string> KeyHelper::heldDevices() const
@@ -165,6 +172,29 @@ bool KeyHelper::readRequests()
             m_answered.notify_all();
         }
     }
+}
+
+void KeyHelper::tell(State state)
+{
+    if (m_told == state)
+        return;
+    m_told = state;
+    report(state);
+}
+
+void KeyHelper::tellHolding()
+{
+    std::uint64_t count = 0;
+    if (::read(m_holdingChanged, &count, sizeof(count)) != ssize_t(sizeof(count)))
+        return;
+    tell(m_holding.load() ? State::holding : State::waiting);
+}
+
+void KeyHelper::holdingChanged(bool holding)
+{
+    m_holding.store(holding);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(m_holdingChanged, &one, sizeof(one));
 }
 
 void KeyHelper::report(const Report& report)

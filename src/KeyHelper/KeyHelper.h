@@ -19,7 +19,8 @@ class SessionGate;
 // The key helper's work for one caller, spoken to over one end of a SOCK_SEQPACKET socket pair. It holds
 // the keyboards only while the caller's session is in front and once the caller has sent its first
 // claims, passes on every key it does not take, and tells the caller of nothing but presses of the media
-// keys it claimed. From the caller it takes only the protocol's claims and answers; any other record is
+// keys it claimed. It says it is holding only while a keyboard is held, and says so again whenever that
+// changes. From the caller it takes only the protocol's claims and answers; any other record is
 // ignored.
 class KeyHelper final : private KeyboardTap::Filter
 {
@@ -54,12 +55,17 @@ public:
 private:
     bool take(const MediaKeyPress& press) override;
     void ended() override;
+    void holdingChanged(bool holding) override;
 
     // Waits for the caller's first claims; false when it went first.
     bool awaitClaims();
     // Reads every waiting record; false once the caller is gone.
     bool readRequests();
     void report(const KeyHelperProtocol::Report& report);
+    // Reports the state unless it was the last one reported.
+    void tell(KeyHelperProtocol::State state);
+    // Tells whether the tap holds a keyboard now, once it has said so.
+    void tellHolding();
     bool startTap();
     void stopTap();
 
@@ -68,6 +74,9 @@ private:
     const int m_caller;
     const std::chrono::milliseconds m_answerTime;
     const int m_ended;
+    const int m_holdingChanged;
+    std::atomic<bool> m_holding { false };
+    std::optional<KeyHelperProtocol::State> m_told;
     std::atomic<KeyHelperProtocol::KeySet> m_taken { 0 };
     std::atomic<KeyHelperProtocol::KeySet> m_asked { 0 };
     bool m_claimed = false;

@@ -47,9 +47,10 @@ using Request = std::variant<Claims, Answer>;
 // From the helper: where it stands.
 enum class State : std::uint8_t
 {
-    // The caller's session is in front: the keyboards are held.
+    // The caller's session is in front and a keyboard is held.
     holding = 1,
-    // The session is not in front: nothing is held or open until it is again.
+    // No keyboard is held: while the session is not in front nothing is open until it is again; while it
+    // is, none is there to hold or another program holds it, and the helper takes it when it can.
     waiting = 2,
     // The caller has no session of its own in front: the helper ends.
     refused = 3,

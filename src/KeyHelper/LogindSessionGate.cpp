@@ -1,6 +1,10 @@
 #include "LogindSessionGate.h"
 
+#include "KeyDevices.h"
+
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 #include <utility>
@@ -31,9 +35,47 @@ int noteChange(sd_bus_message*, void* changed, sd_bus_error*)
     return 0;
 }
 
+std::optional<uid_t> userOf(sd_bus* bus, const char* session)
+{
+    Reply reply;
+    std::uint32_t uid = 0;
+    const char* path = nullptr;
+    if (sd_bus_get_property(
+            bus, logind, session, sessionInterface, "User", &reply.error, &reply.message, "(uo)")
+            < 0
+        || sd_bus_message_read(reply.message, "(uo)", &uid, &path) < 0)
+        return std::nullopt;
+    return uid_t(uid);
+}
+
+// Empty for a session without a seat.
+std::optional<std::string> seatOf(sd_bus* bus, const char* session)
+{
+    Reply reply;
+    const char* seat = nullptr;
+    const char* path = nullptr;
+    if (sd_bus_get_property(
+            bus, logind, session, sessionInterface, "Seat", &reply.error, &reply.message, "(so)")
+            < 0
+        || sd_bus_message_read(reply.message, "(so)", &seat, &path) < 0 || !seat)
+        return std::nullopt;
+    return std::string(seat);
+}
+
+std::optional<bool> flagOf(sd_bus* bus, const char* session, const char* name)
+{
+    Reply reply;
+    int value = 0;
+    if (sd_bus_get_property_trivial(bus, logind, session, sessionInterface, name, &reply.error, 'b', &value)
+        < 0)
+        return std::nullopt;
+    return value != 0;
+}
+
 } // namespace
 
 LogindSessionGate::LogindSessionGate(uid_t caller)
+    : m_caller(caller)
 {
     // sd-bus reads the bus address with secure_getenv(): a set-id helper always gets the system's.
     if (sd_bus_open_system(&m_bus) < 0) {
@@ -49,12 +91,7 @@ LogindSessionGate::LogindSessionGate(uid_t caller)
         close();
         return;
     }
-    Reply user;
-    std::uint32_t uid = 0;
-    const char* userPath = nullptr;
-    if (sd_bus_get_property(m_bus, logind, path, sessionInterface, "User", &user.error, &user.message, "(uo)")
-            < 0
-        || sd_bus_message_read(user.message, "(uo)", &uid, &userPath) < 0 || uid != caller) {
+    if (userOf(m_bus, path) != m_caller) {
         close();
         return;
     }
@@ -77,14 +114,15 @@ std::optional<bool> LogindSessionGate::isActive()
 {
     if (!m_bus || m_session.empty())
         return std::nullopt;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    int active = 0;
-    const int result = sd_bus_get_property_trivial(
-        m_bus, logind, m_session.c_str(), sessionInterface, "Active", &error, 'b', &active);
-    sd_bus_error_free(&error);
-    if (result < 0)
+    // Every condition is asked again on each change: any of them failing lets go.
+    const auto user = userOf(m_bus, m_session.c_str());
+    const auto seat = seatOf(m_bus, m_session.c_str());
+    const auto remote = flagOf(m_bus, m_session.c_str(), "Remote");
+    const auto active = flagOf(m_bus, m_session.c_str(), "Active");
+    if (!user || !seat || !remote || !active)
         return std::nullopt;
-    return active != 0;
+    // A session without a seat has an empty one here.
+    return *user == m_caller && *seat == keyboardSeat && !*remote && *active;
 }
 
 int LogindSessionGate::changesFd()

@@ -4,15 +4,15 @@
 
 namespace Lumivane {
 
-// Whether the session of the key helper's caller is the one in front of its seat, as the system's
-// login manager says.
+// Whether the session of the key helper's caller may be served, as the system's login manager says: a
+// local session of the caller's own, at the seat of the keyboards, and the one in front of it.
 class SessionGate
 {
 public:
     virtual ~SessionGate() = default;
 
-    // True while the caller's own session is its seat's active one; none when the caller has no session
-    // of its own or the login manager cannot be asked.
+    // True while the caller's own session is a local one at the keyboards' seat and that seat's active
+    // one; none when the caller has no session of its own or the login manager cannot be asked.
     virtual std::optional<bool> isActive() = 0;
     // Readable when isActive() may have changed; -1 when it never changes.
     virtual int changesFd() = 0;

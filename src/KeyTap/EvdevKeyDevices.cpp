@@ -7,10 +7,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <linux/input.h>
 #include <linux/uinput.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace Lumivane {
 
@@ -123,8 +126,9 @@ private:
 
 } // namespace
 
-EvdevKeyDevices::EvdevKeyDevices(std::string devices)
+EvdevKeyDevices::EvdevKeyDevices(std::string devices, std::string udevData)
     : m_devices(std::move(devices))
+    , m_udevData(std::move(udevData))
 { }
 
 EvdevKeyDevices::~EvdevKeyDevices()
@@ -152,6 +156,27 @@ std::vector<std::string> EvdevKeyDevices::devicePaths()
     ::closedir(folder);
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+// udev keeps what it knows of a device in a file named after its device number, with a line
+// "E:ID_SEAT=seat1" when a rule gave it a seat; libudev reads the same file. The kernel's own uevent file in
+// sysfs never has it: the seat is udev's. No file or no such line is the seat no rule gave: seat0.
+std::string EvdevKeyDevices::seat(const std::string& path)
+{
+    struct stat node
+    {
+    };
+    if (::stat(path.c_str(), &node) != 0)
+        return std::string(keyboardSeat);
+    const std::string record
+        = m_udevData + "/c" + std::to_string(major(node.st_rdev)) + ":" + std::to_string(minor(node.st_rdev));
+    std::ifstream file(record);
+    constexpr std::string_view prefix = "E:ID_SEAT=";
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with(prefix) && line.size() > prefix.size())
+            return line.substr(prefix.size());
+    }
+    return std::string(keyboardSeat);
 }
 
 std::unique_ptr<KeyDevice> EvdevKeyDevices::open(const std::string& path)

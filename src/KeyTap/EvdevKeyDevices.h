@@ -13,8 +13,8 @@ namespace Lumivane {
 class EvdevKeyDevices final : public KeyDevices
 {
 public:
-    // `devices` stands for /dev; tests point it elsewhere.
-    explicit EvdevKeyDevices(std::string devices = "/dev");
+    // `devices` stands for /dev and `udevData` for udev's record of the devices; tests point them elsewhere.
+    explicit EvdevKeyDevices(std::string devices = "/dev", std::string udevData = "/run/udev/data");
     ~EvdevKeyDevices() override;
 
     // The name of the pass-through keyboard, which the tap never holds itself.
@@ -23,6 +23,7 @@ public:
     static std::chrono::milliseconds sinkSettleTime();
 
     std::vector<std::string> devicePaths() override;
+    std::string seat(const std::string& path) override;
     std::unique_ptr<KeyDevice> open(const std::string& path) override;
     std::unique_ptr<KeySink> createSink(const KeyCapabilities& capabilities) override;
     int changesFd() override;
@@ -36,6 +37,7 @@ public:
 
 private:
     std::string m_devices;
+    std::string m_udevData;
     UniqueFd m_changes;
     bool m_changesTried = false;
     UniqueFd m_suspendRead;

@@ -7,9 +7,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Lumivane {
+
+// The seat whose keyboards the tap holds: the one udev puts every device on that no rule gives to
+// another, the pass-through keyboard made through uinput among them. Keys passed on reach this seat's
+// session only, so the keyboards of another seat are never held for it.
+constexpr std::string_view keyboardSeat = "seat0";
 
 // One opened input device that the key tap reads, and may hold for itself.
 class KeyDevice
@@ -60,6 +66,8 @@ public:
 
     // The devices there are now, by path.
     virtual std::vector<std::string> devicePaths() = 0;
+    // The seat the device belongs to, found without opening it; keyboardSeat when no rule gave it another.
+    virtual std::string seat(const std::string& path) = 0;
     // Opens one device; nothing when it cannot be read or is the tap's own pass-through keyboard.
     virtual std::unique_ptr<KeyDevice> open(const std::string& path) = 0;
     // Makes a pass-through keyboard that can send everything `capabilities` names; nothing when it

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <poll.h>
 #include <set>
 #include <sys/eventfd.h>
@@ -13,8 +15,31 @@ namespace Lumivane {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 // How often a device waiting for its keys to be let go is asked again.
-constexpr int pendingGrabRetryMs = 100;
+constexpr milliseconds keysUpRetry { 100 };
+// A device another program holds is asked again after the first wait, then after twice as long each
+// time up to the last: nothing tells when that program lets go, so the reader wakes now and then while
+// it holds, at most every two seconds however long that is, and holds the device soon after it is free.
+constexpr milliseconds firstBusyRetry { 100 };
+constexpr milliseconds lastBusyRetry { 2000 };
+
+// How long poll() may sleep until `when`; never less than a whole millisecond too short.
+int pollTimeout(Clock::time_point when)
+{
+    const auto left = std::chrono::ceil<milliseconds>(when - Clock::now());
+    return int(std::max(left, milliseconds(0)).count());
+}
+
+// The devices of the seat whose keyboards the tap holds; no other seat's device is ever opened.
+std::vector<std::string> seatDevicePaths(KeyDevices& devices)
+{
+    std::vector<std::string> paths = devices.devicePaths();
+    std::erase_if(paths, [&](const std::string& path) { return devices.seat(path) != keyboardSeat; });
+    return paths;
+}
 
 } // namespace
 
@@ -27,7 +52,7 @@ public:
         , m_filter(filter)
         , m_sink(std::move(sink))
         , m_wake(wake)
-        , m_settled(std::chrono::steady_clock::now() + m_sink->settleTime())
+        , m_settled(Clock::now() + m_sink->settleTime())
     {
         for (auto& device : opened)
             add(std::move(device));
@@ -56,15 +81,13 @@ public:
             fds.push_back({ feedback, POLLIN, 0 });
             fds.push_back({ suspendRequests, POLLIN, 0 });
             const std::size_t firstDevice = fds.size();
-            bool pending = false;
             for (auto& entry : m_entries) {
-                pending = pending || entry->grabPending;
                 if (entry->grabbed) {
                     fds.push_back({ entry->device->fd(), POLLIN, 0 });
                     polled.push_back(entry.get());
                 }
             }
-            const int ready = ::poll(fds.data(), fds.size(), pending ? pendingGrabRetryMs : -1);
+            const int ready = ::poll(fds.data(), fds.size(), nextGrabTimeout());
             if (ready < 0 && errno != EINTR)
                 break;
             if (ready <= 0)
@@ -122,6 +145,9 @@ private:
         KeyDeviceChoice::Role role = KeyDeviceChoice::Role::ignore;
         bool grabbed = false;
         bool grabPending = false;
+        // When a pending grab is tried next, and how long the last wait for another holder was.
+        Clock::time_point retryAt;
+        milliseconds busyWait {};
         bool gone = false;
         // Skipping to the next report after the kernel dropped events.
         bool dropping = false;
@@ -170,7 +196,7 @@ private:
 
     void rescan()
     {
-        const std::vector<std::string> paths = m_devices.devicePaths();
+        const std::vector<std::string> paths = seatDevicePaths(m_devices);
         const std::set<std::string> present(paths.begin(), paths.end());
         for (auto& entry : m_entries) {
             if (!present.contains(entry->path))
@@ -193,36 +219,74 @@ private:
     void grabPending()
     {
         // No keyboard is held before the desktop reads the pass-through keyboard.
-        if (std::chrono::steady_clock::now() < m_settled)
+        const auto now = Clock::now();
+        if (now < m_settled)
             return;
         bool changed = false;
         for (auto& entry : m_entries) {
-            if (!entry->grabPending)
+            if (!entry->grabPending || now < entry->retryAt)
                 continue;
             // Held while a key is down, the key's release would reach only the pass-through keyboard
             // and the desktop would keep the key down.
             const auto held = entry->device->heldKeys();
-            if (!held || held->any())
+            if (!held || held->any()) {
+                entry->retryAt = now + keysUpRetry;
                 continue;
-            entry->grabPending = false;
+            }
             std::vector<InputEvent> stale;
             entry->device->read(stale);
-            if (!entry->device->grab())
+            // Another program holds it (EBUSY): it stays pending, and is asked again later.
+            if (!entry->device->grab()) {
+                entry->busyWait = std::clamp(entry->busyWait * 2, firstBusyRetry, lastBusyRetry);
+                entry->retryAt = now + entry->busyWait;
                 continue;
+            }
             // A key that went down after the question would come back up only to the pass-through
             // keyboard: let go and ask again.
             const auto heldNow = entry->device->heldKeys();
             if (!heldNow || heldNow->any()) {
                 entry->device->release();
-                entry->grabPending = true;
+                entry->retryAt = now + keysUpRetry;
                 continue;
             }
+            entry->grabPending = false;
+            entry->busyWait = {};
             entry->grabbed = true;
             changed = true;
             showLights(*entry);
         }
+        m_triedGrabs = true;
         if (changed)
             publishHeld();
+        tellHolding();
+    }
+
+    // Until the first try, the reader wakes when the pass-through keyboard has settled; then whenever a
+    // pending grab is due.
+    int nextGrabTimeout() const
+    {
+        if (!m_triedGrabs)
+            return pollTimeout(m_settled);
+        std::optional<Clock::time_point> next;
+        for (const auto& entry : m_entries) {
+            if (entry->grabPending)
+                next = std::min(next.value_or(entry->retryAt), entry->retryAt);
+        }
+        return next ? pollTimeout(*next) : -1;
+    }
+
+    // The filter hears whether anything is held once the first grabs were tried, and of every change
+    // from then on, but not of the letting go at the reader's end.
+    void tellHolding()
+    {
+        if (!m_triedGrabs || m_stopping.load() || m_dead.load())
+            return;
+        const bool holding = std::any_of(
+            m_entries.begin(), m_entries.end(), [](const auto& entry) { return entry->grabbed; });
+        if (m_toldHolding == holding)
+            return;
+        m_toldHolding = holding;
+        m_filter.holdingChanged(holding);
     }
 
     // The desktop sets the lock lights of the pass-through keyboard; the held keyboards show them.
@@ -423,15 +487,20 @@ private:
             if (entry->grabbed)
                 held.push_back(entry->path);
         }
-        std::lock_guard lock(m_heldMutex);
-        m_held = held;
+        {
+            std::lock_guard lock(m_heldMutex);
+            m_held = held;
+        }
+        tellHolding();
     }
 
     KeyDevices& m_devices;
     Filter& m_filter;
     std::unique_ptr<KeySink> m_sink;
     const int m_wake;
-    const std::chrono::steady_clock::time_point m_settled;
+    const Clock::time_point m_settled;
+    bool m_triedGrabs = false;
+    std::optional<bool> m_toldHolding;
     // The lock lights as the desktop last set them on the pass-through keyboard.
     std::bitset<LED_CNT> m_lights;
     std::bitset<LED_CNT> m_lightsKnown;
@@ -461,7 +530,7 @@ bool KeyboardTap::start(Filter& filter)
 
     std::vector<std::unique_ptr<KeyDevice>> opened;
     std::vector<KeyCapabilities> capabilities;
-    for (const std::string& path : m_devices.devicePaths()) {
+    for (const std::string& path : seatDevicePaths(m_devices)) {
         if (auto device = m_devices.open(path)) {
             capabilities.push_back(device->capabilities());
             opened.push_back(std::move(device));

@@ -19,8 +19,9 @@ namespace Lumivane {
 // The keyboard is never lost: when the pass-through keyboard cannot be written, every device is released
 // at once and the tap ends; a device is held only when the pass-through keyboard can send all it sends,
 // and only while none of its keys is down; closing a device (also by the kernel when the process ends)
-// releases it. A stop asked from the terminal lets go of every device before the process stops. The lock
-// lights that the desktop sets on the pass-through keyboard are shown on the held keyboards.
+// releases it. A stop asked from the terminal lets go of every device before the process stops. A device
+// another program holds is taken once that program lets go. Only the devices of keyboardSeat are opened.
+// The lock lights that the desktop sets on the pass-through keyboard are shown on the held keyboards.
 class KeyboardTap
 {
 public:
@@ -35,6 +36,10 @@ public:
         // On the reader thread, once, when the reader ends on its own because the pass-through keyboard
         // could not be written; every device has been let go by then.
         virtual void ended() { }
+        // On the reader thread, once the first grabs were tried, whether any keyboard is held; then each
+        // time that changes, as when a keyboard another program held is finally taken or one held goes.
+        // Not called when the tap stops or ends.
+        virtual void holdingChanged(bool /*holding*/) { }
     };
 
     explicit KeyboardTap(KeyDevices& devices);

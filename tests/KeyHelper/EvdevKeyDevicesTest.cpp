@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace Lumivane;
@@ -143,6 +145,34 @@ TEST_F(EvdevKeyDevicesTest, CtrlZIsNotWatchedInAProcessThatIgnoresIt)
     EXPECT_EQ(requests, -1);
     // The installed helper ignores it, so that the terminal cannot stop it at all.
     EXPECT_EQ(during.sa_handler, SIG_IGN);
+}
+
+TEST_F(EvdevKeyDevicesTest, ADeviceIsAtTheSeatUdevGaveIt)
+{
+    touch(QStringLiteral("input/event0"));
+    const QTemporaryDir udev;
+    ASSERT_TRUE(udev.isValid());
+    EvdevKeyDevices devices(folder.path().toStdString(), udev.path().toStdString());
+    const std::string node = folder.filePath(QStringLiteral("input/event0")).toStdString();
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(node.c_str(), &status), 0);
+    // udev's record of the device is named after its device number.
+    const QString record
+        = udev.filePath(QStringLiteral("c%1:%2").arg(major(status.st_rdev)).arg(minor(status.st_rdev)));
+    const auto write = [&](const QByteArray& text) {
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+    };
+
+    // Without a record or a seat in it, a device is at the seat no rule gave.
+    EXPECT_EQ(devices.seat(node), "seat0");
+    write("I:1234\nE:ID_INPUT=1\nE:ID_INPUT_KEY=1\nG:seat\n");
+    EXPECT_EQ(devices.seat(node), "seat0");
+    write("I:1234\nE:ID_INPUT=1\nE:ID_SEAT=seat1\nG:seat\nQ:seat\n");
+    EXPECT_EQ(devices.seat(node), "seat1");
 }
 
 } // namespace

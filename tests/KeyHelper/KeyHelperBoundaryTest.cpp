@@ -659,4 +659,48 @@ TEST_F(KeyHelperBoundaryTest, TheHelperStartsOnlyOnASocketPairOfItsCallersOwnOfT
     }
 }
 
+TEST_F(KeyHelperBoundaryTest, TheHelperRefusesASessionNotLocalAtTheKeyboardsSeat)
+{
+    const QString session = QStringLiteral("/org/freedesktop/login1/session/c1");
+    const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+    // Sets the session's properties, as logind would have them; `properties` is a Python dict.
+    const auto change = [&](const QString& properties) {
+        ASSERT_TRUE(bus.addMethod(logind, session, sessionInterface, QStringLiteral("TestChange"), {}, {},
+            QStringLiteral("for k, v in %2.items(): self.Set('%1', k, v)")
+                .arg(sessionInterface, properties)));
+        const QDBusMessage reply = bus.connection().call(
+            QDBusMessage::createMethodCall(logind, session, sessionInterface, QStringLiteral("TestChange")));
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    };
+    const struct
+    {
+        const char* what;
+        QString properties;
+    } cases[] = {
+        // As an SSH or remote desktop session is, which logind calls active.
+        { "a session without a seat",
+            QStringLiteral("{'Seat': dbus.Struct(('', dbus.ObjectPath('/')), signature='so')}") },
+        { "a remote session", QStringLiteral("{'Remote': dbus.Boolean(True)}") },
+        { "a session at another seat",
+            QStringLiteral(
+                "{'Seat': dbus.Struct(('seat1', dbus.ObjectPath('/org/freedesktop/login1/seat/seat1')), "
+                "signature='so')}") },
+        { "another user's session",
+            QStringLiteral(
+                "{'User': dbus.Struct((dbus.UInt32(%1), dbus.ObjectPath('/org/freedesktop/login1/user/%1')), "
+                "signature='uo')}")
+                .arg(testUser + 1) },
+        { "a session not in front", QStringLiteral("{'Active': dbus.Boolean(False)}") },
+    };
+    for (const auto& c : cases) {
+        bus.stopMock(logind);
+        ASSERT_TRUE(bus.startTemplate(QStringLiteral("logind"), logind)) << bus.error().toStdString();
+        addSession(testUser, true);
+        change(c.properties);
+        const HelperRun run = runHelper();
+        EXPECT_EQ(run.first, Report(State::refused)) << c.what << ", status " << run.status;
+        EXPECT_TRUE(opened().empty()) << c.what;
+    }
+}
+
 } // namespace

@@ -351,4 +351,45 @@ TEST_F(KeyHelperFixture, TheRepeatsOfAKeyWhoseClaimWasDroppedAreTakenButNotRepor
     EXPECT_EQ(nextReport(0ms), std::nullopt);
 }
 
+TEST_F(KeyHelperFixture, SaysItHoldsOnlyWhileAKeyboardIsHeld)
+{
+    // Another program holds the keyboard when the helper starts.
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    media.refuseGrab(true);
+    request(Claims { allKeys, 0 });
+    start();
+    EXPECT_EQ(nextReport(), Report(State::waiting));
+    EXPECT_FALSE(media.isHeld());
+
+    // That program lets go without a word; the helper takes the keyboard and says so.
+    media.refuseGrab(false);
+    EXPECT_EQ(nextReport(), Report(State::holding));
+    EXPECT_TRUE(holds(media));
+    media.press(MediaKey::mute, Phase::down);
+    EXPECT_EQ(nextReport(), Report(Press { MediaKey::mute, false, {}, 0 }));
+    media.press(MediaKey::mute, Phase::up);
+
+    // The keyboard goes: nothing is held any more.
+    devices.unplug(media);
+    EXPECT_EQ(nextReport(), Report(State::waiting));
+    SimulatedKeyboard& another = devices.addMediaKeys();
+    EXPECT_EQ(nextReport(), Report(State::holding));
+    EXPECT_TRUE(holds(another));
+}
+
+TEST_F(KeyHelperFixture, HoldsOnlyTheKeyboardsOfTheSeatItServes)
+{
+    SimulatedKeyboard& elsewhere = devices.addMediaKeys();
+    elsewhere.setSeat("seat1");
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    ASSERT_TRUE(startHolding(media, Claims { allKeys, 0 }));
+    EXPECT_FALSE(elsewhere.isHeld());
+    EXPECT_EQ(elsewhere.openHandles(), 0);
+    // Its keys reach that seat's session straight from the device.
+    elsewhere.press(MediaKey::mute, Phase::down);
+    EXPECT_EQ(elsewhere.directEvents().size(), 3u);
+    passMarker(media);
+    EXPECT_EQ(nextReport(0ms), std::nullopt);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Lumivane;
 using namespace Lumivane::KeyHelperProtocol;
@@ -26,6 +27,35 @@ using Lumivane::Testing::logind;
 using Lumivane::Testing::logindPath;
 using Lumivane::Testing::managerInterface;
 const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/c1");
+const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+
+// What makes a session of the caller's one the helper does not serve, as changes of its properties.
+struct NotServed
+{
+    const char* what;
+    QString properties;
+};
+
+std::vector<NotServed> notServed()
+{
+    const QString otherUser = QString::number(::getuid() + 1);
+    return {
+        // As an SSH or remote desktop session is, which logind calls active.
+        { "a session without a seat",
+            QStringLiteral("{'Seat': dbus.Struct(('', dbus.ObjectPath('/')), signature='so')}") },
+        { "a remote session", QStringLiteral("{'Remote': dbus.Boolean(True)}") },
+        { "a session at another seat",
+            QStringLiteral(
+                "{'Seat': dbus.Struct(('seat1', dbus.ObjectPath('/org/freedesktop/login1/seat/seat1')), "
+                "signature='so')}") },
+        { "another user's session",
+            QStringLiteral(
+                "{'User': dbus.Struct((dbus.UInt32(%1), dbus.ObjectPath('/org/freedesktop/login1/user/%1')), "
+                "signature='uo')}")
+                .arg(otherUser) },
+        { "a session not in front", QStringLiteral("{'Active': dbus.Boolean(False)}") },
+    };
+}
 
 // logind mocked on a private bus that stands for the system bus of this process.
 class LogindSessionGateTest : public testing::Test
@@ -42,12 +72,11 @@ protected:
 
     void TearDown() override { ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS"); }
 
-    void addSession(uint uid, bool active)
+    void addSession(uint uid, bool active, const QString& seat = QStringLiteral("seat0"))
     {
-        ASSERT_EQ(
-            bus.mockCall(logind, logindPath, QStringLiteral("AddSession"),
-                   { QStringLiteral("c1"), QStringLiteral("seat0"), uid, QStringLiteral("tester"), active })
-                .type(),
+        ASSERT_EQ(bus.mockCall(logind, logindPath, QStringLiteral("AddSession"),
+                         { QStringLiteral("c1"), seat, uid, QStringLiteral("tester"), active })
+                      .type(),
             QDBusMessage::ReplyMessage);
         ASSERT_TRUE(bus.addMethod(logind, logindPath, managerInterface, QStringLiteral("GetSessionByPID"),
             QStringLiteral("u"), QStringLiteral("o"), QStringLiteral("ret = '%1'").arg(sessionPath)));
@@ -60,6 +89,23 @@ protected:
                              QVariantMap { { QStringLiteral("Active"), active } } })
                       .type(),
             QDBusMessage::ReplyMessage);
+    }
+
+    // Changes the session's properties and announces it, as logind does; `properties` is a Python dict.
+    void changeSession(const QString& properties)
+    {
+        ASSERT_TRUE(bus.addMethod(logind, sessionPath, sessionInterface, QStringLiteral("TestChange"), {}, {},
+            QStringLiteral("for k, v in %2.items(): self.Set('%1', k, v)")
+                .arg(sessionInterface, properties)));
+        const QDBusMessage reply = bus.connection().call(QDBusMessage::createMethodCall(
+            logind, sessionPath, sessionInterface, QStringLiteral("TestChange")));
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    }
+
+    void restartLogind()
+    {
+        bus.stopMock(logind);
+        ASSERT_TRUE(bus.startTemplate(QStringLiteral("logind"), logind)) << bus.error().toStdString();
     }
 
     // Waits until the gate says it may have changed, and takes the change.
@@ -179,6 +225,61 @@ TEST_F(LogindSessionGateTest, TheHelperLetsGoWhileItsSessionIsAwayAndTakesBackWh
     EXPECT_FALSE(media.isHeld());
     EXPECT_EQ(media.openHandles(), 0);
     EXPECT_EQ(devices.sinksAlive(), 0);
+}
+
+TEST_F(LogindSessionGateTest, OnlyALocalSessionOfTheCallerAtTheKeyboardsSeatIsInFront)
+{
+    for (const auto& c : notServed()) {
+        restartLogind();
+        addSession(::getuid(), true);
+        changeSession(c.properties);
+        LogindSessionGate gate(::getuid());
+        EXPECT_NE(gate.isActive(), true) << c.what;
+    }
+    // The caller is the user it was given, whoever the process is now.
+    restartLogind();
+    addSession(::getuid(), true);
+    EXPECT_EQ(LogindSessionGate(::getuid()).isActive(), true);
+    EXPECT_EQ(LogindSessionGate(::getuid() + 1).isActive(), std::nullopt);
+}
+
+TEST_F(LogindSessionGateTest, TheHelperLetsGoWhenItsSessionIsNoLongerServed)
+{
+    for (const auto& c : notServed()) {
+        restartLogind();
+        addSession(::getuid(), true);
+        LogindSessionGate gate(::getuid());
+        SimulatedKeyDevices devices;
+        SimulatedKeyboard& media = devices.addMediaKeys();
+        std::array<int, 2> ends {};
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()), 0);
+        UniqueFd caller(ends[0]);
+        const UniqueFd helperEnd(ends[1]);
+        KeyHelper helper(devices, gate, helperEnd.get());
+        const Record claims = encode(Request(Claims { allKeys, 0 }));
+        ASSERT_EQ(::send(caller.get(), claims.data(), claims.size(), MSG_NOSIGNAL), ssize_t(claims.size()));
+        std::thread running([&] { helper.run(); });
+        const auto nextReport = [&]() -> std::optional<Report> {
+            pollfd fd { caller.get(), POLLIN, 0 };
+            Record record {};
+            if (TEMP_FAILURE_RETRY(::poll(&fd, 1, 10000)) != 1
+                || TEMP_FAILURE_RETRY(::recv(caller.get(), record.data(), record.size(), 0)) <= 0)
+                return std::nullopt;
+            return decodeReport(record);
+        };
+
+        // Holding is said once the keyboard is held.
+        EXPECT_EQ(nextReport(), Report(State::holding)) << c.what;
+        EXPECT_TRUE(media.isHeld()) << c.what;
+        changeSession(c.properties);
+        EXPECT_EQ(nextReport(), Report(State::waiting)) << c.what;
+        EXPECT_FALSE(media.isHeld()) << c.what;
+        EXPECT_EQ(media.openHandles(), 0) << c.what;
+        EXPECT_EQ(devices.sinksAlive(), 0) << c.what;
+
+        caller.reset();
+        running.join();
+    }
 }
 
 } // namespace

@@ -71,11 +71,12 @@ bool MediaKeyTap::start()
 
     std::unique_lock lock(m_stateMutex);
     m_stateChanged.wait_for(lock, startTime, [this] { return m_state.has_value(); });
-    const bool holding = m_state == State::holding;
+    // A helper that found no keyboard free yet takes one when it can, and says so.
+    const bool serving = m_state == State::holding || m_state == State::waiting;
     lock.unlock();
-    if (!holding)
+    if (!serving)
         stop();
-    return holding;
+    return serving;
 }
 
 void MediaKeyTap::stop()

@@ -36,9 +36,9 @@ public:
         QObject* parent = nullptr);
     ~MediaKeyTap() override;
 
-    // True when the helper holds the keyboards after the call; false without input access, or when the
-    // helper refused (the session is not in front) or could not make its pass-through keyboard. A
-    // running tap is left as it is.
+    // True when the helper serves after the call: it holds a keyboard, or holds one as soon as one is to
+    // be had; false without input access, or when the helper refused (the session is not in front) or
+    // could not make its pass-through keyboard. A running tap is left as it is.
     bool start();
     // Ends the helper, which lets go of the keyboards; nothing when the tap does not run.
     void stop();

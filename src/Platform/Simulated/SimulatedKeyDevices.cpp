@@ -71,6 +71,18 @@ void SimulatedKeyboard::refuseGrab(bool refuse)
     m_refuseGrab = refuse;
 }
 
+void SimulatedKeyboard::setSeat(const std::string& seat)
+{
+    std::lock_guard lock(m_mutex);
+    m_seat = seat;
+}
+
+std::string SimulatedKeyboard::seat() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_seat;
+}
+
 void SimulatedKeyboard::pressAtNextGrab(std::uint16_t code)
 {
     std::lock_guard lock(m_mutex);
@@ -404,6 +416,16 @@ std::vector<std::string> SimulatedKeyDevices::devicePaths()
             paths.push_back(keyboard->path().toStdString());
     }
     return paths;
+}
+
+std::string SimulatedKeyDevices::seat(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& keyboard : m_keyboards) {
+        if (keyboard->path().toStdString() == path)
+            return keyboard->seat();
+    }
+    return std::string(keyboardSeat);
 }
 
 std::unique_ptr<KeyDevice> SimulatedKeyDevices::open(const std::string& path)

@@ -33,8 +33,11 @@ public:
     void press(MediaKey key, DecodedKeyEvent::Phase phase);
 
     bool isHeld() const;
-    // Refuses to be held from now on.
+    // Refuses to be held from now on, as a device another program holds.
     void refuseGrab(bool refuse);
+    // The seat a rule gave the device; keyboardSeat until then.
+    void setSeat(const std::string& seat);
+    std::string seat() const;
     // The key goes down just before the next grab takes hold: the desktop sees it go down, and the
     // device holds it when the grab has taken hold.
     void pressAtNextGrab(std::uint16_t code);
@@ -65,6 +68,7 @@ private:
     int m_write = -1;
     bool m_held = false;
     bool m_refuseGrab = false;
+    std::string m_seat { keyboardSeat };
     std::bitset<KEY_CNT> m_down;
     std::optional<std::uint16_t> m_pressAtGrab;
     std::bitset<LED_CNT> m_lights;
@@ -114,6 +118,7 @@ public:
     int passedFd() const;
 
     std::vector<std::string> devicePaths() override;
+    std::string seat(const std::string& path) override;
     std::unique_ptr<KeyDevice> open(const std::string& path) override;
     std::unique_ptr<KeySink> createSink(const KeyCapabilities& capabilities) override;
     int changesFd() override;
