@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QSessionManager>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace Lumivane {
@@ -73,6 +74,8 @@ protected:
         Testing::drainEvents();
         platform.virtualClock().advance(std::chrono::hours(25));
         Testing::drainEvents();
+        // The launch sweeps the log on the shared pool; the sweep ends before the log goes.
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     QList<QJsonObject> events()
