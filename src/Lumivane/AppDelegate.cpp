@@ -119,7 +119,7 @@ AppDelegate::Outcome AppDelegate::launch()
     });
     if (m_options.openSettings) {
         startLater(
-            openSettingsDelay, [this, pane = *m_options.openSettings] { call(m_hooks.openSettings, pane); });
+            openSettingsDelay, [this, pane = *m_options.openSettings] { openSettingsFromOutside(pane); });
     }
     // An item that the desktop's own switch holds back stays so: the user turned it off there.
     if (m_model->settings().launchAtLogin && LoginItem::status(m_platform) == LoginItem::Status::disabled) {
@@ -426,11 +426,15 @@ void AppDelegate::openURLs(const QStringList& urls)
             call(m_hooks.openWelcome, url->page);
             continue;
         }
-        // Any program can send a link: one that shows the log leaves the owner check to the owner.
-        if (url->pane == SettingsPane::log && m_services.logLock)
-            m_services.logLock->waitForUnlockPress();
-        call(m_hooks.openSettings, url->pane);
+        openSettingsFromOutside(url->pane);
     }
+}
+
+void AppDelegate::openSettingsFromOutside(std::optional<SettingsPane> pane)
+{
+    if (pane == SettingsPane::log && m_services.logLock)
+        m_services.logLock->waitForUnlockPress();
+    call(m_hooks.openSettings, pane);
 }
 
 void AppDelegate::reopen()

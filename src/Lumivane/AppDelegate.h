@@ -152,6 +152,9 @@ private:
     void recordLaunched();
     QCoro::Task<> pollAccessibility();
     void startLater(std::chrono::milliseconds delay, std::function<void()> action);
+    // Settings at `pane` for a request that any program can make (a link, a launch switch): one that
+    // shows the log leaves the owner check to the Unlock button.
+    void openSettingsFromOutside(std::optional<SettingsPane> pane);
     void subscribeKeyClaims();
     void observeDisplayChanges();
     void observeWake();

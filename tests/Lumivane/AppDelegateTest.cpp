@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QSessionManager>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace Lumivane {
@@ -73,6 +74,8 @@ protected:
         Testing::drainEvents();
         platform.virtualClock().advance(std::chrono::hours(25));
         Testing::drainEvents();
+        // The launch sweeps the log on the shared pool; the sweep ends before the log goes.
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     QList<QJsonObject> events()
@@ -279,42 +282,60 @@ TEST_F(LaunchFixture, URLsAndReopenOpenWindows)
     EXPECT_EQ(recorded.front().value(QStringLiteral("path")).toString(), QStringLiteral("display-log"));
 }
 
-TEST_F(LaunchFixture, ALinkToTheActivityLogLeavesTheOwnerCheckToTheUnlockButton)
+TEST_F(LaunchFixture, ALinkOrTheLaunchSwitchToTheActivityLogLeavesTheOwnerCheckToTheUnlockButton)
 {
-    SimulatedOwnerCheck check;
-    LogLock lock(std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()),
-        platform.virtualClock(), recorder);
-    launcher = std::make_unique<AppDelegate>(platform, platform.virtualClock(),
-        QStringList { QStringLiteral("lumivane") },
-        AppDelegate::Services { .recorder = recorder,
-            .activity = activity,
-            .notifications = notifications,
-            .logLock = &lock,
-            .systemVersion = {},
-            .print = {} });
-    // The window shows the pane the link names; the log's pane asks as it appears.
-    launcher->hooks().openSettings = [&](std::optional<SettingsPane> pane) {
-        if (pane == SettingsPane::log) {
-            lock.windowOpened();
-            lock.askIfLocked();
-        }
+    // Any program on the desktop can send the link or start the application with the switch.
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        QStringList urls;
+    } cases[] = {
+        { "link", {}, { QStringLiteral("lumivane://settings/log") } },
+        { "launch switch", { QStringLiteral("--open-settings"), QStringLiteral("log") }, {} },
     };
-    // Any program on the desktop can send this.
-    launcher->openURLs({ QStringLiteral("lumivane://settings/log") });
-    Testing::drainEvents();
-    EXPECT_EQ(check.waiting(), 0);
-    EXPECT_TRUE(check.actions().isEmpty());
-    EXPECT_FALSE(lock.isUnlocked());
-    // A second link while the pane shows asks nothing either.
-    launcher->openURLs({ QStringLiteral("lumivane://settings/log") });
-    Testing::drainEvents();
-    EXPECT_TRUE(check.actions().isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedOwnerCheck check;
+        LogLock lock(std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()),
+            platform.virtualClock(), recorder);
+        launcher = std::make_unique<AppDelegate>(platform, platform.virtualClock(),
+            QStringList { QStringLiteral("lumivane") } + c.arguments,
+            AppDelegate::Services { .recorder = recorder,
+                .activity = activity,
+                .notifications = notifications,
+                .logLock = &lock,
+                .systemVersion = {},
+                .print = {} });
+        // The window shows the pane it is opened at; the log's pane asks as it appears.
+        int shown = 0;
+        launcher->hooks().openSettings = [&](std::optional<SettingsPane> pane) {
+            if (pane == SettingsPane::log) {
+                ++shown;
+                lock.windowOpened();
+                lock.askIfLocked();
+            }
+        };
+        ASSERT_EQ(launcher->launch(), AppDelegate::Outcome::running);
+        launcher->openURLs(c.urls);
+        Testing::drainEvents();
+        platform.virtualClock().advance(AppDelegate::openSettingsDelay);
+        Testing::drainEvents();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(check.waiting(), 0);
+        EXPECT_TRUE(check.actions().isEmpty());
+        EXPECT_FALSE(lock.isUnlocked());
+        // A link while the pane shows asks nothing either.
+        launcher->openURLs({ QStringLiteral("lumivane://settings/log") });
+        Testing::drainEvents();
+        EXPECT_TRUE(check.actions().isEmpty());
 
-    // The owner presses Unlock.
-    check.queue(OwnerCheck::Outcome::confirmed);
-    EXPECT_TRUE(QCoro::waitFor(lock.unlock()));
-    EXPECT_EQ(check.actions().size(), 1);
-    finish();
+        // The owner presses Unlock.
+        check.queue(OwnerCheck::Outcome::confirmed);
+        EXPECT_TRUE(QCoro::waitFor(lock.unlock()));
+        EXPECT_EQ(check.actions().size(), 1);
+        finish();
+    }
 }
 
 TEST_F(LaunchFixture, CommandsGoThroughOneTable)

@@ -687,7 +687,7 @@ TEST_F(SettingsWindowHostTest, AnOpeningAtADisplayLandsOnItsCard)
 {
     QCoro::waitFor(model.recheck(true));
     ASSERT_GE(model.rows().size(), 2u);
-    const QString key = model.rows().back().key;
+    const QString key = model.rows().back().id();
     SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), &lock);
     host.setPaneModels(SettingsPaneModels::make({ .model = model,
         .platform = platform,

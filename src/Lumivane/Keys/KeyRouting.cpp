@@ -33,8 +33,9 @@ void KeyRouting::startMediaKeys()
     const bool granted = m_services.access.isGranted();
     const bool active = m_services.session.isSessionActive();
     if (m_mediaKeys && m_mediaKeys->isStarted()) {
-        // With the setting off a running tap stays and passes every key.
-        if (granted && active && (m_mediaKeys->isRunning() || !intercept)) {
+        // With the setting off a running tap stays and passes every key; one still starting is left to
+        // its helper's first report.
+        if (granted && active && (m_mediaKeys->isRunning() || m_mediaKeys->isStarting() || !intercept)) {
             refreshKeyEligibility();
             return;
         }
@@ -59,12 +60,14 @@ void KeyRouting::startMediaKeys()
                 if (self)
                     self->handle(key, modifiers, pointer);
             });
+        connect(m_mediaKeys.get(), &MediaKeyTap::startSettled, this, [this](bool serving) {
+            if (serving)
+                m_services.recorder.record(QStringLiteral("media-keys-started"));
+        });
     }
     // The helper is told what it takes as it starts, so no key goes by under stale claims.
     refreshKeyEligibility();
-    const bool started = m_mediaKeys->start();
-    if (started)
-        m_services.recorder.record(QStringLiteral("media-keys-started"));
+    m_mediaKeys->start();
 }
 
 void KeyRouting::observe(Notifications& hub)

@@ -41,7 +41,8 @@ public:
     void refreshKeyEligibility();
     // Makes sure a working tap runs when the settings ask for one (rebuilding a dead one) and none runs
     // without the grant or an active session, then refreshes the claims. Run at launch and on every
-    // change of access, key settings, session activity or activation.
+    // change of access, key settings, session activity or activation. Never waits for the key helper:
+    // the tap takes keys from the helper's first report on.
     void startMediaKeys();
     // Re-tests the tap and refreshes the claims on every "app.vane.accessibilityChanged" and
     // "app.vane.keysChanged", each time in a call of its own after the posting returned. Screen changes

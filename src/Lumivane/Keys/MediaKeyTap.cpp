@@ -8,15 +8,13 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Lumivane {
 
 using namespace KeyHelperProtocol;
 
 namespace {
-
-// How long a helper may take to ask the login manager and make its pass-through keyboard.
-constexpr auto startTime = std::chrono::seconds(10);
 
 KeyHelperProtocol::Claims keysOf(const MediaKeyTapClaims& claims)
 {
@@ -62,21 +60,24 @@ bool MediaKeyTap::start()
         stop();
         return false;
     }
-    {
-        std::lock_guard lock(m_stateMutex);
-        m_state.reset();
-    }
+    m_settled = false;
     sendClaims(claims());
-    m_reader = std::thread([this] { read(); });
+    // The helper may take a while to ask the login manager and make its pass-through keyboard: its first
+    // report is not waited for here, so the launch goes on meanwhile.
+    const std::uint64_t run = ++m_run;
+    m_reader = std::thread([this, run] { read(run); });
+    return true;
+}
 
-    std::unique_lock lock(m_stateMutex);
-    m_stateChanged.wait_for(lock, startTime, [this] { return m_state.has_value(); });
-    // A helper that found no keyboard free yet takes one when it can, and says so.
-    const bool serving = m_state == State::holding || m_state == State::waiting;
-    lock.unlock();
+void MediaKeyTap::settle(std::uint64_t run, bool serving)
+{
+    // The report of a run stopped since settles nothing.
+    if (run != m_run || !m_connection)
+        return;
+    m_settled = true;
     if (!serving)
         stop();
-    return serving;
+    Q_EMIT startSettled(serving);
 }
 
 void MediaKeyTap::stop()
@@ -101,6 +102,11 @@ bool MediaKeyTap::isStarted() const
 bool MediaKeyTap::isRunning() const
 {
     return m_connection && m_running.load();
+}
+
+bool MediaKeyTap::isStarting() const
+{
+    return m_connection && !m_settled;
 }
 
 void MediaKeyTap::setClaims(Claims claims)
@@ -132,14 +138,20 @@ void MediaKeyTap::send(const Request& request)
         = ::send(m_connection->fd(), record.data(), record.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
-void MediaKeyTap::read()
+void MediaKeyTap::read(std::uint64_t run)
 {
     const int socket = m_connection->fd();
-    const auto setState = [this](std::optional<State> state) {
-        std::lock_guard lock(m_stateMutex);
-        m_state = state.value_or(State::failed);
+    bool reported = false;
+    const auto setState = [this, run, &reported](std::optional<State> state) {
         m_running.store(state == State::holding || state == State::waiting);
-        m_stateChanged.notify_all();
+        if (std::exchange(reported, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, run, serving = state == State::holding || state == State::waiting] {
+                settle(run, serving);
+            },
+            Qt::QueuedConnection);
     };
     for (;;) {
         pollfd fds[] = { { m_wake, POLLIN, 0 }, { socket, POLLIN, 0 } };

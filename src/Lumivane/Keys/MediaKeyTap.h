@@ -6,7 +6,7 @@
 
 #include <QObject>
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -36,9 +36,10 @@ public:
         QObject* parent = nullptr);
     ~MediaKeyTap() override;
 
-    // True when the helper serves after the call: it holds a keyboard, or holds one as soon as one is to
-    // be had; false without input access, or when the helper refused (the session is not in front) or
-    // could not make its pass-through keyboard. A running tap is left as it is.
+    // Starts the helper and returns at once: true when it was started, false without input access or when
+    // no helper could be started. The helper holds nothing before it has asked the login manager and made
+    // its pass-through keyboard; its first report then settles the start (startSettled()). A started tap
+    // is left as it is.
     bool start();
     // Ends the helper, which lets go of the keyboards; nothing when the tap does not run.
     void stop();
@@ -46,12 +47,21 @@ public:
     bool isStarted() const;
     // Started and its helper still passes keys on or waits for the session to come back to the front.
     bool isRunning() const;
+    // Started, and the helper's first report has not settled the start yet.
+    bool isStarting() const;
 
     void setClaims(Claims claims);
     Claims claims() const;
 
+Q_SIGNALS:
+    // The helper's first report after start(): `serving` when it holds a keyboard, or takes one as soon
+    // as one is free; otherwise it refused (the session is not in front) or could not make its
+    // pass-through keyboard, and the tap has stopped again.
+    void startSettled(bool serving);
+
 private:
-    void read();
+    void read(std::uint64_t run);
+    void settle(std::uint64_t run, bool serving);
     void sendClaims(const Claims& claims);
     void send(const KeyHelperProtocol::Request& request);
 
@@ -64,10 +74,10 @@ private:
     std::unique_ptr<KeyHelperLauncher::Connection> m_connection;
     int m_wake = -1;
     std::thread m_reader;
-    std::mutex m_stateMutex;
-    std::condition_variable m_stateChanged;
-    std::optional<KeyHelperProtocol::State> m_state;
     std::atomic<bool> m_running { false };
+    // Counts the starts, so that a report of an earlier run settles nothing.
+    std::uint64_t m_run = 0;
+    bool m_settled = false;
 };
 
 } // namespace Lumivane

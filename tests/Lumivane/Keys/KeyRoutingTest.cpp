@@ -4,6 +4,7 @@
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/Notifications.h"
 #include "Platform/Linux/LinuxSessionEvents.h"
+#include "QuietKeyHelper.h"
 #include "Simulated/SimulatedInputAccess.h"
 #include "Simulated/SimulatedKeyDevices.h"
 #include "Simulated/SimulatedKeyHelper.h"
@@ -213,6 +214,13 @@ protected:
         model.targets = { QStringLiteral("ext") };
     }
 
+    // Waits for the tap's helper to settle its start; whether the tap then runs.
+    bool settledRunning()
+    {
+        return Testing::runUntil([&] { return routing.mediaKeys() && !routing.mediaKeys()->isStarting(); })
+            && routing.mediaKeys()->isRunning();
+    }
+
     QStringList recorded()
     {
         QStringList events;
@@ -277,7 +285,7 @@ TEST_F(KeyRoutingFixture, NoTapWhileTheSettingIsOff)
     model.snapshot.interceptMediaKeys = true;
     routing.startMediaKeys();
     ASSERT_NE(routing.mediaKeys(), nullptr);
-    EXPECT_TRUE(routing.mediaKeys()->isRunning());
+    EXPECT_TRUE(settledRunning());
     EXPECT_TRUE(routing.mediaKeys()->claims().enabled);
     EXPECT_EQ(recorded(), QStringList { "media-keys-started" });
 
@@ -292,7 +300,7 @@ TEST_F(KeyRoutingFixture, RebuildsATapThatDied)
 {
     SimulatedKeyboard& media = devices.addMediaKeys();
     routing.startMediaKeys();
-    ASSERT_TRUE(routing.mediaKeys()->isRunning());
+    ASSERT_TRUE(settledRunning());
     ASSERT_TRUE(Testing::runUntil([&] { return holding(media); }));
 
     // A live tap is only refreshed.
@@ -305,7 +313,7 @@ TEST_F(KeyRoutingFixture, RebuildsATapThatDied)
     devices.failSinkWrites(false);
     media.sendKey(KEY_PLAYPAUSE, 0);
     routing.startMediaKeys();
-    EXPECT_TRUE(routing.mediaKeys()->isRunning());
+    EXPECT_TRUE(settledRunning());
     EXPECT_EQ(devices.sinksCreated(), 2);
     EXPECT_TRUE(Testing::runUntil([&] { return media.isHeld(); }));
 
@@ -407,6 +415,35 @@ TEST_F(KeyRoutingFixture, NoKeyboardIsHeldWhileAnotherSessionHasTheSeatOrTheGran
         EXPECT_EQ(devices.sinksCreated(), sinks + 1);
         EXPECT_EQ(devices.sinksAlive(), 1);
     }
+}
+
+TEST(KeyRoutingStartTest, TheTapStartsWithoutWaitingForTheHelperAndCountsAsStartedFromItsReport)
+{
+    const QTemporaryDir folder;
+    FlightRecorder recorder { processClock(), folder.path() };
+    Testing::QuietKeyHelper helper;
+    SimulatedPointerPosition pointer;
+    SimulatedInputAccess access;
+    access.setGranted(true);
+    FakeModel model;
+    SimulatedSessionEvents session;
+    KeyRouting routing { model, { helper, pointer, access, recorder, session } };
+    const auto recorded
+        = [&] { return Testing::eventNames(Testing::recordedEvents(recorder, folder.path())); };
+
+    routing.startMediaKeys();
+    ASSERT_NE(routing.mediaKeys(), nullptr);
+    EXPECT_TRUE(routing.mediaKeys()->isStarting());
+    // Looked at again while its helper starts, the tap is left to it.
+    routing.startMediaKeys();
+    EXPECT_EQ(helper.launches(), 1);
+    EXPECT_TRUE(routing.mediaKeys()->isStarting());
+    EXPECT_TRUE(recorded().isEmpty());
+
+    helper.report(KeyHelperProtocol::State::holding);
+    ASSERT_TRUE(Testing::runUntil([&] { return !routing.mediaKeys()->isStarting(); }));
+    EXPECT_TRUE(routing.mediaKeys()->isRunning());
+    EXPECT_EQ(recorded(), QStringList { "media-keys-started" });
 }
 
 // The session's activity as logind reports it on a private bus.

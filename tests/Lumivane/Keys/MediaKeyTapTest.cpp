@@ -1,6 +1,7 @@
 #include "Lumivane/Keys/MediaKeyTap.h"
 
 #include "KeyTap/KeyDeviceChoice.h"
+#include "QuietKeyHelper.h"
 #include "Simulated/SimulatedInputAccess.h"
 #include "Simulated/SimulatedKeyDevices.h"
 #include "Simulated/SimulatedKeyHelper.h"
@@ -8,6 +9,7 @@
 #include "common/RunUntil.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -159,6 +161,53 @@ TEST(KeyDeviceChoiceTest, HoldsMediaDevicesAndLeavesLetterKeyboardsWherePossible
     EXPECT_TRUE(KeyDeviceChoice::choose({}).empty());
 }
 
+TEST(MediaKeyTapStartTest, StartsWithoutWaitingForTheHelperAndTakesKeysFromItsFirstReport)
+{
+    using namespace KeyHelperProtocol;
+    Testing::QuietKeyHelper helper;
+    SimulatedPointerPosition pointer;
+    pointer.setLocation(QPointF(100, 100));
+    SimulatedInputAccess access;
+    access.setGranted(true);
+    std::vector<MediaKey> handled;
+    MediaKeyTap tap(helper, pointer, access,
+        [&](MediaKey key, KeyModifiers, std::optional<QPointF>) { handled.push_back(key); });
+    // Brightness under the pointer: each press is asked of the tap.
+    MediaKeyTapClaims claims;
+    claims.enabled = true;
+    claims.pointerFrames = { QRectF(0, 0, 200, 200) };
+    tap.setClaims(claims);
+    std::optional<bool> settled;
+    QObject::connect(&tap, &MediaKeyTap::startSettled, [&](bool holding) { settled = holding; });
+
+    // The helper reports only once this thread's event loop has turned.
+    bool reported = false;
+    const QObject turn;
+    QTimer::singleShot(0, &turn, [&] {
+        helper.report(State::holding);
+        reported = true;
+    });
+    ASSERT_TRUE(tap.start());
+    EXPECT_FALSE(reported);
+    EXPECT_TRUE(tap.isStarted());
+    EXPECT_TRUE(tap.isStarting());
+    EXPECT_FALSE(tap.isRunning());
+    const std::optional<Request> told = helper.nextRequest();
+    ASSERT_TRUE(told && std::holds_alternative<Claims>(*told));
+    EXPECT_EQ(
+        std::get<Claims>(*told).asked, keyBit(MediaKey::brightnessUp) | keyBit(MediaKey::brightnessDown));
+
+    ASSERT_TRUE(Testing::runUntil([&] { return settled.has_value(); }));
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(*settled);
+    EXPECT_FALSE(tap.isStarting());
+    EXPECT_TRUE(tap.isRunning());
+    helper.report(Press { MediaKey::brightnessUp, false, {}, 6 });
+    EXPECT_EQ(helper.nextRequest(), Request(Answer { 6, true }));
+    ASSERT_TRUE(Testing::runUntil([&] { return handled.size() == 1; }));
+    EXPECT_EQ(handled, std::vector { MediaKey::brightnessUp });
+}
+
 // The tap through the key helper's own code, run on a thread against simulated devices: pipes carrying
 // `struct input_event` records.
 class MediaKeyTapFixture : public ::testing::Test
@@ -205,10 +254,10 @@ protected:
         return device.isHeld() && helper.heldDevices().contains(device.path());
     }
 
-    // Starts the tap and waits until it holds `device`.
+    // Starts the tap and waits until it holds `device` and has heard its helper say so.
     bool startHolding(MediaKeyTap& tap, const SimulatedKeyboard& device) const
     {
-        return tap.start() && waitFor([&] { return holds(device); });
+        return tap.start() && waitFor([&] { return holds(device) && tap.isRunning(); });
     }
 
     SimulatedKeyDevices devices;
@@ -381,7 +430,13 @@ TEST_F(MediaKeyTapFixture, DoesNotStartWithoutAccessOrPassThroughKeyboard)
     EXPECT_FALSE(tap->start());
     access.setGranted(true);
     devices.refuseSink(true);
-    EXPECT_FALSE(tap->start());
+    std::optional<bool> settled;
+    QObject::connect(tap.get(), &MediaKeyTap::startSettled, [&](bool holding) { settled = holding; });
+    // The helper starts; its report that it cannot pass keys on stops the tap again.
+    EXPECT_TRUE(tap->start());
+    ASSERT_TRUE(Testing::runUntil([&] { return settled.has_value(); }));
+    EXPECT_FALSE(*settled);
+    EXPECT_FALSE(tap->isStarted());
     EXPECT_FALSE(tap->isRunning());
     EXPECT_FALSE(media.isHeld());
     EXPECT_EQ(devices.sinksCreated(), 0);
@@ -392,7 +447,7 @@ TEST_F(MediaKeyTapFixture, HoldsNewKeyboardsAndLetsGoOfUnpluggedOnes)
     auto tap = makeTap();
     ASSERT_TRUE(tap->start());
     SimulatedKeyboard& media = devices.addMediaKeys();
-    ASSERT_TRUE(waitFor([&] { return holds(media); }));
+    ASSERT_TRUE(waitFor([&] { return holds(media) && tap->isRunning(); }));
     devices.unplug(media);
     EXPECT_TRUE(waitFor([&] { return helper.heldDevices().isEmpty(); }));
     EXPECT_TRUE(tap->isRunning());
