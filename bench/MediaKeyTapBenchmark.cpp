@@ -47,6 +47,7 @@ public:
     { }
 
     std::vector<std::string> devicePaths() override { return m_inner.devicePaths(); }
+    std::string seat(const std::string& path) override { return m_inner.seat(path); }
     std::unique_ptr<KeyDevice> open(const std::string& path) override
     {
         auto device = m_inner.open(path);
