@@ -22,6 +22,7 @@
 #include "Settings/SettingsView.h"
 #include "Simulated/SimulatedOwnerCheck.h"
 #include "Simulated/SimulatedPlatform.h"
+#include "Simulated/SimulatedScene.h"
 #include "common/QtWarnings.h"
 #include "common/RunUntil.h"
 
@@ -685,7 +686,11 @@ TEST_F(SettingsWindowHostTest, TheLaunchPlaceScrollsTheOpenedPage)
 // reason and remedy are, not at the pane's top.
 TEST_F(SettingsWindowHostTest, AnOpeningAtADisplayLandsOnItsCard)
 {
+    ASSERT_EQ(SimulatedScene::apply(SimulatedScene::defaultScene(), platform), std::nullopt);
+    // The displays' first look waits on the clock; the window's own timing does not matter here.
+    platform.virtualClock().setAutoAdvance(true);
     QCoro::waitFor(model.recheck(true));
+    platform.virtualClock().setAutoAdvance(false);
     ASSERT_GE(model.rows().size(), 2u);
     const QString key = model.rows().back().id();
     SettingsWindowHost host(engine, keeper, model, platform.virtualClock(), &lock);
@@ -714,6 +719,8 @@ TEST_F(SettingsWindowHostTest, AnOpeningAtADisplayLandsOnItsCard)
         << "card at " << cardTop() << " of " << flickable->height();
     EXPECT_GT(flickable->property("contentY").toDouble(), 0) << "the pane's top is not where it lands";
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+    // The displays' buses end their transactions on the clock as the model closes them.
+    platform.virtualClock().setAutoAdvance(true);
 }
 
 TEST_F(SettingsWindowHostTest, TheLogsLinkToItsSettingLandsOnThePrivacyCard)
