@@ -41,7 +41,7 @@ struct Entry
 // How the footer's commands stand now.
 struct Standing
 {
-    // DisplayCheckNote's line for the last "Check Displays Again".
+    // DisplayCheck's line for the last "Check Displays Again".
     QString checkNote;
     // This desktop's light or dark appearance can be switched from here.
     bool darkModeSwitchable = true;

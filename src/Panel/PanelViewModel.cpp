@@ -3,7 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppStatus.h"
 #include "DisplayCardLayout.h"
-#include "DisplayCheckNote.h"
+#include "DisplayCheck.h"
 #include "LevelSliderDrag.h"
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/LumivanePaths.h"
@@ -90,7 +90,10 @@ PanelViewModel::PanelViewModel(AppModel& model, PanelHooks hooks, QObject* paren
     , m_model(model)
     , m_hooks(std::move(hooks))
     , m_state(m_hooks.keysGranted ? m_hooks.keysGranted() : false)
+    , m_check(new DisplayCheck(
+          model, [this] { return cardCount(); }, this))
 {
+    connect(m_check, &DisplayCheck::changed, this, &PanelViewModel::changed);
     for (const auto signal : { &AppModel::rowsChanged, &AppModel::settingsChanged, &AppModel::presetsChanged,
              &AppModel::saveProblemChanged, &AppModel::updateStatusChanged, &AppModel::inputStatesChanged,
              &AppModel::systemOutputChanged, &AppModel::drainingLevelsChanged })
@@ -350,7 +353,7 @@ QVariantList PanelViewModel::footer() const
 {
     QVariantList list;
     const LumivaneSettings& settings = m_model.settings();
-    const MenuFooter::Standing standing { checkNote(),
+    const MenuFooter::Standing standing { m_check->note(),
         m_hooks.darkModeSwitchable ? m_hooks.darkModeSwitchable() : true };
     for (const MenuFooter::Entry& entry :
         MenuFooter::entries(settings.darkModeShortcutOn, settings.darkModeShortcut, standing)) {
@@ -466,26 +469,17 @@ void PanelViewModel::loadInputs(const QString& key)
 
 void PanelViewModel::checkDisplaysAgain()
 {
-    // A press while a check runs joins it; the button stays enabled, so the keyboard's place stays.
-    if (m_checking)
-        return;
-    m_checking = true;
-    Q_EMIT changed();
-    startTask(this, [self = QPointer<PanelViewModel>(this)]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        co_await self->m_model.recheck(true);
-        if (!self)
-            co_return;
-        self->m_checking = false;
-        self->m_checkFound = self->cardCount();
-        Q_EMIT self->changed();
-    });
+    m_check->run();
+}
+
+bool PanelViewModel::checking() const
+{
+    return m_check->isRunning();
 }
 
 QString PanelViewModel::checkNote() const
 {
-    return DisplayCheckNote::text(m_checking, m_checkFound);
+    return m_check->note();
 }
 
 void PanelViewModel::explain(const QString& key)

@@ -19,6 +19,7 @@
 namespace Lumivane {
 
 class AppModel;
+class DisplayCheck;
 
 // What the panel asks of the application beyond the model's own operations. Each one left empty
 // answers "no" or does nothing.
@@ -96,7 +97,7 @@ public:
     QVariantList cards() const;
     int cardCount() const;
     QString emptyText() const;
-    bool checking() const { return m_checking; }
+    bool checking() const;
     QString checkNote() const;
     // Each preset: index, name, symbol, lit, help.
     QVariantList presets() const;
@@ -173,9 +174,7 @@ private:
     // Re-reads the grant once a second while the keys are meant to be taken and it is missing.
     QTimer m_grantCheck;
     double m_trayStrip = 0;
-    bool m_checking = false;
-    // The number of displays when the last check ended.
-    std::optional<int> m_checkFound;
+    DisplayCheck* const m_check;
 };
 
 } // namespace Lumivane

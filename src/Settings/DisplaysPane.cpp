@@ -7,7 +7,7 @@
 #include "ExtraBrightnessSection.h"
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/PlatformWords.h"
-#include "Panel/DisplayCheckNote.h"
+#include "Panel/DisplayCheck.h"
 #include "Panel/InputMenu.h"
 #include "Panel/InputSourceSection.h"
 #include "Panel/LevelSliderDrag.h"
@@ -43,7 +43,10 @@ DisplaysPane::DisplaysPane(AppModel& model, SavedToast& toast, QObject* parent)
     , m_writer(model, toast)
     , m_hasHDMIBridge(model.hasHDMIBridge())
     , m_roomLight(model, toast)
+    , m_check(new DisplayCheck(
+          model, [&model] { return int(model.rows().size()); }, this))
 {
+    connect(m_check, &DisplayCheck::changed, this, &DisplaysPane::changed);
     for (const auto signal : { &AppModel::rowsChanged, &AppModel::settingsChanged,
              &AppModel::inputStatesChanged, &AppModel::drainingLevelsChanged })
         connect(&m_model, signal, this, &DisplaysPane::refreshCards);
@@ -244,26 +247,12 @@ QObject* DisplaysPane::newSliderDrag() const
 
 void DisplaysPane::recheck()
 {
-    // A press while a check runs joins it.
-    if (m_checking)
-        return;
-    m_checking = true;
-    Q_EMIT changed();
-    startTask(this, [self = QPointer<DisplaysPane>(this)]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        co_await self->m_model.recheck(true);
-        if (!self)
-            co_return;
-        self->m_checking = false;
-        self->m_checkFound = int(self->m_model.rows().size());
-        Q_EMIT self->changed();
-    });
+    m_check->run();
 }
 
 QString DisplaysPane::checkNote() const
 {
-    return DisplayCheckNote::text(m_checking, m_checkFound);
+    return m_check->note();
 }
 
 void DisplaysPane::stamped(const std::function<void()>& change)

@@ -17,6 +17,7 @@
 namespace Lumivane {
 
 class AppModel;
+class DisplayCheck;
 class SavedToast;
 struct DisplayRow;
 struct DisplaySettings;
@@ -121,9 +122,7 @@ private:
     // The displays whose inputs were asked for since the pane came on screen.
     QSet<QString> m_inputsAsked;
     bool m_onScreen = false;
-    bool m_checking = false;
-    // The number of displays when the last check ended.
-    std::optional<int> m_checkFound;
+    DisplayCheck* const m_check;
 };
 
 } // namespace Lumivane

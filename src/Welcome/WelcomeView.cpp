@@ -9,7 +9,7 @@
 #include "LumivaneCore/PlatformWords.h"
 #include "LumivaneCore/PresetLevel.h"
 #include "Panel/AppStatus.h"
-#include "Panel/DisplayCheckNote.h"
+#include "Panel/DisplayCheck.h"
 #include "Panel/LevelSliderDrag.h"
 #include "Panel/MenuBarMark.h"
 #include "Platform/Platform.h"
@@ -51,6 +51,8 @@ WelcomeView::WelcomeView(
     , m_page(start)
     , m_saved(services.clock)
     , m_granted(AccessibilityGrant::isGranted(services.platform))
+    , m_check(new DisplayCheck(
+          services.model, [this] { return int(cards().size()); }, this))
     , m_access({ .platform = services.platform,
           .clock = services.clock,
           .recorder = services.recorder,
@@ -61,6 +63,7 @@ WelcomeView::WelcomeView(
     m_recheck.setMissing(!m_granted);
     connect(&m_access, &InputAccessRequest::changed, this, &WelcomeView::permissionChanged);
     connect(&m_access, &InputAccessRequest::ran, this, &WelcomeView::refreshGrant);
+    connect(m_check, &DisplayCheck::changed, this, &WelcomeView::displaysChanged);
     connect(&m_model, &AppModel::rowsChanged, this, &WelcomeView::displaysChanged);
     connect(&m_model, &AppModel::settingsChanged, this, &WelcomeView::displaysChanged);
     connect(&m_platform.sessionEvents(), &SessionEvents::woke, &m_recheck, &PermissionRecheck::resumed);
@@ -305,26 +308,17 @@ void WelcomeView::quitAndReopen()
 
 void WelcomeView::checkDisplaysAgain()
 {
-    // A press while a check runs joins it; the button stays enabled, so the keyboard's place stays.
-    if (m_checking)
-        return;
-    m_checking = true;
-    Q_EMIT displaysChanged();
-    startTask(this, [self = QPointer<WelcomeView>(this)]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        co_await self->m_model.recheck(true);
-        if (!self)
-            co_return;
-        self->m_checking = false;
-        self->m_checkFound = int(self->cards().size());
-        Q_EMIT self->displaysChanged();
-    });
+    m_check->run();
+}
+
+bool WelcomeView::checking() const
+{
+    return m_check->isRunning();
 }
 
 QString WelcomeView::checkNote() const
 {
-    return DisplayCheckNote::text(m_checking, m_checkFound);
+    return m_check->note();
 }
 
 void WelcomeView::setLevel(const QString& key, const QString& level, double value)

@@ -20,6 +20,7 @@
 namespace Lumivane {
 
 class AppModel;
+class DisplayCheck;
 class Clock;
 class FlightRecorder;
 class Notifications;
@@ -100,7 +101,7 @@ public:
     QString found() const;
     QVariantList cards() const;
     bool checkAgainBelow() const;
-    bool checking() const { return m_checking; }
+    bool checking() const;
     QString checkNote() const;
 
     bool granted() const { return m_granted; }
@@ -153,9 +154,7 @@ private:
     WelcomePage m_page;
     SavedToast m_saved;
     bool m_granted;
-    bool m_checking = false;
-    // The number of displays when the last check ended.
-    std::optional<int> m_checkFound;
+    DisplayCheck* const m_check;
     InputAccessRequest m_access;
     PermissionRecheck m_recheck;
     LoginItem::Status m_loginStatus = LoginItem::Status::disabled;

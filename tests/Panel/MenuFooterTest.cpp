@@ -2,7 +2,7 @@
 
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/KeyCombo.h"
-#include "Panel/DisplayCheckNote.h"
+#include "Panel/DisplayCheck.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -96,7 +96,7 @@ TEST(MenuFooterTest, RowsSayHowTheirCommandStands)
     }
 }
 
-TEST(DisplayCheckNoteTest, SaysThatTheCheckRunsThenWhatItFound)
+TEST(DisplayCheckTest, SaysThatTheCheckRunsThenWhatItFound)
 {
     struct Case
     {
@@ -113,7 +113,7 @@ TEST(DisplayCheckNoteTest, SaysThatTheCheckRunsThenWhatItFound)
         { false, 3, QStringLiteral("Found 3 displays") },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DisplayCheckNote::text(c.running, c.found), c.expected)
+        EXPECT_EQ(DisplayCheck::note(c.running, c.found), c.expected)
             << c.running << " " << c.found.value_or(-1);
 }
 
