@@ -160,17 +160,21 @@ std::vector<std::string> EvdevKeyDevices::devicePaths()
 
 // udev keeps what it knows of a device in a file named after its device number, with a line
 // "E:ID_SEAT=seat1" when a rule gave it a seat; libudev reads the same file. The kernel's own uevent file in
-// sysfs never has it: the seat is udev's. No file or no such line is the seat no rule gave: seat0.
+// sysfs never has it: the seat is udev's. A record without such a line is the seat no rule gave: seat0.
+// udev sets a new node's group and mode before it writes the record, so until the record is there the
+// seat is not known.
 std::string EvdevKeyDevices::seat(const std::string& path)
 {
     struct stat node
     {
     };
     if (::stat(path.c_str(), &node) != 0)
-        return std::string(keyboardSeat);
+        return {};
     const std::string record
         = m_udevData + "/c" + std::to_string(major(node.st_rdev)) + ":" + std::to_string(minor(node.st_rdev));
     std::ifstream file(record);
+    if (!file.is_open())
+        return {};
     constexpr std::string_view prefix = "E:ID_SEAT=";
     for (std::string line; std::getline(file, line);) {
         if (line.starts_with(prefix) && line.size() > prefix.size())
@@ -260,8 +264,13 @@ int EvdevKeyDevices::changesFd()
         const std::string input = m_devices + "/input";
         // A device node appears, goes, or gets its access rights from udev a moment after it appears.
         if (fd.isValid()
-            && ::inotify_add_watch(fd.get(), input.c_str(), IN_CREATE | IN_DELETE | IN_ATTRIB) >= 0)
+            && ::inotify_add_watch(fd.get(), input.c_str(), IN_CREATE | IN_DELETE | IN_ATTRIB) >= 0) {
+            // udev writes a device's record after that, into a new file it renames into place, and
+            // rewrites or removes it as the device's seat changes or the device goes.
+            ::inotify_add_watch(
+                fd.get(), m_udevData.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM);
             m_changes = std::move(fd);
+        }
     }
     return m_changes.isValid() ? m_changes.get() : -1;
 }

@@ -66,7 +66,8 @@ public:
 
     // The devices there are now, by path.
     virtual std::vector<std::string> devicePaths() = 0;
-    // The seat the device belongs to, found without opening it; keyboardSeat when no rule gave it another.
+    // The seat the device belongs to, found without opening it; keyboardSeat when no rule gave it another,
+    // empty while it is not known yet.
     virtual std::string seat(const std::string& path) = 0;
     // Opens one device; nothing when it cannot be read or is the tap's own pass-through keyboard.
     virtual std::unique_ptr<KeyDevice> open(const std::string& path) = 0;
@@ -74,7 +75,8 @@ public:
     // cannot be made.
     virtual std::unique_ptr<KeySink> createSink(const KeyCapabilities& capabilities) = 0;
 
-    // Readable when devices may have come or gone; -1 when changes are not watched. Made on first call.
+    // Readable when devices may have come or gone, or their seats changed; -1 when changes are not
+    // watched. Made on first call.
     virtual int changesFd() = 0;
     // Takes what made changesFd() readable.
     virtual void consumeChanges() = 0;

@@ -20,7 +20,8 @@ namespace Lumivane {
 // at once and the tap ends; a device is held only when the pass-through keyboard can send all it sends,
 // and only while none of its keys is down; closing a device (also by the kernel when the process ends)
 // releases it. A stop asked from the terminal lets go of every device before the process stops. A device
-// another program holds is taken once that program lets go. Only the devices of keyboardSeat are opened.
+// another program holds is taken once that program lets go. Only the devices known to be of keyboardSeat
+// are opened, and one whose seat changes is let go.
 // The lock lights that the desktop sets on the pass-through keyboard are shown on the held keyboards.
 class KeyboardTap
 {

@@ -1,17 +1,22 @@
 #include "KeyTap/EvdevKeyDevices.h"
 
 #include "KeyTap/KeyboardTap.h"
+#include "KeyTap/UniqueFd.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Lumivane;
@@ -167,12 +172,182 @@ TEST_F(EvdevKeyDevicesTest, ADeviceIsAtTheSeatUdevGaveIt)
         ASSERT_EQ(file.write(text), text.size());
     };
 
-    // Without a record or a seat in it, a device is at the seat no rule gave.
-    EXPECT_EQ(devices.seat(node), "seat0");
+    // Without a record its seat is not known yet; without a seat in it, it is at the seat no rule gave.
+    EXPECT_EQ(devices.seat(node), "");
     write("I:1234\nE:ID_INPUT=1\nE:ID_INPUT_KEY=1\nG:seat\n");
     EXPECT_EQ(devices.seat(node), "seat0");
     write("I:1234\nE:ID_INPUT=1\nE:ID_SEAT=seat1\nG:seat\nQ:seat\n");
     EXPECT_EQ(devices.seat(node), "seat1");
+}
+
+// The real devices' listing, seats and changes, with each device the real code opened handed on as a
+// media-key device that can be held; for the tap, which holds only devices that can.
+class StandInKeyboards final : public KeyDevices
+{
+public:
+    StandInKeyboards(const QString& devices, const QString& udevData)
+        : m_inner(devices.toStdString(), udevData.toStdString())
+    { }
+
+    std::vector<std::string> devicePaths() override { return m_inner.devicePaths(); }
+    std::string seat(const std::string& path) override { return m_inner.seat(path); }
+    std::unique_ptr<KeyDevice> open(const std::string& path) override
+    {
+        auto device = m_inner.open(path);
+        if (!device)
+            return nullptr;
+        std::lock_guard lock(m_mutex);
+        ++m_opened[path];
+        return std::make_unique<Held>(std::move(device));
+    }
+    std::unique_ptr<KeySink> createSink(const KeyCapabilities& capabilities) override
+    {
+        return std::make_unique<Sink>(capabilities);
+    }
+    int changesFd() override { return m_inner.changesFd(); }
+    void consumeChanges() override { m_inner.consumeChanges(); }
+
+    int timesOpened(const std::string& path) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_opened.find(path);
+        return found == m_opened.end() ? 0 : found->second;
+    }
+
+private:
+    class Held final : public KeyDevice
+    {
+    public:
+        explicit Held(std::unique_ptr<KeyDevice> real)
+            : m_real(std::move(real))
+            , m_capabilities(KeyCapabilities::withKeys({ KEY_BRIGHTNESSUP, KEY_VOLUMEUP, KEY_MUTE }))
+        {
+            std::array<int, 2> ends {};
+            if (::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
+                m_quiet = UniqueFd(ends[0]);
+                m_quietWrite = UniqueFd(ends[1]);
+            }
+        }
+        std::string path() const override { return m_real->path(); }
+        std::string name() const override { return "stand-in"; }
+        const KeyCapabilities& capabilities() const override { return m_capabilities; }
+        // Never readable: the stand-in sends no keys.
+        int fd() const override { return m_quiet.get(); }
+        bool grab() override { return true; }
+        void release() override { }
+        InputEventIO::ReadStatus read(std::vector<InputEvent>&) override
+        {
+            return InputEventIO::ReadStatus::empty;
+        }
+        std::optional<std::bitset<KEY_CNT>> heldKeys() const override { return std::bitset<KEY_CNT> {}; }
+
+    private:
+        std::unique_ptr<KeyDevice> m_real;
+        KeyCapabilities m_capabilities;
+        UniqueFd m_quiet;
+        UniqueFd m_quietWrite;
+    };
+
+    class Sink final : public KeySink
+    {
+    public:
+        explicit Sink(const KeyCapabilities& capabilities)
+            : m_capabilities(capabilities)
+        { }
+        const KeyCapabilities& capabilities() const override { return m_capabilities; }
+        bool write(std::span<const InputEvent>) override { return true; }
+
+    private:
+        KeyCapabilities m_capabilities;
+    };
+
+    EvdevKeyDevices m_inner;
+    mutable std::mutex m_mutex;
+    std::map<std::string, int> m_opened;
+};
+
+bool settles(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+TEST_F(EvdevKeyDevicesTest, AKeyboardIsOpenedOnlyOnceUdevHasWrittenItsSeatAndLetGoWhenTheSeatChanges)
+{
+    // Stand-ins with device numbers of their own: links to harmless character devices.
+    const QTemporaryDir udev;
+    ASSERT_TRUE(udev.isValid());
+    const std::string first = folder.filePath(QStringLiteral("input/event0")).toStdString();
+    const std::string second = folder.filePath(QStringLiteral("input/event1")).toStdString();
+    const auto recordOf = [&](const char* node) {
+        struct stat status
+        {
+        };
+        EXPECT_EQ(::stat(node, &status), 0);
+        return udev.filePath(QStringLiteral("c%1:%2").arg(major(status.st_rdev)).arg(minor(status.st_rdev)));
+    };
+    const QString firstRecord = recordOf("/dev/null");
+    const QString secondRecord = recordOf("/dev/zero");
+    ASSERT_NE(firstRecord, secondRecord);
+    // As udev does: a new file of its own, renamed into place.
+    const auto writeRecord = [&](const QString& record, const QByteArray& text) {
+        const QString staged = udev.filePath(QStringLiteral(".#staged"));
+        QFile file(staged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+        file.close();
+        ASSERT_EQ(::rename(QFile::encodeName(staged).constData(), QFile::encodeName(record).constData()), 0);
+    };
+    const QByteArray atSeat0 = "I:1234\nE:ID_INPUT=1\nE:ID_INPUT_KEY=1\nG:seat\n";
+    const QByteArray atSeat1 = "I:1234\nE:ID_INPUT=1\nE:ID_SEAT=seat1\nG:seat\nQ:seat\n";
+
+    StandInKeyboards devices(folder.path(), udev.path());
+    struct : KeyboardTap::Filter
+    {
+        bool take(const MediaKeyPress&) override { return false; }
+    } filter;
+    KeyboardTap tap(devices);
+    // Watched from here on, so that nothing below comes before the watch.
+    ASSERT_GE(devices.changesFd(), 0);
+    ASSERT_TRUE(tap.start(filter));
+    const auto holds = [&](const std::string& path) {
+        const auto held = tap.heldDevices();
+        return std::find(held.begin(), held.end(), path) != held.end();
+    };
+
+    // A keyboard is plugged in: its node comes and gets its group and mode, and its record is not there
+    // yet. Another one comes after it, its record written at once.
+    ASSERT_EQ(::symlink("/dev/null", first.c_str()), 0);
+    // Its attributes change, as udev's chmod changes them (the link's own, not its target's).
+    ASSERT_EQ(::utimensat(AT_FDCWD, first.c_str(), nullptr, AT_SYMLINK_NOFOLLOW), 0);
+    writeRecord(secondRecord, atSeat0);
+    ASSERT_EQ(::symlink("/dev/zero", second.c_str()), 0);
+    ASSERT_TRUE(settles([&] { return holds(second); }));
+    // The first was seen with it, and neither opened nor held.
+    EXPECT_EQ(devices.timesOpened(first), 0);
+    EXPECT_FALSE(holds(first));
+
+    // Its record comes, for another seat; then the second's seat changes.
+    writeRecord(firstRecord, atSeat1);
+    writeRecord(secondRecord, atSeat1);
+    EXPECT_TRUE(settles([&] { return !holds(second); }));
+    EXPECT_EQ(devices.timesOpened(first), 0);
+
+    // The first's seat becomes this one: it is held; and let go when the seat changes again.
+    writeRecord(firstRecord, atSeat0);
+    EXPECT_TRUE(settles([&] { return holds(first); }));
+    EXPECT_EQ(devices.timesOpened(first), 1);
+    writeRecord(firstRecord, atSeat1);
+    EXPECT_TRUE(settles([&] { return tap.heldDevices().empty(); }));
+    // Its record gone, a device is not known to be at any seat.
+    writeRecord(secondRecord, atSeat0);
+    EXPECT_TRUE(settles([&] { return holds(second); }));
+    ASSERT_TRUE(QFile::remove(secondRecord));
+    EXPECT_TRUE(settles([&] { return tap.heldDevices().empty(); }));
+    tap.stop();
 }
 
 } // namespace

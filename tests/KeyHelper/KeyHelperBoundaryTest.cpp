@@ -134,10 +134,13 @@ protected:
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
         makeFolder(QStringLiteral("dev/input"));
         makeFolder(QStringLiteral("run/dbus"));
+        makeFolder(QStringLiteral("run/udev/data"));
         makeFolder(QStringLiteral("bin"));
         makeFolder(QStringLiteral("etc"));
         makeFile(QStringLiteral("dev/input/event0"), 0, inputGroup, input->mode);
         makeFile(QStringLiteral("dev/uinput"), 0, inputGroup, uinput->mode);
+        // udev's record of the keyboard, at the seat no rule gave: the stand-in's device number is 0:0.
+        makeList(QStringLiteral("run/udev/data/c0:0"), "I:1234\nE:ID_INPUT=1\nE:ID_INPUT_KEY=1\n");
         makeFile(QStringLiteral("run/dbus/system_bus_socket"), 0, 0, 0644);
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(LUMIVANE_KEY_HELPER_EXECUTABLE), path("bin/lumivane-key-helper")));
