@@ -2,15 +2,14 @@
 
 #include <csignal>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 namespace Lumivane {
 
-std::optional<HelperIdentity> HelperIdentity::ofAccount(const char* name)
+std::optional<HelperIdentity> HelperIdentity::ofAccount(const char* name, AccountLookup lookup)
 {
-    const passwd* account = ::getpwnam(name);
+    const passwd* account = lookup(name);
     if (!account || account->pw_uid == 0 || account->pw_gid == 0)
         return std::nullopt;
     return HelperIdentity(account->pw_uid, account->pw_gid);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <pwd.h>
 #include <sys/types.h>
 
 namespace Lumivane {
@@ -10,8 +11,12 @@ namespace Lumivane {
 class HelperIdentity
 {
 public:
-    // The account's user and primary group; nothing when the name is unknown or names root.
-    static std::optional<HelperIdentity> ofAccount(const char* name);
+    // How an account is looked up by name, as getpwnam() does.
+    using AccountLookup = passwd* (*)(const char* name);
+
+    // The account's user and primary group; nothing when the name is unknown, or its user or group is
+    // root's.
+    static std::optional<HelperIdentity> ofAccount(const char* name, AccountLookup lookup = ::getpwnam);
 
     constexpr HelperIdentity(uid_t uid, gid_t gid)
         : m_uid(uid)

@@ -7,6 +7,7 @@
 #include "HelperIdentity.h"
 #include "KeyHelper.h"
 #include "LogindSessionGate.h"
+#include "StartIds.h"
 
 #include <cerrno>
 #include <poll.h>
@@ -51,11 +52,20 @@ void awaitCallersEnd(int fd)
 }
 
 // Started set-user-id root by another user, the helper becomes its account; a plain run, or one by root
-// itself, has no one to be shielded from and goes on as its caller.
-bool takeOwnIdentity(uid_t caller)
+// itself, has no one to be shielded from and goes on as its caller. Any other ids serve no one.
+bool takeOwnIdentity()
 {
-    if (::geteuid() != 0 || caller == 0)
+    const auto ids = Lumivane::StartIds::current();
+    if (!ids)
+        return false;
+    switch (ids->role()) {
+    case Lumivane::StartIds::Role::caller:
         return true;
+    case Lumivane::StartIds::Role::refuse:
+        return false;
+    case Lumivane::StartIds::Role::account:
+        break;
+    }
     const auto identity = Lumivane::HelperIdentity::ofAccount(LUMIVANE_KEY_HELPER_ACCOUNT);
     return identity && identity->assume();
 }
@@ -81,7 +91,7 @@ ExitStatus serve(uid_t caller)
 int main(int argc, char**)
 {
     const uid_t caller = ::getuid();
-    if (argc != 1 || !isCallersSocket(STDIN_FILENO, caller) || !takeOwnIdentity(caller))
+    if (argc != 1 || !isCallersSocket(STDIN_FILENO, caller) || !takeOwnIdentity())
         return badStart;
     const ExitStatus status = serve(caller);
     awaitCallersEnd(STDIN_FILENO);

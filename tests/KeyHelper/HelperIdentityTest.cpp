@@ -1,10 +1,13 @@
 #include "KeyHelper/HelperIdentity.h"
 
+#include "KeyHelper/StartIds.h"
+
 #include <csignal>
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +47,84 @@ TEST(HelperIdentityTest, NamesAnAccountOtherThanRootOnly)
     ASSERT_TRUE(identity.has_value());
     EXPECT_EQ(identity->uid(), nobody->pw_uid);
     EXPECT_EQ(identity->gid(), nobody->pw_gid);
+}
+
+// The account a lookup finds, for the table below; none for the name "none".
+passwd foundAccount {};
+passwd* lookUpFound(const char* name)
+{
+    return std::string_view(name) == "none" ? nullptr : &foundAccount;
+}
+
+TEST(HelperIdentityTest, TakesNoAccountWithRootsUserOrGroup)
+{
+    const struct
+    {
+        const char* name;
+        uid_t uid;
+        gid_t gid;
+        bool taken;
+    } cases[] = {
+        { "account", 980, 980, true },
+        { "account", 980, 0, false },
+        { "account", 0, 980, false },
+        { "account", 0, 0, false },
+        { "none", 980, 980, false },
+    };
+    for (const auto& c : cases) {
+        foundAccount.pw_uid = c.uid;
+        foundAccount.pw_gid = c.gid;
+        const auto identity = HelperIdentity::ofAccount(c.name, lookUpFound);
+        EXPECT_EQ(identity.has_value(), c.taken) << c.name << ' ' << c.uid << ':' << c.gid;
+        if (identity && c.taken) {
+            EXPECT_EQ(identity->uid(), c.uid);
+            EXPECT_EQ(identity->gid(), c.gid);
+        }
+    }
+}
+
+TEST(StartIdsTest, RoleTable)
+{
+    using Role = StartIds::Role;
+    constexpr uid_t user = 1000;
+    constexpr gid_t group = 1000;
+    constexpr gid_t raised = 977;
+    const struct
+    {
+        const char* what;
+        StartIds ids;
+        Role role;
+    } cases[] = {
+        { "a plain run", { user, user, user, group, group, group }, Role::caller },
+        { "a plain run by root", { 0, 0, 0, 0, 0, 0 }, Role::caller },
+        { "root runs the installed file", { 0, 0, 0, 0, raised, raised }, Role::caller },
+        { "set-user-id root", { user, 0, 0, group, group, group }, Role::account },
+        { "set-user-id root and set-group-id", { user, 0, 0, group, raised, raised }, Role::account },
+        { "set-group-id only", { user, user, user, group, raised, raised }, Role::refuse },
+        { "a raised saved group only", { user, user, user, group, group, raised }, Role::refuse },
+        { "a raised effective group only", { user, user, user, group, raised, group }, Role::refuse },
+        { "set-user-id to another user", { user, 980, 980, group, group, group }, Role::refuse },
+        { "set-user-id to another user and set-group-id", { user, 980, 980, group, raised, raised },
+            Role::refuse },
+        { "root's effective user with the caller's saved one", { user, 0, user, group, group, group },
+            Role::refuse },
+        { "root's saved user only", { user, user, 0, group, group, group }, Role::refuse },
+        { "root's real user only", { 0, user, user, group, group, group }, Role::refuse },
+        { "another effective user than real and saved", { user, 980, user, group, group, group },
+            Role::refuse },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.ids.role(), c.role) << c.what;
+}
+
+TEST(StartIdsTest, ReadsTheProcesssOwn)
+{
+    const auto ids = StartIds::current();
+    ASSERT_TRUE(ids.has_value());
+    EXPECT_EQ(ids->realUser, ::getuid());
+    EXPECT_EQ(ids->effectiveUser, ::geteuid());
+    EXPECT_EQ(ids->realGroup, ::getgid());
+    EXPECT_EQ(ids->effectiveGroup, ::getegid());
 }
 
 TEST(HelperIdentityTest, IsHeldOnlyWhenEveryIdIsTheAccounts)

@@ -706,4 +706,49 @@ TEST_F(KeyHelperBoundaryTest, TheHelperRefusesASessionNotLocalAtTheKeyboardsSeat
     }
 }
 
+TEST_F(KeyHelperBoundaryTest, AHelperWithIdsItDoesNotExpectOrWithoutItsAccountServesNoOne)
+{
+    addSession(testUser, true);
+    const QString helper = QStringLiteral("bin/lumivane-key-helper");
+    const QByteArray account(LUMIVANE_KEY_HELPER_ACCOUNT);
+    const QByteArray withoutAccount = withAccount("/etc/passwd", account + ":x:0:0::/:/bin/false")
+                                          .replace(account + ":x:0:0::/:/bin/false\n", QByteArray());
+    ASSERT_FALSE(withoutAccount.contains('\n' + account + ':'));
+    const struct
+    {
+        const char* what;
+        std::function<void()> arrange;
+    } cases[] = {
+        // The mode an earlier install gave it.
+        { "set-group-id only", [&] { setOwner(helper, 0, inputGroup, 02755); } },
+        { "set-user-id to another user", [&] { setOwner(helper, accountUser, inputGroup, 06755); } },
+        { "set-user-id root with no account of its own",
+            [&] { makeList(QStringLiteral("etc/passwd"), withoutAccount); } },
+    };
+    const QByteArray passwd = [&] {
+        QFile file(folder.filePath(QStringLiteral("etc/passwd")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (const auto& c : cases) {
+        c.arrange();
+        auto [pid, caller] = startHelper();
+        StartedChild started(pid);
+        ASSERT_TRUE(caller.isValid()) << c.what;
+        // Claims that a helper going on would take up at once.
+        const Record claims = encode(Request(Claims {}));
+        ::send(caller.get(), claims.data(), claims.size(), MSG_NOSIGNAL);
+        pollfd fd { caller.get(), POLLIN, 0 };
+        ASSERT_EQ(TEMP_FAILURE_RETRY(::poll(&fd, 1, 30000)), 1) << c.what;
+        Record record {};
+        EXPECT_LE(::recv(caller.get(), record.data(), record.size(), MSG_DONTWAIT), 0)
+            << c.what << ": it reported";
+        caller.reset();
+        // Its exit status is not looked at: a sanitizer's leak check fails in a process of another user.
+        ASSERT_TRUE(started.ended(std::chrono::seconds(30)).has_value()) << c.what;
+        EXPECT_TRUE(opened().empty()) << c.what;
+        setOwner(helper, helperOwner, inputGroup, helperMode);
+        makeList(QStringLiteral("etc/passwd"), passwd);
+    }
+}
+
 } // namespace
