@@ -34,21 +34,15 @@ KeyHelper::~KeyHelper()
 
 KeyHelper::Outcome KeyHelper::run()
 {
-    bool active = m_session.isActive().value_or(false);
-    if (!active || m_ended < 0 || m_holdingChanged < 0) {
-        tell(State::refused);
-        return Outcome::refused;
-    }
+    if (!m_session.isActive().value_or(false) || m_ended < 0 || m_holdingChanged < 0)
+        return refuse();
     // Nothing is held before the caller has said what it claims.
-    if (!awaitClaims()) {
-        stopTap();
-        return Outcome::callerGone;
-    }
+    if (const auto end = awaitClaims())
+        return *end;
     // A started tap says itself whether it holds anything, once it has tried.
-    active = m_session.isActive().value_or(false);
-    if (!active) {
-        tell(State::waiting);
-    } else if (!startTap()) {
+    if (!m_session.isActive().value_or(false))
+        return refuse();
+    if (!startTap()) {
         tell(State::failed);
         return Outcome::failed;
     }
@@ -80,20 +74,19 @@ KeyHelper::Outcome KeyHelper::run()
                 continue;
         }
         // A login manager that cannot be asked any more no longer says the session is in front.
-        const bool nowActive = m_session.isActive().value_or(false);
-        if (nowActive == active)
-            continue;
-        active = nowActive;
-        if (!active) {
+        if (!m_session.isActive().value_or(false)) {
             stopTap();
-            tell(State::waiting);
-        } else if (!startTap()) {
-            tell(State::failed);
-            return Outcome::failed;
+            return refuse();
         }
     }
     stopTap();
     return Outcome::callerGone;
+}
+
+KeyHelper::Outcome KeyHelper::refuse()
+{
+    tell(State::refused);
+    return Outcome::refused;
 }
 
 bool KeyHelper::startTap()
@@ -125,19 +118,29 @@ std::vector<std::string> KeyHelper::heldDevices() const
     return m_tap.heldDevices();
 }
 
-bool KeyHelper::awaitClaims()
+std::optional<KeyHelper::Outcome> KeyHelper::awaitClaims()
 {
     while (!m_claimed) {
-        pollfd caller { m_caller, POLLIN, 0 };
-        if (::poll(&caller, 1, -1) < 0) {
-            if (errno == EINTR)
+        if (!m_session.consumeChanges()) {
+            pollfd fds[] = {
+                { m_caller, POLLIN, 0 },
+                { m_session.changesFd(), POLLIN, 0 },
+            };
+            if (::poll(fds, std::size(fds), -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return Outcome::callerGone;
+            }
+            if (fds[0].revents != 0 && !readRequests())
+                return Outcome::callerGone;
+            if (fds[1].revents == 0 || !m_session.consumeChanges())
                 continue;
-            return false;
         }
-        if (!readRequests())
-            return false;
+        // Not claimed yet, a helper still ends with its session's turn at the front.
+        if (!m_session.isActive().value_or(false))
+            return refuse();
     }
-    return true;
+    return std::nullopt;
 }
 
 bool KeyHelper::readRequests()

@@ -16,12 +16,12 @@ namespace Lumivane {
 class KeyDevices;
 class SessionGate;
 
-// The key helper's work for one caller, spoken to over one end of a SOCK_SEQPACKET socket pair. It holds
-// the keyboards only while the caller's session is in front and once the caller has sent its first
-// claims, passes on every key it does not take, and tells the caller of nothing but presses of the media
-// keys it claimed. It says it is holding only while a keyboard is held, and says so again whenever that
-// changes. From the caller it takes only the protocol's claims and answers; any other record is
-// ignored.
+// The key helper's work for one caller, spoken to over one end of a SOCK_SEQPACKET socket pair. It serves
+// only while the caller's session is in front, and ends as soon as it is not, so that no session away
+// from the front keeps a helper; it holds the keyboards once the caller has sent its first claims, passes on
+// every key it does not take, and tells the caller of nothing but presses of the media keys it claimed. It
+// says it is holding only while a keyboard is held, and says so again whenever that changes. From the caller
+// it takes only the protocol's claims and answers; any other record is ignored.
 class KeyHelper final : private KeyboardTap::Filter
 {
 public:
@@ -29,7 +29,7 @@ public:
     {
         // The caller closed its end; everything was let go.
         callerGone,
-        // The caller's session was not in front at the start.
+        // The caller's session was not in front at the start, or left the front; everything was let go.
         refused,
         // The pass-through keyboard could not be made or written.
         failed,
@@ -57,8 +57,10 @@ private:
     void ended() override;
     void holdingChanged(bool holding) override;
 
-    // Waits for the caller's first claims; false when it went first.
-    bool awaitClaims();
+    // Waits for the caller's first claims; how the run ends when the caller or the session went first.
+    std::optional<Outcome> awaitClaims();
+    // Tells the caller it is refused.
+    Outcome refuse();
     // Reads every waiting record; false once the caller is gone.
     bool readRequests();
     void report(const KeyHelperProtocol::Report& report);

@@ -49,10 +49,11 @@ enum class State : std::uint8_t
 {
     // The caller's session is in front and a keyboard is held.
     holding = 1,
-    // No keyboard is held: while the session is not in front nothing is open until it is again; while it
-    // is, none is there to hold or another program holds it, and the helper takes it when it can.
+    // The caller's session is in front and no keyboard is held: none is there to hold or another program
+    // holds it, and the helper takes it when it can.
     waiting = 2,
-    // The caller has no session of its own in front: the helper ends.
+    // The caller has no session of its own in front, or its session left the front: the helper lets go
+    // of everything and ends.
     refused = 3,
     // No pass-through keyboard could be made, or it could not be written: the helper ends.
     failed = 4,

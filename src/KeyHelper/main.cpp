@@ -7,10 +7,10 @@
 #include "HelperIdentity.h"
 #include "KeyHelper.h"
 #include "LogindSessionGate.h"
+#include "SilentOutputs.h"
 #include "StartIds.h"
 
 #include <cerrno>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,7 +21,7 @@ enum ExitStatus
     served = 0,
     badStart = 2,
     refused = 3,
-    failed = 4,
+    failed = Lumivane::SilentOutputs::failedStatus,
 };
 
 // Standard input is a socket of the caller's own user, of the kind the protocol needs.
@@ -36,17 +36,15 @@ bool isCallersSocket(int fd, uid_t caller)
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == caller;
 }
 
-// Closing with the caller's records unread would reset the connection and lose the last report, so the
-// helper, holding nothing any more, reads until the caller hangs up.
-void awaitCallersEnd(int fd)
+// Records of the caller's still unread when the helper ends would make the kernel reset the connection,
+// and the caller's next read fail before it reads the last report: they are taken first. The helper
+// never waits for the caller here, so a caller that keeps its end open keeps no helper alive.
+void takeUnreadRecords(int fd)
 {
     for (;;) {
-        pollfd caller { fd, POLLIN, 0 };
-        if (::poll(&caller, 1, -1) < 0 && errno != EINTR)
-            return;
         char record[16];
         const ssize_t got = ::recv(fd, record, sizeof(record), MSG_DONTWAIT);
-        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+        if (got == 0 || (got < 0 && errno != EINTR))
             return;
     }
 }
@@ -91,9 +89,10 @@ ExitStatus serve(uid_t caller)
 int main(int argc, char**)
 {
     const uid_t caller = ::getuid();
-    if (argc != 1 || !isCallersSocket(STDIN_FILENO, caller) || !takeOwnIdentity())
+    if (argc != 1 || !isCallersSocket(STDIN_FILENO, caller) || !takeOwnIdentity()
+        || !Lumivane::SilentOutputs::apply())
         return badStart;
     const ExitStatus status = serve(caller);
-    awaitCallersEnd(STDIN_FILENO);
+    takeUnreadRecords(STDIN_FILENO);
     return status;
 }

@@ -24,6 +24,7 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <poll.h>
 #include <pwd.h>
 #include <sched.h>
@@ -139,6 +140,8 @@ protected:
         makeFolder(QStringLiteral("etc"));
         makeFile(QStringLiteral("dev/input/event0"), 0, inputGroup, input->mode);
         makeFile(QStringLiteral("dev/uinput"), 0, inputGroup, uinput->mode);
+        // Where the machine's own /dev/null is put in each child.
+        makeFile(QStringLiteral("dev/null"), 0, 0, 0666);
         // udev's record of the keyboard, at the seat no rule gave: the stand-in's device number is 0:0.
         makeList(QStringLiteral("run/udev/data/c0:0"), "I:1234\nE:ID_INPUT=1\nE:ID_INPUT_KEY=1\n");
         makeFile(QStringLiteral("run/dbus/system_bus_socket"), 0, 0, 0644);
@@ -222,17 +225,19 @@ protected:
     // threads.
     struct Prepared
     {
-        QByteArray dev, run, socket, passwd, group;
+        QByteArray dev, null, run, socket, passwd, group;
     };
     Prepared prepared() const
     {
-        return { path("dev"), path("run"), busSocket, path("etc/passwd"), path("etc/group") };
+        return { path("dev"), path("dev/null"), path("run"), busSocket, path("etc/passwd"),
+            path("etc/group") };
     }
 
     static bool enterAsTestUser(const Prepared& p, uid_t testUser)
     {
         return ::unshare(CLONE_NEWNS) == 0
             && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && ::mount("/dev/null", p.null.constData(), nullptr, MS_BIND, nullptr) == 0
             && ::mount(p.dev.constData(), "/dev", nullptr, MS_BIND | MS_REC, nullptr) == 0
             && ::mount(p.run.constData(), "/run", nullptr, MS_BIND, nullptr) == 0
             && ::mount(p.socket.constData(), "/run/dbus/system_bus_socket", nullptr, MS_BIND, nullptr) == 0
@@ -285,7 +290,7 @@ protected:
 
     // Starts the installed helper as the test user. The helper serves only a caller of its own user, so
     // the test user's process makes the socket pair and hands the caller's end up to the test.
-    StartedHelper startHelper(CallerSocket socket = CallerSocket::callers)
+    StartedHelper startHelper(CallerSocket socket = CallerSocket::callers, int outputs = -1)
     {
         std::array<int, 2> control {};
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, control.data()), 0);
@@ -332,6 +337,8 @@ protected:
             }
             if (::dup2(helpersEnd, STDIN_FILENO) < 0)
                 ::_exit(101);
+            if (outputs >= 0 && (::dup2(outputs, STDOUT_FILENO) < 0 || ::dup2(outputs, STDERR_FILENO) < 0))
+                ::_exit(101);
             ::execve(program.constData(), arguments, environment);
             ::_exit(102);
         }
@@ -356,6 +363,27 @@ protected:
             }
         }
         return started;
+    }
+
+    // The system bus's connections of `user`, by process.
+    std::map<pid_t, int> busConnections(uid_t user)
+    {
+        const QString daemon = QStringLiteral("org.freedesktop.DBus");
+        const auto ask = [&](const QString& method, const QString& name) {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                daemon, QStringLiteral("/org/freedesktop/DBus"), daemon, method);
+            if (!name.isEmpty())
+                call << name;
+            return bus.connection().call(call).arguments().value(0);
+        };
+        std::map<pid_t, int> connections;
+        for (const QString& name : ask(QStringLiteral("ListNames"), {}).toStringList()) {
+            const QVariant uid = ask(QStringLiteral("GetConnectionUnixUser"), name);
+            if (!name.startsWith(QLatin1Char(':')) || !uid.isValid() || uid.toUInt() != user)
+                continue;
+            ++connections[pid_t(ask(QStringLiteral("GetConnectionUnixProcessID"), name).toUInt())];
+        }
+        return connections;
     }
 
     // Runs the installed helper as the test user, until its first report and its end. Its waits go on
@@ -605,28 +633,24 @@ TEST_F(KeyHelperBoundaryTest, ItsCallerCanNeitherStopNorSignalNorTraceTheInstall
     for (std::size_t i = 0; i < std::size(levers); ++i)
         EXPECT_EQ(WEXITSTATUS(result) & (1 << i), 0) << levers[i].what << " reached the helper";
 
-    // The session leaves the front: the helper, not stopped, answers within a second that it holds
-    // nothing. Whether it was still at its first look at the session or already waiting for its claims
-    // decides which answer.
+    // The session leaves the front: the helper, not stopped, answers within a second that it is refused,
+    // holding nothing.
     setActive(bus, false);
-    const Record claims = encode(Request(Claims {}));
-    ASSERT_EQ(::send(caller.get(), claims.data(), claims.size(), MSG_NOSIGNAL), ssize_t(claims.size()));
     pollfd fd { caller.get(), POLLIN, 0 };
     ASSERT_EQ(TEMP_FAILURE_RETRY(::poll(&fd, 1, 1000)), 1) << "the helper did not answer";
     Record record {};
     const ssize_t got = ::recv(caller.get(), record.data(), record.size(), MSG_DONTWAIT);
     ASSERT_GT(got, 0);
     const auto answer = decodeReport(std::span(record.data(), std::size_t(got)));
-    EXPECT_TRUE(answer == Report(State::waiting) || answer == Report(State::refused));
+    EXPECT_EQ(answer, Report(State::refused));
     for (const QByteArray& file : openFiles(helper)) {
         EXPECT_NE(file, path("dev/input/event0"));
         EXPECT_NE(file, path("dev/uinput"));
     }
 
-    // Its caller hangs up: it ends.
-    caller.reset();
+    // It ends, its caller still there.
     const auto status = started.ended(std::chrono::seconds(10));
-    ASSERT_TRUE(status.has_value()) << "the helper went on after its caller hung up";
+    ASSERT_TRUE(status.has_value()) << "the helper went on away from the front";
     EXPECT_TRUE(WIFEXITED(*status)) << *status;
 }
 
@@ -749,6 +773,114 @@ TEST_F(KeyHelperBoundaryTest, AHelperWithIdsItDoesNotExpectOrWithoutItsAccountSe
         setOwner(helper, helperOwner, inputGroup, helperMode);
         makeList(QStringLiteral("etc/passwd"), passwd);
     }
+}
+
+// Whether `done` comes true, bounded against a hang only.
+bool comesTrue(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 30000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+std::optional<Report> firstReport(int caller)
+{
+    pollfd fd { caller, POLLIN, 0 };
+    Record record {};
+    if (TEMP_FAILURE_RETRY(::poll(&fd, 1, 30000)) != 1)
+        return std::nullopt;
+    const ssize_t got = ::recv(caller, record.data(), record.size(), MSG_DONTWAIT);
+    if (got <= 0)
+        return std::nullopt;
+    return decodeReport(std::span(record.data(), std::size_t(got)));
+}
+
+TEST_F(KeyHelperBoundaryTest, OnlySessionsInFrontKeepHelpersEachWithOneBusConnection)
+{
+    addSession(testUser, true);
+    // Helpers that never claim anything, as any program of the user in front can start, their callers
+    // still there.
+    constexpr int count = 3;
+    std::vector<UniqueFd> callers;
+    std::vector<std::unique_ptr<StartedChild>> helpers;
+    std::vector<pid_t> pids;
+    for (int i = 0; i < count; ++i) {
+        auto [pid, caller] = startHelper();
+        helpers.push_back(std::make_unique<StartedChild>(pid));
+        ASSERT_TRUE(caller.isValid());
+        pids.push_back(pid);
+        callers.push_back(std::move(caller));
+    }
+    // Each holds one connection to the system bus as the account, and no more.
+    EXPECT_TRUE(comesTrue([&] {
+        auto connections = busConnections(accountUser);
+        return std::all_of(pids.begin(), pids.end(), [&](pid_t pid) { return connections[pid] > 0; });
+    }));
+    auto connections = busConnections(accountUser);
+    EXPECT_EQ(connections.size(), std::size_t(count));
+    for (const pid_t pid : pids)
+        EXPECT_EQ(connections[pid], 1) << pid;
+
+    // Another user switches in: each of them ends with its caller still there, and the account holds no
+    // connection any more.
+    setActive(bus, false);
+    for (const auto& helper : helpers)
+        EXPECT_TRUE(helper->ended(std::chrono::seconds(30)).has_value())
+            << "a helper away from the front stayed";
+    EXPECT_TRUE(comesTrue([&] { return busConnections(accountUser).empty(); }));
+
+    // Refused from the start, a helper ends as well, its caller still there.
+    for (int i = 0; i < count; ++i) {
+        auto [pid, caller] = startHelper();
+        StartedChild refused(pid);
+        ASSERT_TRUE(caller.isValid());
+        EXPECT_EQ(firstReport(caller.get()), Report(State::refused));
+        EXPECT_TRUE(refused.ended(std::chrono::seconds(30)).has_value()) << "a refused helper stayed";
+    }
+    EXPECT_TRUE(comesTrue([&] { return busConnections(accountUser).empty(); }));
+    EXPECT_TRUE(opened().empty());
+}
+
+TEST_F(KeyHelperBoundaryTest, OnceItIsItsAccountItWritesNothingToItsCallersOutputs)
+{
+    addSession(testUser, true);
+    // The caller's standard output and error: a pipe that nobody reads, full.
+    std::array<int, 2> ends {};
+    ASSERT_EQ(::pipe2(ends.data(), O_NONBLOCK | O_CLOEXEC), 0);
+    const UniqueFd unread(ends[0]);
+    const UniqueFd outputs(ends[1]);
+    const char block[4096] {};
+    while (::write(outputs.get(), block, sizeof(block)) > 0) { }
+    ASSERT_EQ(::fcntl(outputs.get(), F_SETFL, 0), 0);
+
+    auto [helper, caller] = startHelper(CallerSocket::callers, outputs.get());
+    StartedChild started(helper);
+    ASSERT_TRUE(caller.isValid());
+    struct stat null
+    {
+    };
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    const auto isNull = [&](int fd) {
+        struct stat target
+        {
+        };
+        return ::stat(QByteArray("/proc/" + QByteArray::number(helper) + "/fd/" + QByteArray::number(fd))
+                          .constData(),
+                   &target)
+            == 0
+            && S_ISCHR(target.st_mode) && target.st_rdev == null.st_rdev;
+    };
+    EXPECT_TRUE(comesTrue([&] {
+        return allAre(statusLine(helper, "Uid"), accountUser) && isNull(1) && isNull(2);
+    })) << "its standard output and error are still the caller's";
+
+    // It serves as before: the stand-in for uinput makes no keyboard, which it says, and it ends.
+    const Record claims = encode(Request(Claims {}));
+    ASSERT_EQ(::send(caller.get(), claims.data(), claims.size(), MSG_NOSIGNAL), ssize_t(claims.size()));
+    EXPECT_EQ(firstReport(caller.get()), Report(State::failed));
+    EXPECT_TRUE(started.ended(std::chrono::seconds(30)).has_value());
 }
 
 } // namespace

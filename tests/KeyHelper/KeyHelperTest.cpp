@@ -250,14 +250,17 @@ TEST_F(KeyHelperFixture, LetsGoOfEverythingWhenItsCallerGoes)
     EXPECT_EQ(devices.passed(2, 5s), ups);
 }
 
-TEST_F(KeyHelperFixture, LetsGoWhileTheSessionIsNotInFrontAndTakesBackWhenItIs)
+TEST_F(KeyHelperFixture, LetsGoAndEndsWhenTheSessionLeavesTheFront)
 {
     SimulatedKeyboard& media = devices.addMediaKeys();
     SimulatedKeyboard& keyboard = devices.addLetterKeyboard();
     ASSERT_TRUE(startHolding(media, Claims { allKeys, 0 }));
 
+    // Another user switches in: the helper lets go and ends, its caller still there.
     session.setActive(false);
-    EXPECT_EQ(nextReport(), Report(State::waiting));
+    EXPECT_EQ(nextReport(), Report(State::refused));
+    thread.join();
+    EXPECT_EQ(outcome, KeyHelper::Outcome::refused);
     EXPECT_FALSE(media.isHeld());
     EXPECT_EQ(media.openHandles(), 0);
     EXPECT_EQ(keyboard.openHandles(), 0);
@@ -268,17 +271,35 @@ TEST_F(KeyHelperFixture, LetsGoWhileTheSessionIsNotInFrontAndTakesBackWhenItIs)
     EXPECT_EQ(media.directEvents().size(), 3u);
     EXPECT_EQ(keyboard.directEvents().size(), 3u);
     EXPECT_EQ(nextReport(0ms), std::nullopt);
-    media.press(MediaKey::volumeUp, Phase::up);
-    keyboard.sendKey(KEY_A, 0);
+}
 
-    // A login manager that can no longer be asked does not bring it back.
-    session.setActive(std::nullopt);
-    session.setActive(true);
-    EXPECT_EQ(nextReport(), Report(State::holding));
-    EXPECT_TRUE(waitFor([&] { return holds(media); }));
-    EXPECT_EQ(devices.sinksCreated(), 2);
-    media.press(MediaKey::mute, Phase::down);
-    EXPECT_EQ(nextReport(), Report(Press { MediaKey::mute, false, {}, 0 }));
+TEST_F(KeyHelperFixture, NotYetClaimedItEndsWhenTheSessionLeavesTheFrontOrNobodyCanSay)
+{
+    const std::optional<bool> away[] = { false, std::nullopt };
+    for (const auto& state : away) {
+        session.setActive(true);
+        SimulatedKeyboard& media = devices.addMediaKeys();
+        std::array<int, 2> ends {};
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()), 0);
+        UniqueFd callersEnd(ends[0]);
+        const UniqueFd helpersEnd(ends[1]);
+        KeyHelper unclaimed(devices, session, helpersEnd.get());
+        std::optional<KeyHelper::Outcome> ended;
+        std::thread running([&] { ended = unclaimed.run(); });
+        session.setActive(state);
+        pollfd fd { callersEnd.get(), POLLIN, 0 };
+        Record record {};
+        const bool reported = ::poll(&fd, 1, 5000) == 1
+            && ::recv(callersEnd.get(), record.data(), record.size(), MSG_DONTWAIT) > 0;
+        EXPECT_TRUE(reported && decodeReport(record) == Report(State::refused));
+        // A helper that went on waiting is ended here, so that the test goes on.
+        if (!reported)
+            callersEnd.reset();
+        running.join();
+        EXPECT_EQ(ended, KeyHelper::Outcome::refused);
+        EXPECT_EQ(media.openHandles(), 0);
+        EXPECT_EQ(devices.sinksCreated(), 0);
+    }
 }
 
 TEST_F(KeyHelperFixture, AnAskedKeyIsTakenOnlyWhenTheCallerSaysSo)

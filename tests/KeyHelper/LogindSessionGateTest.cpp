@@ -179,7 +179,7 @@ TEST_F(LogindSessionGateTest, ALoginManagerThatGoesSaysNothingIsInFront)
     EXPECT_NE(gate.isActive(), true);
 }
 
-TEST_F(LogindSessionGateTest, TheHelperLetsGoWhileItsSessionIsAwayAndTakesBackWhenItReturns)
+TEST_F(LogindSessionGateTest, TheHelperLetsGoAndEndsWhenItsSessionIsAway)
 {
     addSession(::getuid(), true);
     LogindSessionGate gate(::getuid());
@@ -192,7 +192,8 @@ TEST_F(LogindSessionGateTest, TheHelperLetsGoWhileItsSessionIsAwayAndTakesBackWh
     KeyHelper helper(devices, gate, helperEnd.get());
     const Record claims = encode(Request(Claims { allKeys, 0 }));
     ASSERT_EQ(::send(caller.get(), claims.data(), claims.size(), MSG_NOSIGNAL), ssize_t(claims.size()));
-    std::thread running([&] { helper.run(); });
+    std::optional<KeyHelper::Outcome> outcome;
+    std::thread running([&] { outcome = helper.run(); });
     const auto nextReport = [&]() -> std::optional<Report> {
         pollfd fd { caller.get(), POLLIN, 0 };
         Record record {};
@@ -211,17 +212,10 @@ TEST_F(LogindSessionGateTest, TheHelperLetsGoWhileItsSessionIsAwayAndTakesBackWh
     EXPECT_EQ(nextReport(), Report(State::holding));
     EXPECT_TRUE(held());
     setActive(false);
-    EXPECT_EQ(nextReport(), Report(State::waiting));
-    EXPECT_FALSE(media.isHeld());
-    EXPECT_EQ(media.openHandles(), 0);
-    EXPECT_EQ(devices.sinksAlive(), 0);
-    setActive(true);
-    EXPECT_EQ(nextReport(), Report(State::holding));
-    EXPECT_TRUE(held());
-    EXPECT_EQ(devices.sinksAlive(), 1);
-
-    caller.reset();
+    EXPECT_EQ(nextReport(), Report(State::refused));
+    // It ends with its caller still there; the program starts another one when the session is back.
     running.join();
+    EXPECT_EQ(outcome, KeyHelper::Outcome::refused);
     EXPECT_FALSE(media.isHeld());
     EXPECT_EQ(media.openHandles(), 0);
     EXPECT_EQ(devices.sinksAlive(), 0);
@@ -243,7 +237,7 @@ TEST_F(LogindSessionGateTest, OnlyALocalSessionOfTheCallerAtTheKeyboardsSeatIsIn
     EXPECT_EQ(LogindSessionGate(::getuid() + 1).isActive(), std::nullopt);
 }
 
-TEST_F(LogindSessionGateTest, TheHelperLetsGoWhenItsSessionIsNoLongerServed)
+TEST_F(LogindSessionGateTest, TheHelperLetsGoAndEndsWhenItsSessionIsNoLongerServed)
 {
     for (const auto& c : notServed()) {
         restartLogind();
@@ -272,13 +266,12 @@ TEST_F(LogindSessionGateTest, TheHelperLetsGoWhenItsSessionIsNoLongerServed)
         EXPECT_EQ(nextReport(), Report(State::holding)) << c.what;
         EXPECT_TRUE(media.isHeld()) << c.what;
         changeSession(c.properties);
-        EXPECT_EQ(nextReport(), Report(State::waiting)) << c.what;
+        EXPECT_EQ(nextReport(), Report(State::refused)) << c.what;
+        // It ends with its caller still there.
+        running.join();
         EXPECT_FALSE(media.isHeld()) << c.what;
         EXPECT_EQ(media.openHandles(), 0) << c.what;
         EXPECT_EQ(devices.sinksAlive(), 0) << c.what;
-
-        caller.reset();
-        running.join();
     }
 }
 

@@ -164,7 +164,9 @@ void MediaKeyTap::read(std::uint64_t run)
             return;
         Record record {};
         const ssize_t got = ::recv(socket, record.data(), record.size(), MSG_DONTWAIT | MSG_TRUNC);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        // A helper that ended with a record of ours unread resets the connection: that is said once, and
+        // the reports it sent before are read after it.
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNRESET))
             continue;
         if (got <= 0)
             break;

@@ -22,7 +22,11 @@ public:
             std::lock_guard lock(m_owner.m_mutex);
             m_owner.m_running = &m_helper;
         }
-        m_thread = std::thread([this] { m_helper.run(); });
+        // As the helper's process ends, so its end of the socket closes when its run ends.
+        m_thread = std::thread([this] {
+            m_helper.run();
+            m_theirs.reset();
+        });
     }
 
     ~Running() override
