@@ -417,6 +417,28 @@ TEST_F(KeyRoutingFixture, NoKeyboardIsHeldWhileAnotherSessionHasTheSeatOrTheGran
     }
 }
 
+TEST_F(KeyRoutingFixture, AHelperThatEndedAwayFromTheFrontIsStartedAgainWhenTheSessionIsBack)
+{
+    SimulatedKeyboard& media = devices.addMediaKeys();
+    model.snapshot.interceptMediaKeys = true;
+    routing.startMediaKeys();
+    ASSERT_TRUE(Testing::runUntil([&] { return holding(media); }));
+
+    // The helper hears first that another user switched in: it lets go and ends.
+    helper.session().setActive(false);
+    EXPECT_TRUE(Testing::runUntil(
+        [&] { return !media.isHeld() && media.openHandles() == 0 && !routing.mediaKeys()->isRunning(); }));
+    session.postSessionActive(false);
+    EXPECT_EQ(helper.launches(), 1);
+    EXPECT_EQ(devices.sinksAlive(), 0);
+
+    // Back in front, a new helper holds the keyboard again.
+    helper.session().setActive(true);
+    session.postSessionActive(true);
+    EXPECT_TRUE(Testing::runUntil([&] { return holding(media); }));
+    EXPECT_EQ(helper.launches(), 2);
+}
+
 TEST(KeyRoutingStartTest, TheTapStartsWithoutWaitingForTheHelperAndCountsAsStartedFromItsReport)
 {
     const QTemporaryDir folder;
