@@ -45,7 +45,8 @@ public:
     void stop();
     // Started and not stopped since, whether or not it still runs.
     bool isStarted() const;
-    // Started and its helper still passes keys on or waits for the session to come back to the front.
+    // Started and its helper still passes keys on, or waits for a keyboard to hold. A helper whose session
+    // left the front has ended.
     bool isRunning() const;
     // Started, and the helper's first report has not settled the start yet.
     bool isStarting() const;
