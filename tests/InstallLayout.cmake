@@ -24,6 +24,40 @@ foreach(file
     endif()
 endforeach()
 
+# The key helper, installed set-user-id root, is built as such programs are: a position-independent program
+# whose relocations are all made, and then made read-only, before it starts, with the stack protector and
+# the C library's checked buffer calls in its code.
+find_program(READELF readelf)
+if(NOT READELF)
+    message(FATAL_ERROR "readelf is missing: run scripts/install-deps.sh")
+endif()
+set(key_helper ${PREFIX}/libexec/lumivane/lumivane-key-helper)
+foreach(part header dynamic segments symbols)
+    set(option_header -hW)
+    set(option_dynamic -dW)
+    set(option_segments -lW)
+    set(option_symbols --dyn-syms -W)
+    execute_process(COMMAND ${READELF} ${option_${part}} ${key_helper} RESULT_VARIABLE result
+        OUTPUT_VARIABLE elf_${part} ERROR_VARIABLE elf_errors)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "readelf cannot read the key helper: ${elf_errors}")
+    endif()
+endforeach()
+foreach(check
+        "header;Type: +DYN;is not position-independent"
+        "dynamic;\\(FLAGS_1\\)[^\n]* PIE;is not marked position-independent"
+        "dynamic;\\(FLAGS\\)[^\n]*BIND_NOW;does not make its relocations before it starts (BIND_NOW)"
+        "segments;GNU_RELRO;makes no relocations read-only (GNU_RELRO)"
+        "symbols;__stack_chk_fail;has no stack protector"
+        "symbols; __[a-z]+_chk@;makes no checked buffer calls (_FORTIFY_SOURCE)")
+    list(GET check 0 part)
+    list(GET check 1 pattern)
+    list(GET check 2 fault)
+    if(NOT elf_${part} MATCHES "${pattern}")
+        message(FATAL_ERROR "the key helper ${fault}:\n${elf_${part}}")
+    endif()
+endforeach()
+
 # The input-access script installs the key helper this install placed, by its absolute path.
 file(READ ${PREFIX}/libexec/lumivane/lumivane-input-access script)
 string(FIND "${script}" "helper='${PREFIX}/libexec/lumivane/lumivane-key-helper'" named_helper)

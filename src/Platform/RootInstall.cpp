@@ -9,11 +9,8 @@ namespace Lumivane::RootInstall {
 
 namespace {
 
-bool onlyRootCanChange(const QString& path)
+bool onlyRootCanChange(const QString& real)
 {
-    const QString real = QFileInfo(path).canonicalFilePath();
-    if (real.isEmpty())
-        return false;
     QString current = real;
     while (true) {
         struct stat status
@@ -35,7 +32,10 @@ bool onlyRootCanChange(const QString& path)
 Source sourceOf(const QString& path)
 {
     // A relative path means another folder in the administrator's shell than here.
-    return { path, !QFileInfo(path).isRelative() && onlyRootCanChange(path) };
+    const QString real = QFileInfo(path).isRelative() ? QString() : QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty() || !onlyRootCanChange(real))
+        return { path, false };
+    return { real, true };
 }
 
 QString stagingFolder()
@@ -57,7 +57,20 @@ Staging stage(const QList<File>& files)
         const QString copy = shellWord(folder + QLatin1Char('/') + file.name);
         // The shell opens the file with the user's rights: a link to a file only root may read gets nothing.
         copies.append(QStringLiteral("sudo tee %1 < %2 > /dev/null").arg(copy, shellWord(file.source.path)));
-        shows.append((file.text ? QStringLiteral("sudo cat ") : QStringLiteral("sudo sha256sum ")) + copy);
+        if (file.text) {
+            // Shown as ^[ and ^M, an escape or carriage return cannot move the cursor over a line.
+            shows.append(QStringLiteral("sudo cat -v ") + copy);
+        } else {
+            // Built from files the user's programs can change: a checksum of it, or of anything beside it,
+            // would only show what they made it.
+            shows += {
+                QStringLiteral("# %1 comes from your own build or install, which your programs could "
+                               "have changed;")
+                    .arg(file.name),
+                QStringLiteral("# nothing here can show that none of them did. Root installs it on that "
+                               "trust alone."),
+            };
+        }
         staging.from.append(copy);
     }
     if (copies.isEmpty())

@@ -29,7 +29,7 @@ TEST(OwnerAuthenticatorTest, ThePolicyIsInstalledOnlyFromAFileNobodyElseCouldCha
             { QStringLiteral("/home/u/lumivane/packaging/org.lumivane.activity-log.policy"), false },
             QStringLiteral(
                 "sudo install -d -m 0700 /run/lumivane-install; sudo tee %1 < "
-                "/home/u/lumivane/packaging/org.lumivane.activity-log.policy > /dev/null; sudo cat %1; "
+                "/home/u/lumivane/packaging/org.lumivane.activity-log.policy > /dev/null; sudo cat -v %1; "
                 "then, if that shows what you mean to install: sudo install -m 0644 %1 "
                 "/usr/share/polkit-1/actions/; sudo rm -r /run/lumivane-install")
                 .arg(copy) },

@@ -83,7 +83,11 @@ TEST(InputAccessCommandsTest, RootInstallsOnlyFilesNobodyElseCouldChangeOrCopies
             { QStringLiteral("sudo install -d -m 0700 /run/lumivane-install"),
                 QStringLiteral("sudo tee %1 < %2 > /dev/null").arg(helperCopy, built),
                 QStringLiteral("sudo tee %1 < %2 > /dev/null").arg(ruleCopy, sources),
-                QStringLiteral("sudo sha256sum ") + helperCopy, QStringLiteral("sudo cat ") + ruleCopy },
+                QStringLiteral("# lumivane-key-helper comes from your own build or install, which your "
+                               "programs could have changed;"),
+                QStringLiteral("# nothing here can show that none of them did. Root installs it on that "
+                               "trust alone."),
+                QStringLiteral("sudo cat -v ") + ruleCopy },
             helperCopy, ruleCopy },
         { "a home install's helper beside a rule only root can change",
             { QStringLiteral("/home/u/My Apps/libexec/lumivane/lumivane-key-helper"), false },
@@ -92,7 +96,10 @@ TEST(InputAccessCommandsTest, RootInstallsOnlyFilesNobodyElseCouldChangeOrCopies
                 QStringLiteral(
                     "sudo tee %1 < '/home/u/My Apps/libexec/lumivane/lumivane-key-helper' > /dev/null")
                     .arg(helperCopy),
-                QStringLiteral("sudo sha256sum ") + helperCopy },
+                QStringLiteral("# lumivane-key-helper comes from your own build or install, which your "
+                               "programs could have changed;"),
+                QStringLiteral("# nothing here can show that none of them did. Root installs it on that "
+                               "trust alone.") },
             helperCopy, installedRule },
     };
     for (const Case& c : cases) {

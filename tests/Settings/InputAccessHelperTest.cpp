@@ -236,8 +236,8 @@ protected:
         QFile shippedRule(sources + QStringLiteral("/packaging/70-lumivane-input.rules"));
         ASSERT_TRUE(shippedRule.open(QIODevice::ReadOnly));
         writeFile(rule(), shippedRule.readAll(), false);
-        writeFile(database(QStringLiteral("group")), {}, false);
-        writeFile(database(QStringLiteral("passwd")), {}, false);
+        for (const char* name : { "group", "passwd", "gshadow", "shadow" })
+            writeFile(database(QLatin1String(name)), {}, false);
 
         const QByteArray db = QFile::encodeName(prefix.filePath(QStringLiteral("db")));
         for (const char* tool : { "modprobe", "udevadm", "setfacl" })
@@ -427,10 +427,14 @@ TEST_F(InputAccessScriptTest, RefusesToInstallFromAFileOrFolderOthersCouldChange
 }
 
 // A group or account of the helper's name that is there already is taken over only as a system install
-// would have made it: otherwise someone already in the group would open the keyboards themselves.
+// would have made it: otherwise someone already in the group, or anyone who could join it or become the
+// account, would open the keyboards or stop the helpers themselves.
 TEST_F(InputAccessScriptTest, RefusesAGroupOrAccountOfTheNameThatIsNotTheSystemsOwn)
 {
+    const QByteArray group = "lumivane-input:x:990:\n";
     const QByteArray account = "lumivane-input:x:991:990::/nonexistent:/usr/sbin/nologin\n";
+    const QByteArray groupLocked = "lumivane-input:!::\n";
+    const QByteArray accountLocked = "lumivane-input:!:19000:0:99999:7:::\n";
     const struct
     {
         const char* what;
@@ -438,35 +442,75 @@ TEST_F(InputAccessScriptTest, RefusesAGroupOrAccountOfTheNameThatIsNotTheSystems
         QByteArray passwd;
         QByteArray loginDefs;
         QString why;
+        QByteArray gshadow = {};
+        QByteArray shadow = {};
     } refused[] = {
         { "a group with a member", "lumivane-input:x:990:alice\n", {}, {},
             QStringLiteral("the group lumivane-input exists and has members (alice)") },
         { "a group with members and the account", "lumivane-input:x:990:alice,bob\n", account, {},
             QStringLiteral("has members (alice,bob)") },
-        { "a group that is a user's own", "lumivane-input:x:990:\n",
-            "alice:x:1000:990::/home/alice:/bin/sh\n" + account, {},
+        { "a group that is a user's own", group, "alice:x:1000:990::/home/alice:/bin/sh\n" + account, {},
             QStringLiteral("is the group of the accounts alice") },
         { "a user's group", "lumivane-input:x:1001:\n", {}, {},
             QStringLiteral("exists with id 1001, which is not a system group's (100 to 999)") },
-        { "a group above the system's range as login.defs sets it", "lumivane-input:x:990:\n", {},
+        { "a group above the system's range as login.defs sets it", group, {},
             "# system groups\nSYS_GID_MIN   201\nSYS_GID_MAX   499\n",
             QStringLiteral("exists with id 990, which is not a system group's (201 to 499)") },
-        { "a user's account", "lumivane-input:x:990:\n",
-            "lumivane-input:x:1002:990::/nonexistent:/usr/sbin/nologin\n", {},
+        { "a group whose id another group with a member shares",
+            "users:x:100:\n" + group + "input2:x:990:alice\n", {}, {},
+            QStringLiteral("the group lumivane-input exists with id 990, which the groups input2 have too") },
+        { "a group whose id two other groups share", group + "a:x:990:\nb:x:990:\n", {}, {},
+            QStringLiteral("which the groups a,b have too") },
+        { "a group with a password in gshadow", group, {}, {},
             QStringLiteral(
-                "the account lumivane-input exists with id 1002, which is not a system account's") },
+                "the group lumivane-input exists and has a password, with which anyone would join it"),
+            "lumivane-input:$6$salt$hash::\n" },
+        { "a group with a password in the group file and none in gshadow",
+            "lumivane-input:$6$salt$hash:990:\n", {}, {}, QStringLiteral("exists and has a password") },
+        { "a user's account", group, "lumivane-input:x:1002:990::/nonexistent:/usr/sbin/nologin\n", {},
+            QStringLiteral("the account lumivane-input exists with id 1002, which is not a system account's "
+                           "(100 to 999)") },
+        { "an account below the system's range as login.defs sets it", group,
+            "lumivane-input:x:150:990::/nonexistent:/usr/sbin/nologin\n", "SYS_UID_MIN\t201\n",
+            QStringLiteral("exists with id 150, which is not a system account's (201 to 999)"), {},
+            accountLocked },
+        { "an account with root's id", group, "lumivane-input:x:0:990::/nonexistent:/usr/sbin/nologin\n", {},
+            QStringLiteral("exists with id 0, which is not a system account's (100 to 999)"), {},
+            accountLocked },
         { "an account of another group", "lumivane-input:x:990:\nusers:x:100:\n",
             "lumivane-input:x:991:100::/nonexistent:/usr/sbin/nologin\n", {},
             QStringLiteral(
                 "the account lumivane-input exists with group id 100, not the group lumivane-input") },
         { "an account without the group", {}, "lumivane-input:x:991:100::/nonexistent:/usr/sbin/nologin\n",
             {}, QStringLiteral("not the group lumivane-input") },
+        { "an account with a login shell", group, "lumivane-input:x:991:990::/nonexistent:/bin/bash\n", {},
+            QStringLiteral(
+                "the account lumivane-input exists with the login shell '/bin/bash', with which one "
+                "could log in as it"),
+            {}, accountLocked },
+        { "an account whose empty shell is the default one", group,
+            "lumivane-input:x:991:990::/nonexistent:\n", {}, QStringLiteral("with the login shell ''"), {},
+            accountLocked },
+        { "an account with a password", group, account, {},
+            QStringLiteral(
+                "the account lumivane-input exists with a password that is not locked, or with none "
+                "at all, with which one could log in as it (su)"),
+            {}, "lumivane-input:$y$j9T$salt$hash:19000:0:99999:7:::\n" },
+        { "an account with an empty password", group, account, {},
+            QStringLiteral("a password that is not locked"), {}, "lumivane-input::19000:0:99999:7:::\n" },
+        { "an account with a password in the passwd file and none in shadow", group,
+            "lumivane-input:$6$salt$hash:991:990::/nonexistent:/usr/sbin/nologin\n", {},
+            QStringLiteral("a password that is not locked") },
+        { "an account that sends to a shadow entry that is not there", group, account, {},
+            QStringLiteral("exists with its password in /etc/shadow, which has no entry for it") },
     };
     ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/etc")));
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
         writeFile(database(QStringLiteral("group")), c.group, false);
         writeFile(database(QStringLiteral("passwd")), c.passwd, false);
+        writeFile(database(QStringLiteral("gshadow")), c.gshadow, false);
+        writeFile(database(QStringLiteral("shadow")), c.shadow, false);
         writeFile(root() + QStringLiteral("/etc/login.defs"), c.loginDefs, false);
         ASSERT_TRUE(QFile::remove(log()) || !QFile::exists(log()));
         QString errors;
@@ -479,15 +523,44 @@ TEST_F(InputAccessScriptTest, RefusesAGroupOrAccountOfTheNameThatIsNotTheSystems
         EXPECT_FALSE(QFile::exists(root() + QLatin1String(installedKeyHelper)));
     }
 
-    // Both as an earlier install made them: taken over, nothing made again.
-    writeFile(database(QStringLiteral("group")), "lumivane-input:x:990:\n", false);
-    writeFile(database(QStringLiteral("passwd")), account, false);
-    writeFile(root() + QStringLiteral("/etc/login.defs"), {}, false);
-    ASSERT_TRUE(QFile::remove(log()));
-    ASSERT_EQ(run(true), 0);
-    EXPECT_FALSE(calls().contains("groupadd") || calls().contains("useradd")) << calls().constData();
-    EXPECT_TRUE(calls().contains("install -o root -g lumivane-input -m 6755 ")) << calls().constData();
-    EXPECT_TRUE(QFile::exists(installedRule()));
+    // As an earlier install made them, or locked by hand: taken over, nothing made again. A password field
+    // that starts with "!" or "*" matches no password; a group's empty one lets in only its members.
+    const struct
+    {
+        const char* what;
+        QByteArray group;
+        QByteArray passwd;
+        QByteArray loginDefs;
+        QByteArray gshadow;
+        QByteArray shadow;
+    } accepted[] = {
+        { "as useradd and groupadd make them", group, account, {}, groupLocked, accountLocked },
+        { "locked with passwd -l", group, account, {}, groupLocked,
+            "lumivane-input:!$y$j9T$salt$hash:19000:0:99999:7:::\n" },
+        { "starred, with /bin/false", group, "lumivane-input:x:991:990::/:/bin/false\n", {},
+            "lumivane-input:*::\n", "lumivane-input:*:19000::::::\n" },
+        { "a group password removed with gpasswd -r", group, account, {}, "lumivane-input:::\n",
+            "lumivane-input:!!:19000::::::\n" },
+        { "without shadow files, locked in place", "lumivane-input:!:990:\n",
+            "lumivane-input:*:991:990::/nonexistent:/sbin/nologin\n", {}, {}, {} },
+        { "at the edges of the ranges login.defs sets", "lumivane-input:x:201:\n",
+            "lumivane-input:x:499:201::/nonexistent:/usr/sbin/nologin\n",
+            "SYS_GID_MIN 201\nSYS_UID_MAX 499\nSYS_UID_MIN 499\n", groupLocked, accountLocked },
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.what);
+        writeFile(database(QStringLiteral("group")), c.group, false);
+        writeFile(database(QStringLiteral("passwd")), c.passwd, false);
+        writeFile(database(QStringLiteral("gshadow")), c.gshadow, false);
+        writeFile(database(QStringLiteral("shadow")), c.shadow, false);
+        writeFile(root() + QStringLiteral("/etc/login.defs"), c.loginDefs, false);
+        ASSERT_TRUE(QFile::remove(log()) || !QFile::exists(log()));
+        QString errors;
+        ASSERT_EQ(run(true, &errors), 0) << qPrintable(errors);
+        EXPECT_FALSE(calls().contains("groupadd") || calls().contains("useradd")) << calls().constData();
+        EXPECT_TRUE(calls().contains("install -o root -g lumivane-input -m 6755 ")) << calls().constData();
+        EXPECT_TRUE(QFile::exists(installedRule()));
+    }
 }
 
 // The earlier rule had udev give the user at the seat an access list entry on the keyboards and uinput,

@@ -143,8 +143,9 @@ TEST(ArchiveInstallerTest, TheCleanUpTakesOnlyItsOwnLeftovers)
     };
     const Case cases[] = {
         { "lv",
-            { ".LV.incoming-notes", ".Lv.previous", ".lv.incoming-", ".lv.incoming-abc",
-                ".lv.incoming-abcdefg", ".lv.incoming-ab.def", ".lvx.incoming-abcdef" } },
+            { ".LV.incoming-notes", ".LV.incoming-abcdef", ".Lv.incoming-A1b2C3", ".lv.INCOMING-abcdef",
+                ".Lv.previous", ".lv.incoming-", ".lv.incoming-abc", ".lv.incoming-abcdefg",
+                ".lv.incoming-ab.def", ".lvx.incoming-abcdef" } },
         { "l*", { ".lumivane.incoming-x1", ".lumivane.incoming-abcdef", ".lumivane.previous" } },
         { "l?v", { ".lxv.incoming-abcdef", ".lxv.previous" } },
         { "[lv]", { ".l.incoming-abcdef", ".v.previous" } },
