@@ -397,6 +397,13 @@ private:
     // A level asked for now is newer than the dragged values still waiting to be written: they are dropped,
     // and a quit keeps this one.
     void supersedeQueued(PresetLevel level, const QString& key, double value);
+    // What a row shows once a level's write landed: while a newer one is on its way, the level last asked
+    // for, as the slider shows it (nothing when that is not known: the row stays as it is); else the
+    // level landed.
+    std::optional<double> shownOnLanding(const QString& levelKey, double landed);
+    // After the newest write of a level failed: the level that landed last, when the row showed a newer
+    // one asked for in its place.
+    std::optional<double> landedUnderUnwritten(const QString& levelKey);
     // The controller unmutes before it raises a muted volume; the saved mute follows. True when it
     // changed.
     bool noteVolumeWritten(const QString& key, const DisplayController& controller);
@@ -489,6 +496,8 @@ private:
     std::map<QString, double> m_requestedLevels;
     // Writes on their way per level key, from every setter.
     std::map<QString, int> m_writesInFlight;
+    // Per level key, the level that landed last while the row shows a newer one asked for.
+    std::map<QString, double> m_landedUnderAsked;
     // Displays being measured again after a failed write.
     std::set<QString> m_failedWriteRechecks;
     // The way out under way, and the displays whose put-back mark it set.

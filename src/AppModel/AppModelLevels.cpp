@@ -62,10 +62,13 @@ QCoro::Task<> AppModel::setBrightness(double value, QString key, bool showHUD, b
         // The dimmer never goes below its floor; what was applied is what the display shows.
         applied = c->softwareFactor();
     }
+    const QString queued = levelKey(key, PresetLevel::brightness);
     if (!written) {
         if (copy->isControllable())
             recheckAfterFailedWrite(key);
         // A level the display never got is not shown, saved or logged as if it had been.
+        if (const std::optional<double> landed = landedUnderUnwritten(queued))
+            updateRow(key, [&](DisplayRow& r) { r.brightness = *landed; });
         if (showHUD)
             showProblemHUD(*copy);
         co_return;
@@ -75,7 +78,8 @@ QCoro::Task<> AppModel::setBrightness(double value, QString key, bool showHUD, b
     const std::optional<DisplayRow> current = row(key);
     const std::optional<double> old = current ? current->brightness : copy->brightness;
     activityLog().slider(kind, copy->name(), old, applied, now());
-    updateRow(key, [&](DisplayRow& r) { r.brightness = applied; });
+    if (const std::optional<double> shown = shownOnLanding(queued, applied))
+        updateRow(key, [&](DisplayRow& r) { r.brightness = *shown; });
     updateDisplaySettings(key, [&](DisplaySettings& s) { s.brightness = applied; });
     if (!byRoom && m_settings.roomLightOn && m_roomLevel && roomLightEligible(*copy)) {
         const double offset = std::clamp(applied - *m_roomLevel, -1.0, 1.0);
@@ -151,9 +155,12 @@ QCoro::Task<> AppModel::setLevel(PresetLevel level, double value, QString key, b
     }
     if (!self)
         co_return;
+    const QString queued = levelKey(key, level);
     if (!written) {
         if (copy->isControllable())
             recheckAfterFailedWrite(key);
+        if (const std::optional<double> landed = landedUnderUnwritten(queued))
+            updateRow(key, [&](DisplayRow& r) { (isVolume ? r.volume : r.contrast) = *landed; });
         if (showHUD)
             showProblemHUD(*copy);
         co_return;
@@ -166,7 +173,8 @@ QCoro::Task<> AppModel::setLevel(PresetLevel level, double value, QString key, b
     const std::optional<double> old = isVolume ? source.volume : source.contrast;
     activityLog().slider(
         isVolume ? ActivityKind::volume : ActivityKind::contrast, copy->name(), old, applied, now());
-    updateRow(key, [&](DisplayRow& r) { (isVolume ? r.volume : r.contrast) = applied; });
+    if (const std::optional<double> shown = shownOnLanding(queued, applied))
+        updateRow(key, [&](DisplayRow& r) { (isVolume ? r.volume : r.contrast) = *shown; });
     updateDisplaySettings(key, [&](DisplaySettings& s) { (isVolume ? s.volume : s.contrast) = applied; });
     if (isVolume && c)
         noteVolumeWritten(key, *c);
@@ -184,6 +192,32 @@ void AppModel::supersedeQueued(PresetLevel level, const QString& key, double val
     m_pendingLevels.erase(queued);
     if (const auto requested = m_requestedLevels.find(queued); requested != m_requestedLevels.end())
         requested->second = clamped(value);
+}
+
+std::optional<double> AppModel::shownOnLanding(const QString& queued, double landed)
+{
+    // Writes of one level keep their order on the bus: one still on its way, or queued, was asked later.
+    if (!m_writesInFlight.contains(queued) && !m_pendingLevels.contains(queued)) {
+        m_landedUnderAsked.erase(queued);
+        return landed;
+    }
+    m_landedUnderAsked.insert_or_assign(queued, landed);
+    const auto asked = m_requestedLevels.find(queued);
+    if (asked == m_requestedLevels.end())
+        return std::nullopt;
+    return clamped(asked->second);
+}
+
+std::optional<double> AppModel::landedUnderUnwritten(const QString& queued)
+{
+    if (m_writesInFlight.contains(queued) || m_pendingLevels.contains(queued))
+        return std::nullopt;
+    const auto landed = m_landedUnderAsked.find(queued);
+    if (landed == m_landedUnderAsked.end())
+        return std::nullopt;
+    const double level = landed->second;
+    m_landedUnderAsked.erase(landed);
+    return level;
 }
 
 bool AppModel::noteVolumeWritten(const QString& key, const DisplayController& controller)
@@ -307,6 +341,10 @@ void AppModel::drag(PresetLevel level, double value, const QString& key, bool sy
 QCoro::Task<> AppModel::drain(QString queued, PresetLevel level, QString key)
 {
     const QPointer<AppModel> self(this);
+    // The display's reads wait until the queue is empty: its next level goes out right after the last,
+    // so the newest one lands without a read between them.
+    const QPointer<DisplayController> c = controller(key);
+    const DDCSession::WritesFirst writesFirst = c ? c->writesFirst() : DDCSession::WritesFirst();
     while (true) {
         // The look and the ending are one step: a value put while a write is in flight is always taken.
         const auto found = m_pendingLevels.find(queued);

@@ -27,12 +27,19 @@ constexpr int fragmentSize = 38;
 constexpr std::uint8_t getVCPOpcode = 0x01;
 constexpr std::uint8_t capabilitiesOpcode = 0xF3;
 
-// Runs jobs one at a time on its own thread, in the order they were posted. Stopping it lets the jobs
-// already posted run, then ends the thread; nothing posted after that runs. A session's jobs look at
-// whether it still takes them before they touch the bus, so after a close they end at once.
+// Runs jobs one at a time on its own thread: writes before reads, each in the order they were posted.
+// Reads wait while they are held. Stopping it lets the jobs already posted run, then ends the thread;
+// nothing posted after that runs. A session's jobs look at whether it still takes them before they touch
+// the bus, so after a close they end at once.
 class SerialExecutor
 {
 public:
+    enum class Lane
+    {
+        read,
+        write,
+    };
+
     SerialExecutor()
         : m_thread([this] { run(); })
     { }
@@ -43,16 +50,25 @@ public:
     SerialExecutor& operator=(const SerialExecutor&) = delete;
 
     // False when the executor has stopped: the job was dropped unrun.
-    bool post(std::function<void()> job)
+    bool post(Lane lane, std::function<void()> job)
     {
         {
             std::lock_guard lock(m_mutex);
             if (m_stopping)
                 return false;
-            m_jobs.push_back(std::move(job));
+            (lane == Lane::write ? m_writes : m_reads).push_back(std::move(job));
         }
         m_wake.notify_one();
         return true;
+    }
+
+    void holdReads(bool held)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_readsHeld = held;
+        }
+        m_wake.notify_one();
     }
 
     void stop()
@@ -67,17 +83,22 @@ public:
     }
 
 private:
+    bool readsMayRun() const { return !m_reads.empty() && (!m_readsHeld || m_stopping); }
+
     void run()
     {
         for (;;) {
             std::function<void()> job;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-                if (m_jobs.empty())
+                m_wake.wait(lock, [this] { return m_stopping || !m_writes.empty() || readsMayRun(); });
+                std::deque<std::function<void()>>* const lane = !m_writes.empty() ? &m_writes
+                    : readsMayRun()                                               ? &m_reads
+                                                                                  : nullptr;
+                if (!lane)
                     return;
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
+                job = std::move(lane->front());
+                lane->pop_front();
             }
             job();
         }
@@ -85,9 +106,11 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
+    std::deque<std::function<void()>> m_writes;
+    std::deque<std::function<void()>> m_reads;
+    bool m_readsHeld = false;
     bool m_stopping = false;
-    // Last, so that it starts once the queue exists.
+    // Last, so that it starts once the queues exist.
     std::thread m_thread;
 };
 
@@ -172,8 +195,10 @@ public:
         auto promise = std::make_shared<QPromise<T>>();
         QFuture<T> future = promise->future();
         promise->start();
+        const SerialExecutor::Lane lane
+            = work == Work::write ? SerialExecutor::Lane::write : SerialExecutor::Lane::read;
         const bool posted
-            = executor.post([this, work, promise, transaction = std::move(transaction), closedResult] {
+            = executor.post(lane, [this, work, promise, transaction = std::move(transaction), closedResult] {
                   promise->addResult(refuses(work) ? closedResult : transaction());
                   promise->finish();
               });
@@ -189,6 +214,7 @@ public:
         {
             std::lock_guard lock(mutex);
             closing = true;
+            holdReads();
         }
         // The queued jobs answer at once; only a transaction already on the wire is waited for.
         executor.stop();
@@ -205,6 +231,16 @@ public:
         if (work == Work::read)
             return readsStopped;
         return writesEnd && clock.monotonic() >= *writesEnd;
+    }
+
+    // Called with the mutex held. Reads the session turns away are let through to be answered.
+    void holdReads() { executor.holdReads(readHolds > 0 && !readsStopped && !closing); }
+
+    void takeHold(int change)
+    {
+        std::lock_guard lock(mutex);
+        readHolds += change;
+        holdReads();
     }
 
     bool isClosed() const
@@ -262,11 +298,15 @@ public:
             written.insert_or_assign(code, value);
     }
 
-    // Some monitors miss a request now and then; the copy makes up for it, and either one counts.
-    std::int32_t writeTwice(const Turn& turn, const QByteArray& frame, std::uint8_t source)
+    // Some monitors miss a request now and then; the copy makes up for it, and either one counts. A read's
+    // copy is left out once the session turns reads away (nothing): nobody waits for its answer.
+    std::optional<std::int32_t> writeTwice(
+        const Turn& turn, const QByteArray& frame, std::uint8_t source, Work work)
     {
         const std::int32_t first = turn.transport->write(frame, source);
         clock.sleepFor(copyGap);
+        if (work == Work::read && refuses(Work::read))
+            return std::nullopt;
         const std::int32_t second = turn.transport->write(frame, source);
         return second == 0 ? 0 : first;
     }
@@ -279,17 +319,24 @@ public:
         const int attempts = turn.config.attemptCount();
         DDCReply outcome = DDCReply::noReply(QByteArray());
         for (int attempt = 1; attempt <= attempts; ++attempt) {
-            // A session winding down or closing lets no retry onto the wire.
-            if (attempt > 1 && refuses(Work::read))
-                return closedReply();
             pace(turn);
-            const std::int32_t status = writeTwice(turn, frame, DDC::sourceAddress);
-            if (status != 0) {
-                outcome = DDCReply::transportFailed(status);
+            // A session winding down or closing lets no more of a read onto the wire, retries included.
+            if (refuses(Work::read))
+                return closedReply();
+            const std::optional<std::int32_t> status
+                = writeTwice(turn, frame, DDC::sourceAddress, Work::read);
+            if (!status) {
+                noteWrite(turn);
+                return closedReply();
+            }
+            if (*status != 0) {
+                outcome = DDCReply::transportFailed(*status);
                 continue;
             }
             noteWrite(turn);
             clock.sleepFor(turn.config.replyDelay);
+            if (refuses(Work::read))
+                return closedReply();
 
             const I2CReadResult read = turn.transport->read(vcpReplySize);
             if (read.status != 0) {
@@ -326,7 +373,9 @@ public:
         Turn turn = begin();
         const BusGuard guard(*turn.transport);
         pace(turn);
-        const std::int32_t status = writeTwice(turn, DDC::setRequest(code, value, source), source);
+        // A write that has begun goes out whole.
+        const std::int32_t status
+            = writeTwice(turn, DDC::setRequest(code, value, source), source, Work::write).value_or(0);
         // Even a failed write may have reached the monitor, so the next request is paced after it.
         noteWrite(turn);
         if (status == 0)
@@ -344,19 +393,25 @@ public:
         QByteArray text;
         std::uint16_t offset = 0;
         int fragments = 0;
-        bool requested = false;
         for (;;) {
             std::optional<QByteArray> fragment;
             for (int attempt = 1; !fragment; ++attempt) {
-                if (std::exchange(requested, true) && refuses(Work::read))
-                    return std::nullopt;
                 pace(turn);
+                if (refuses(Work::read))
+                    return std::nullopt;
                 const QByteArray frame = request({ capabilitiesOpcode, static_cast<std::uint8_t>(offset >> 8),
                     static_cast<std::uint8_t>(offset & 0xFF) });
-                if (writeTwice(turn, frame, DDC::sourceAddress) != 0)
+                const std::optional<std::int32_t> status
+                    = writeTwice(turn, frame, DDC::sourceAddress, Work::read);
+                if (status != 0) {
+                    if (!status)
+                        noteWrite(turn);
                     return std::nullopt;
+                }
                 noteWrite(turn);
                 clock.sleepFor(turn.config.replyDelay);
+                if (refuses(Work::read))
+                    return std::nullopt;
 
                 const I2CReadResult read = turn.transport->read(fragmentSize);
                 if (read.status != 0)
@@ -399,6 +454,8 @@ public:
     std::map<std::uint8_t, std::uint16_t> written;
     // Counts link replacements.
     std::uint64_t generation = 0;
+    // Holds that keep queued reads waiting.
+    int readHolds = 0;
     // Winding down: reads are refused, and writes from `writesEnd` (monotonic time) on.
     bool readsStopped = false;
     std::optional<Clock::Duration> writesEnd;
@@ -442,6 +499,7 @@ void DDCSession::windDown(Clock::Duration writesUntil)
     std::lock_guard lock(d->mutex);
     d->readsStopped = true;
     d->writesEnd = writesUntil;
+    d->holdReads();
 }
 
 void DDCSession::resume()
@@ -449,6 +507,39 @@ void DDCSession::resume()
     std::lock_guard lock(d->mutex);
     d->readsStopped = false;
     d->writesEnd.reset();
+    d->holdReads();
+}
+
+DDCSession::WritesFirst DDCSession::writesFirst()
+{
+    return WritesFirst(d);
+}
+
+DDCSession::WritesFirst::WritesFirst(std::shared_ptr<Private> session)
+    : d(std::move(session))
+{
+    if (d)
+        d->takeHold(1);
+}
+
+DDCSession::WritesFirst::WritesFirst(WritesFirst&& other) noexcept
+    : d(std::move(other.d))
+{ }
+
+DDCSession::WritesFirst& DDCSession::WritesFirst::operator=(WritesFirst&& other) noexcept
+{
+    if (this != &other) {
+        if (d)
+            d->takeHold(-1);
+        d = std::move(other.d);
+    }
+    return *this;
+}
+
+DDCSession::WritesFirst::~WritesFirst()
+{
+    if (d)
+        d->takeHold(-1);
 }
 
 bool DDCSession::takesReads() const

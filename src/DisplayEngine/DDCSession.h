@@ -18,13 +18,35 @@ class DisplayTransport;
 // The DDC/CI conversation with one monitor: whole transactions over its link, paced, with every
 // request written twice, replies waited for and unusable ones asked for again.
 //
-// Each operation queues its whole transaction on the session's own thread, strictly in the order the
-// operations were called, and never interleaves two transactions; pauses block that thread, not the
-// caller. A caller that stops waiting leaves its transaction to finish, and the next one runs after it.
-// Sessions of different monitors run side by side.
+// Each operation queues its whole transaction on the session's own thread and never interleaves two
+// transactions; pauses block that thread, not the caller. Writes go on the wire in the order they were
+// called, ahead of reads still queued, and reads in the order they were called: a level asked for does not
+// wait behind background reads. A caller that stops waiting leaves its transaction to finish, and the
+// next one runs after it. Sessions of different monitors run side by side.
 class DDCSession
 {
+    class Private;
+
 public:
+    // While one is kept, queued reads wait and writes go on, so that a run of levels the user asked for
+    // lands with no read between its writes. Reads the session turns away are still answered at once.
+    class WritesFirst
+    {
+    public:
+        // Holds nothing.
+        WritesFirst() = default;
+        ~WritesFirst();
+        WritesFirst(WritesFirst&& other) noexcept;
+        WritesFirst& operator=(WritesFirst&& other) noexcept;
+        WritesFirst(const WritesFirst&) = delete;
+        WritesFirst& operator=(const WritesFirst&) = delete;
+
+    private:
+        friend class DDCSession;
+        explicit WritesFirst(std::shared_ptr<Private> session);
+        std::shared_ptr<Private> d;
+    };
+
     // The transport must not be null.
     DDCSession(std::shared_ptr<DisplayTransport> transport, Clock& clock, DDC config = DDC());
     // Closes the session.
@@ -33,13 +55,15 @@ public:
     DDCSession(const DDCSession&) = delete;
     DDCSession& operator=(const DDCSession&) = delete;
 
-    // Lets a transaction already on the wire finish, answers everything queued or asked later at once as
-    // closed (a read as a transport failure, a write as not written), ends the session's thread and lets
-    // go of the link. Its owner closes it before the clock goes, even while tasks still hold the session.
+    // Lets a write already on the wire finish and a read stop at its next step, answers everything queued or
+    // asked later at once as closed (a read as a transport failure, a write as not written), ends the
+    // session's thread and lets go of the link. Its owner closes it before the clock goes, even while tasks
+    // still hold the session.
     void close();
-    // For the way out: reads, and retries not yet on the wire, are answered at once as closed, and so is a
-    // write whose turn comes at or after `writesUntil` (monotonic time on the session's clock); earlier
-    // writes still go out.
+    // For the way out: reads are answered at once as closed, and a read on the wire puts nothing more on it
+    // (no copy of its request, no reply read, no retry). A write whose turn comes at or after `writesUntil`
+    // (monotonic time on the session's clock) is answered as closed too; earlier writes, and a write
+    // begun, go out whole.
     void windDown(Clock::Duration writesUntil);
     // Takes reads and writes again, as before windDown(); a closed session stays closed.
     void resume();
@@ -49,6 +73,8 @@ public:
     bool takesWrites() const;
     // The value of the newest Set VCP Feature request for the code that the current link took.
     std::optional<std::uint16_t> lastWritten(std::uint8_t code) const;
+
+    WritesFirst writesFirst();
 
     QString displayID() const;
     // Unknown until a read got a valid reply, a level or "unsupported" (true), or a null message or no
@@ -73,7 +99,6 @@ public:
     QCoro::Task<std::optional<bool>> setAndVerify(VCP code, std::uint16_t value);
 
 private:
-    class Private;
     std::shared_ptr<Private> d;
 };
 

@@ -100,8 +100,11 @@ QCoro::Task<Capability> DisplayController::refreshCapability()
             co_return m_capability;
         if (answered.reply && answered.reply->isValue())
             ++m_usableReplies;
-        if (writes == m_writesStarted.value(VCP::brightness))
+        if (writes == m_writesStarted.value(VCP::brightness)) {
             m_measuredBrightness = answered.reply;
+            if (answered.reply)
+                keepReading(VCP::brightness, *answered.reply);
+        }
         // A display that starts answering DDC/CI is no longer dimmed in software.
         if (capability.canControl() && m_softwareFactor < 1.0) {
             m_softwareFactor = 1.0;
@@ -126,6 +129,7 @@ void DisplayController::reconnect(std::shared_ptr<DisplayTransport> transport)
     // The same link reaches the same monitor, which still lacks what it lacked.
     if (!transport || !m_session || transport->id() != m_session->displayID())
         m_unsupported.clear();
+    m_readings.clear();
     if (!transport) {
         m_route.reset();
         m_probe.reset();
@@ -147,6 +151,7 @@ void DisplayController::reconnect(std::shared_ptr<DisplayTransport> transport)
 
 void DisplayController::invalidateCapability()
 {
+    m_readings.clear();
     if (m_probe)
         m_probe->invalidate();
 }
@@ -167,6 +172,13 @@ void DisplayController::close()
 {
     if (m_session)
         m_session->close();
+}
+
+DDCSession::WritesFirst DisplayController::writesFirst()
+{
+    if (!m_session)
+        return {};
+    return m_session->writesFirst();
 }
 
 bool DisplayController::tookLevel(VCP code, double level) const
@@ -235,10 +247,19 @@ QCoro::Task<std::optional<DDCReply>> DisplayController::freshReading(VCP code)
         ++m_usableReplies;
     if (writes != m_writesStarted.value(code))
         co_return std::nullopt;
+    keepReading(code, reply);
     if (reply.isValue() && takeReading(code, reply.current(), reply.max()))
         co_return reply;
     noteUnsupported(code, reply);
     co_return std::nullopt;
+}
+
+void DisplayController::keepReading(VCP code, const DDCReply& reply)
+{
+    if (reply.isValue() && reply.max() != 0)
+        m_readings.insert(code, reply);
+    else
+        m_readings.remove(code);
 }
 
 void DisplayController::noteUnsupported(VCP code, const DDCReply& reply)
@@ -251,6 +272,7 @@ QCoro::Task<bool> DisplayController::writeLevel(VCP code, double level)
 {
     level = clampedLevel(level);
     ++m_writesStarted[code];
+    m_readings.remove(code);
     // Believed before the write: a monitor that takes writes but answers no reads reports what was
     // asked for, and a call that runs while this one waits sees it too.
     m_believed.insert(code, level);
@@ -277,6 +299,7 @@ QCoro::Task<std::optional<double>> DisplayController::brightness()
                 ++m_usableReplies;
             if (writes != m_writesStarted.value(VCP::brightness))
                 co_return believedLevel(VCP::brightness);
+            keepReading(VCP::brightness, reply);
             if (reply.isValue()) {
                 if (const std::optional<double> level
                     = takeReading(VCP::brightness, reply.current(), reply.max()))
@@ -313,6 +336,7 @@ QCoro::Task<bool> DisplayController::setBrightness(double level)
     level = clampedLevel(level);
     m_measuredBrightness.reset();
     ++m_writesStarted[VCP::brightness];
+    m_readings.remove(VCP::brightness);
     if (m_viaMacOS) {
         // Taken before the call, so that the system's notice of this very change is known as ours.
         m_lastOwnChange = m_facilities.clock.monotonic();
@@ -377,7 +401,17 @@ QCoro::Task<std::optional<bool>> DisplayController::holds(VCP code, double level
 {
     if (!canWriteOverDDC() || m_capability.state != Capability::State::full || m_unsupported.contains(code))
         co_return std::nullopt;
-    const std::optional<DDCReply> reply = co_await freshReading(code);
+    std::optional<DDCReply> reply;
+    if (const auto kept = m_readings.constFind(code); kept != m_readings.cend()) {
+        reply = *kept;
+    } else {
+        const QPointer<DisplayController> self(this);
+        reply = co_await freshReading(code);
+        if (!self)
+            co_return std::nullopt;
+    }
+    // Taken once: a later check asks the monitor.
+    m_readings.remove(code);
     if (!reply)
         co_return std::nullopt;
     // Compared as the write would go out: scaled to the maximum just read.

@@ -4,6 +4,7 @@
 #include "Capability.h"
 #include "DDCReply.h"
 #include "DDCRoute.h"
+#include "DDCSession.h"
 #include "DisplayIdentity.h"
 #include "InputCommand.h"
 #include "Platform/Clock.h"
@@ -25,7 +26,6 @@
 namespace Lumivane {
 
 class AVServiceDirectory;
-class DDCSession;
 class DisplayList;
 class DisplayTransport;
 class Probe;
@@ -114,6 +114,9 @@ public:
     void windDown(Clock::Duration writesUntil);
     void resume();
     void close();
+    // Reads of the display wait while the result is kept, and writes go ahead of them; holds nothing for
+    // a display without a session.
+    DDCSession::WritesFirst writesFirst();
     // The display holds the level for the code as far as this controller can tell without asking it: the
     // newest write of it that the link took was this level's value, or the system's service or the dimmer
     // reports it.
@@ -132,9 +135,10 @@ public:
     QCoro::Task<bool> setMuted(bool muted);
     QCoro::Task<std::optional<double>> contrast();
     QCoro::Task<bool> setContrast(double level);
-    // Whether the monitor now holds the VCP value that writing the level would send, read from it now;
-    // nothing when it gave no reading (no DDC/CI reads, no reply, a code it lacks, a write of the code
-    // started meanwhile).
+    // Whether the monitor now holds the VCP value that writing the level would send. The newest reading of
+    // the code counts, once, when no write of it began since (a refresh just read it); else the monitor is
+    // read now. Nothing when it gave no reading (no DDC/CI reads, no reply, a code it lacks, a write of the
+    // code started meanwhile).
     QCoro::Task<std::optional<bool>> holds(VCP code, double level);
     QCoro::Task<bool> setInputSource(std::uint16_t code, InputCommand command);
     QCoro::Task<std::optional<std::uint16_t>> currentInput(InputCommand command);
@@ -173,6 +177,9 @@ private:
     std::optional<double> believedLevel(VCP code) const;
     // Remembers a valid reading as the believed level and the maximum writes are scaled to.
     std::optional<double> takeReading(VCP code, std::uint16_t current, std::uint16_t maximum);
+    // Keeps the reply of a read of the code as its newest reading, or forgets the last when it carried
+    // no level.
+    void keepReading(VCP code, const DDCReply& reply);
 
     const DisplayIdentity m_identity;
     const std::uint32_t m_cgID;
@@ -201,6 +208,9 @@ private:
     // Level writes started per code, counted: a read that returns after a write of its code began holds
     // an older level.
     QHash<VCP, quint64> m_writesStarted;
+    // The newest reading per code, until a write of the code begins, the link changes or the capability
+    // is measured again.
+    QHash<VCP, DDCReply> m_readings;
     quint64 m_usableReplies = 0;
 };
 

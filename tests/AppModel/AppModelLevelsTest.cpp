@@ -1,4 +1,5 @@
 #include "AppModelFixture.h"
+#include "Platform/StartTask.h"
 
 #include <QFile>
 
@@ -49,6 +50,38 @@ TEST_F(LevelsTest, TheQueueWritesTheFirstValueThenOnlyTheNewestWithItsFlags)
     EXPECT_TRUE(model().requestedLevels().empty());
     EXPECT_TRUE(model().pendingLevels().empty());
     EXPECT_EQ(model().rows()[0].brightness, 0.5);
+}
+
+// A refresh that starts reading while a drag's first level is on a slow bus waits: the drag's newest level
+// goes out right after the first, and the reads follow.
+TEST_F(LevelsTest, ADraggedLevelGoesOutAheadOfReadsQueuedMeanwhile)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    monitors[1]->clearLog();
+    const QString key = keyOf(modelA);
+
+    gates[1]->close();
+    model().drag(PresetLevel::brightness, 0.2, key, false, false);
+    ASSERT_TRUE(runUntil([&] { return gates[1]->waiting() > 0; }));
+    bool refreshed = false;
+    startTask(&model(), [&]() -> QCoro::Task<> {
+        co_await model().refresh(false, true);
+        refreshed = true;
+    });
+    QCoreApplication::processEvents();
+    model().drag(PresetLevel::brightness, 0.8, key, false, false);
+    gates[1]->open();
+    ASSERT_TRUE(runUntil([&] { return refreshed && model().drainingLevels().empty(); }));
+
+    std::vector<std::pair<int, int>> order;
+    for (const MonitorRequest& request : monitorRequests(monitors[1]->log()))
+        order.emplace_back(request.opcode, request.code);
+    const std::vector<std::pair<int, int>> expected { { 0x03, 0x10 }, { 0x03, 0x10 }, { 0x01, 0x10 },
+        { 0x01, 0x62 }, { 0x01, 0x12 } };
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(setValues(*monitors[1], 0x10), (std::vector<std::uint16_t> { 20, 80 }));
+    EXPECT_EQ(model().rows()[0].brightness, 0.8);
 }
 
 TEST_F(LevelsTest, FiveKeyStepsGiveTwoWritesCountingFromTheRequestedLevel)

@@ -139,6 +139,15 @@ TEST_P(PresetOverDragTest, ThePresetWinsOverTheDraggedLevelsStillOnTheirWay)
     const QString key = keyOf(modelA);
     const QString queued = levelKey(key, c.level);
 
+    // What the row shows, each time it changes.
+    std::vector<std::optional<double>> shown;
+    const QObject watching;
+    QObject::connect(&model(), &AppModel::rowsChanged, &watching, [&] {
+        const std::optional<double> now = model().rows().at(0).*c.shown;
+        if (shown.empty() || shown.back() != now)
+            shown.push_back(now);
+    });
+
     gates[1]->close();
     model().drag(c.level, 0.1, key, false, false);
     ASSERT_TRUE(runUntil([&] { return gates[1]->waiting() > 0; }));
@@ -160,6 +169,9 @@ TEST_P(PresetOverDragTest, ThePresetWinsOverTheDraggedLevelsStillOnTheirWay)
     ASSERT_EQ(model().rows().size(), 1u);
     EXPECT_EQ(model().rows()[0].*c.shown, 0.45);
     EXPECT_EQ(model().settings().settings(key).*c.saved, 0.45);
+    // The dragged level that landed had been overtaken by the preset's: the row goes straight to the
+    // preset's level.
+    EXPECT_EQ(shown, (std::vector<std::optional<double>> { 0.45 }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PresetOverDragTest,

@@ -1,5 +1,6 @@
 #include "AppModelFixture.h"
 
+#include <map>
 #include <utility>
 
 namespace Lumivane::Testing {
@@ -14,6 +15,17 @@ std::vector<Write> writes(const SimulatedMonitor& monitor)
     for (const MonitorRequest& request : monitorRequests(monitor.log())) {
         if (request.opcode == 0x03)
             found.emplace_back(request.code, request.value);
+    }
+    return found;
+}
+
+// The Get VCP Feature requests a monitor was sent, counted per code.
+std::map<int, int> reads(const SimulatedMonitor& monitor)
+{
+    std::map<int, int> found;
+    for (const MonitorRequest& request : monitorRequests(monitor.log())) {
+        if (request.opcode == 0x01)
+            ++found[request.code];
     }
     return found;
 }
@@ -100,6 +112,10 @@ TEST_P(RestoreWritesTest, OnlyLevelsTheMonitorDoesNotHoldAreWritten)
     }
 
     EXPECT_EQ(writes(*monitor), c.sent);
+    // The refresh's reading of each level is what the restore compares with.
+    if (c.holding != Holding::writeOnly) {
+        EXPECT_EQ(reads(*monitor), (std::map<int, int> { { 0x10, 1 }, { 0x12, 1 }, { 0x62, 1 } }));
+    }
     ASSERT_EQ(model().rows().size(), 1u);
     const DisplayRow& row = model().rows()[0];
     EXPECT_EQ(row.brightness, 0.503);

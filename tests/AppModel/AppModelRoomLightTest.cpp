@@ -61,6 +61,32 @@ TEST_F(RoomLightTest, ADisplayWhoseBrightnessIsBeingDraggedIsLeftAlone)
     model().setRoomLight(false);
 }
 
+// The room light ticks while a drag's first level is on its way and its newest waits: the newest goes out
+// next, as dragged, with no room-light level between.
+TEST_F(RoomLightTest, ADraggedLevelStillQueuedIsWrittenAsDragged)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    monitors[1]->clearLog();
+    const QString key = keyOf(modelA);
+    platform.simulatedLightSensor().setSensors(0, { { QStringLiteral("als"), 2500.0 } });
+    gates[1]->close();
+    model().drag(PresetLevel::brightness, 0.2, key, false, false);
+    ASSERT_TRUE(runUntil([&] { return gates[1]->waiting() > 0; }));
+    model().drag(PresetLevel::brightness, 0.6, key, false, false);
+    model().setRoomLight(true);
+    ASSERT_TRUE(runUntil([&] { return model().roomLightActive(); }));
+    pumpEvents(50);
+    gates[1]->open();
+    ASSERT_TRUE(runUntil([&] { return model().drainingLevels().empty(); }));
+    model().setRoomLight(false);
+
+    const std::vector<std::uint16_t> sent = setValues(*monitors[1], 0x10);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(
+        std::vector<std::uint16_t>(sent.begin(), sent.begin() + 2), (std::vector<std::uint16_t> { 20, 60 }));
+}
+
 TEST_F(RoomLightTest, WithoutASensorNothingFollows)
 {
     platform.simulatedLightSensor().setSourceCount(0);

@@ -10,9 +10,9 @@ namespace {
 
 using SavingTest = AppModelTest;
 
-// A monitor's bus that takes its time on the clock and that a test can hold: a read takes the read time,
-// held halfway while reads are held, as a monitor that stretches the clock does; a write is held before it
-// reaches the monitor while writes are held.
+// A monitor's bus that takes its time on the clock and that a test can hold: a read or a write takes its
+// time, held halfway while that kind is held, as a monitor that stretches the clock does; a write reaches
+// the monitor at its end.
 class SlowLink final : public I2CLink
 {
 public:
@@ -31,7 +31,10 @@ public:
     QString id() const override { return m_monitor->id(); }
     std::int32_t write(std::uint32_t chip, std::uint8_t dataAddress, const QByteArray& bytes) override
     {
+        const Clock::Duration half = writeTime() / 2;
+        m_clock.sleepFor(half);
         pass(Hold::writes);
+        m_clock.sleepFor(half);
         return m_monitor->write(chip, dataAddress, bytes);
     }
     I2CReadResult read(std::uint32_t chip, int count) override
@@ -47,6 +50,11 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_readTime = time;
+    }
+    void setWriteTime(Clock::Duration time)
+    {
+        std::lock_guard lock(m_mutex);
+        m_writeTime = time;
     }
     void hold(Hold what)
     {
@@ -74,6 +82,11 @@ private:
         std::lock_guard lock(m_mutex);
         return m_readTime;
     }
+    Clock::Duration writeTime() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_writeTime;
+    }
     void pass(Hold kind)
     {
         std::unique_lock lock(m_mutex);
@@ -87,6 +100,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     Clock::Duration m_readTime {};
+    Clock::Duration m_writeTime {};
     Hold m_hold = Hold::nothing;
     int m_held = 0;
 };
@@ -326,6 +340,145 @@ INSTANTIATE_TEST_SUITE_P(Quit, PutBackMarkTest,
         // A read, with the level's write queued behind it past the bound.
         PutBackCase { "neverGotItsTurn", SlowLink::Hold::reads, true }),
     [](const testing::TestParamInfo<PutBackCase>& info) { return std::string(info.param.name); });
+
+// Quitting while a monitor that takes three seconds a bus operation has a read's request on the wire: the
+// request finishes, and nothing more of the read goes out.
+TEST_F(WayOutTest, AQuitMidReadPutsNothingMoreOfItOnTheWire)
+{
+    const auto link = addSlowMonitor(1, QStringLiteral("DP-1"), modelA);
+    refresh();
+    const QString key = keyOf(modelA);
+    VirtualClock& clock = platform.virtualClock();
+    link->setReadTime(3s);
+    link->setWriteTime(3s);
+    link->hold(SlowLink::Hold::writes);
+    startTask(&model(), [&m = model()] { return m.recheck(false); });
+    ASSERT_TRUE(runUntil([&] { return link->held() == 1; }));
+    monitors[1]->clearLog();
+
+    const DDCSession& session = *model().controller(key)->session();
+    std::thread releasing = releaseWhenClosing(*link, session);
+    const Clock::Duration start = clock.monotonic();
+    model().leave();
+    releasing.join();
+    const Clock::Duration took = clock.monotonic() - start;
+
+    // The request's first copy, held halfway, is the only bus operation.
+    const std::vector<SimulatedMonitor::LogEntry> log = monitors[1]->log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, SimulatedMonitor::LogEntry::Kind::Write);
+    EXPECT_LE(took, 3s);
+}
+
+// Levels whose writes take four seconds each, the first held on the wire when the way out begins, with a
+// three-second bound: the first lands, anything queued behind it does not.
+struct LandedCase
+{
+    const char* name;
+    // Asked for in this order.
+    std::vector<std::pair<PresetLevel, double>> asked;
+    bool marked;
+    std::vector<std::uint16_t> brightnessSent;
+    std::vector<std::uint16_t> contrastSent;
+};
+
+void PrintTo(const LandedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LandedTest : public WayOutTest, public testing::WithParamInterface<LandedCase>
+{
+};
+
+TEST_P(LandedTest, ADisplayIsMarkedUnlessTheNewestOfEachLevelAskedLanded)
+{
+    const LandedCase& c = GetParam();
+    const auto link = addSlowMonitor(1, QStringLiteral("DP-1"), modelA);
+    refresh();
+    const QString key = keyOf(modelA);
+    link->setWriteTime(4s);
+    link->hold(SlowLink::Hold::writes);
+    for (const auto& [level, value] : c.asked) {
+        model().drag(level, value, key, false, false);
+        ASSERT_TRUE(runUntil([&] { return link->held() == 1; }));
+    }
+
+    QTimer::singleShot(0, &model(), [&link] { link->release(); });
+    model().leave();
+    EXPECT_EQ(setValues(*monitors[1], 0x10), c.brightnessSent);
+    EXPECT_EQ(setValues(*monitors[1], 0x12), c.contrastSent);
+    EXPECT_EQ(model().settings().settings(key).levelsToPutBack, c.marked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, LandedTest,
+    testing::Values(
+        LandedCase { "everyLevelLanded", { { PresetLevel::brightness, 0.3 } }, false, { 30 }, {} },
+        LandedCase { "anOlderLevelLanded",
+            { { PresetLevel::brightness, 0.3 }, { PresetLevel::brightness, 0.6 } }, true, { 30 }, {} },
+        LandedCase { "oneLevelLandedAnotherQueued",
+            { { PresetLevel::brightness, 0.3 }, { PresetLevel::contrast, 0.4 } }, true, { 30 }, {} }),
+    [](const testing::TestParamInfo<LandedCase>& info) { return std::string(info.param.name); });
+
+// A logout's wait that ran out with levels still on their way, then a quit. The quit spends only what the
+// wait left, unless a level was asked for since: then it has its own bound.
+struct LogoutThenQuitCase
+{
+    const char* name;
+    std::optional<double> contrastAskedSince;
+    std::vector<std::uint16_t> contrastSent;
+};
+
+void PrintTo(const LogoutThenQuitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LogoutThenQuitTest : public WayOutTest, public testing::WithParamInterface<LogoutThenQuitCase>
+{
+};
+
+TEST_P(LogoutThenQuitTest, AQuitAfterALogoutsWaitHasAFreshBoundOnlyForANewLevel)
+{
+    const LogoutThenQuitCase& c = GetParam();
+    const auto link = addSlowMonitor(1, QStringLiteral("DP-1"), modelA);
+    refresh();
+    const QString key = keyOf(modelA);
+    link->hold(SlowLink::Hold::writes);
+    model().drag(PresetLevel::brightness, 0.3, key, false, false);
+    ASSERT_TRUE(runUntil([&] { return link->held() == 1; }));
+    model().drag(PresetLevel::contrast, 0.4, key, false, false);
+
+    model().finishPendingWrites(200ms);
+    ASSERT_TRUE(model().settings().settings(key).levelsToPutBack);
+    // Time goes on past what the wait left.
+    platform.virtualClock().advance(1s);
+    if (c.contrastAskedSince)
+        model().drag(PresetLevel::contrast, *c.contrastAskedSince, key, false, false);
+
+    QTimer::singleShot(0, &model(), [&link] { link->release(); });
+    model().leave(1s);
+    EXPECT_EQ(setValues(*monitors[1], 0x10), std::vector<std::uint16_t> { 30 }) << "on the wire already";
+    EXPECT_EQ(setValues(*monitors[1], 0x12), c.contrastSent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, LogoutThenQuitTest,
+    testing::Values(LogoutThenQuitCase { "nothingNew", std::nullopt, {} },
+        LogoutThenQuitCase { "aNewLevel", 0.5, { 40, 50 } }),
+    [](const testing::TestParamInfo<LogoutThenQuitCase>& info) { return std::string(info.param.name); });
+
+// A logout may not end the session: once its wait is over the displays are read again.
+TEST_F(SavingTest, ALogoutsWaitLeavesTheDisplaysReadable)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    model().finishPendingWrites();
+    monitors[1]->setFeature(0x10, { 30, 100, 0 });
+    refresh();
+    ASSERT_EQ(model().rows().size(), 1u);
+    EXPECT_EQ(model().rows()[0].brightness, 0.3);
+    EXPECT_EQ(model().rows()[0].capability.state, Capability::State::full);
+}
 
 } // namespace
 } // namespace Lumivane::Testing

@@ -1,5 +1,7 @@
 #include "AppModelFixture.h"
 
+#include <algorithm>
+
 namespace Lumivane::Testing {
 namespace {
 
@@ -73,6 +75,39 @@ INSTANTIATE_TEST_SUITE_P(Table, LaunchDimmingTest,
         // A monitor that answers is set through DDC/CI; its reading is its level.
         LaunchDimmingCase { "answersDDC", Fault::None, true, 0.52, true, std::nullopt, 0.5 }),
     [](const testing::TestParamInfo<LaunchDimmingCase>& info) { return std::string(info.param.name); });
+
+class FirstPlugDimmingTest : public AppModelTest, public testing::WithParamInterface<bool>
+{
+};
+
+// A display seen in an earlier run, dimmed in software then, plugged in for the first time in this run:
+// its gamma is set once, to its saved level, whether or not the replug restore runs.
+TEST_P(FirstPlugDimmingTest, ADisplayFirstPluggedInMidRunIsDimmedOnce)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    const QString key = keyOf(modelB);
+    LumivaneSettings settings = model().settings();
+    settings.restoreAfterWake = GetParam();
+    settings.update(key, [](DisplaySettings& s) {
+        s.allowSoftwareDimming = true;
+        s.brightness = 0.4;
+    });
+    model().setSettings(settings);
+
+    addMonitor(2, QStringLiteral("DP-2"), modelB, QStringLiteral("Office 24"))->setFault(Fault::DDCOff);
+    const int before = platform.simulatedGammaTables().writeCount(2);
+    refresh();
+    EXPECT_EQ(platform.simulatedGammaTables().writeCount(2) - before, 1);
+    EXPECT_EQ(GammaState::shared().appliedFactor(2), 0.4);
+    const auto row = std::find_if(
+        model().rows().cbegin(), model().rows().cend(), [&](const DisplayRow& r) { return r.id() == key; });
+    ASSERT_NE(row, model().rows().cend());
+    EXPECT_EQ(row->brightness, 0.4);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplugRestore, FirstPlugDimmingTest, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "on" : "off"; });
 
 } // namespace
 } // namespace Lumivane::Testing

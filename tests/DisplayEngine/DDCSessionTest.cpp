@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QStringList>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -109,6 +110,46 @@ private:
     std::deque<std::int32_t> m_writeStatuses;
     std::function<void()> m_hook;
     QStringList m_steps;
+};
+
+// Keeps the session's thread at a bus step until let go, so that a test can ask for more while a
+// transaction is on the wire.
+class HeldStep
+{
+public:
+    // Holds the step after the link's next write or read; once let go, that step goes on with `then`.
+    void arm(StampedTransport& link, std::function<void()> then = {})
+    {
+        link.onNextStep([this, then = std::move(then)] {
+            {
+                std::unique_lock lock(m_mutex);
+                m_reached = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_released; });
+            }
+            if (then)
+                then();
+        });
+    }
+    void waitUntilReached()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_reached; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_released = false;
 };
 
 // Lets finished futures reach their awaiting coroutines and frees what they leave behind.
@@ -213,14 +254,19 @@ TEST_F(DDCSessionTest, SetWritesTwiceAndPacesTheNextRequestEvenWhenItFailed)
     EXPECT_EQ(scripted->writtenAddresses().mid(4), (QList<std::uint8_t> { 0x50, 0x50 }));
 }
 
-TEST_F(DDCSessionTest, CallersAreServedInArrivalOrderWithoutInterleaving)
+TEST_F(DDCSessionTest, CallersAreServedOneTransactionAtATimeWithWritesInArrivalOrder)
 {
     script({ brightness50 });
+    HeldStep onTheWire;
+    onTheWire.arm(*link);
     auto read = session->get(VCP::brightness);
+    onTheWire.waitUntilReached();
     auto write = session->set(VCP::contrast, 70);
+    onTheWire.release();
     EXPECT_EQ(QCoro::waitFor(read), DDCReply::value(50, 100));
     EXPECT_TRUE(QCoro::waitFor(write));
-    // The set starts only after the read's reply came in, at least 55 ms after the read's request.
+    // A set asked while a read is on the wire starts only after the read's reply came in, at least 55 ms
+    // after the read's request.
     EXPECT_EQ(link->timeline(), QStringLiteral("L0 w0 w10 r100 U100 L100 w100 w110 U110"));
 
     std::vector<QCoro::Task<bool>> writes;
@@ -232,6 +278,77 @@ TEST_F(DDCSessionTest, CallersAreServedInArrivalOrderWithoutInterleaving)
     ASSERT_EQ(written.size(), 10);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(written[i], DDC::setRequest(0x62, i / 2 + 1, 0x51)) << i;
+}
+
+// A level asked for goes out before reads queued earlier; writes keep their order, and so do reads.
+TEST_F(DDCSessionTest, WritesGoAheadOfQueuedReads)
+{
+    script({ brightness50, vcpReply(0x12, 75, 100), vcpReply(0x62, 30, 100) });
+    HeldStep onTheWire;
+    onTheWire.arm(*link);
+    auto first = session->get(VCP::brightness);
+    onTheWire.waitUntilReached();
+    auto contrast = session->get(VCP::contrast);
+    auto dim = session->set(VCP::brightness, 20);
+    auto volume = session->get(VCP::audioVolume);
+    auto dimmer = session->set(VCP::brightness, 10);
+    onTheWire.release();
+    EXPECT_EQ(QCoro::waitFor(first), DDCReply::value(50, 100));
+    EXPECT_TRUE(QCoro::waitFor(dim));
+    EXPECT_TRUE(QCoro::waitFor(dimmer));
+    EXPECT_EQ(QCoro::waitFor(contrast), DDCReply::value(75, 100));
+    EXPECT_EQ(QCoro::waitFor(volume), DDCReply::value(30, 100));
+
+    const QByteArray getContrast = bytes({ 0x82, 0x01, 0x12, 0xAE });
+    const QByteArray getVolume = bytes({ 0x82, 0x01, 0x62, 0xDE });
+    const QList<QByteArray> expected { DDC::setRequest(0x10, 20, 0x51), DDC::setRequest(0x10, 20, 0x51),
+        DDC::setRequest(0x10, 10, 0x51), DDC::setRequest(0x10, 10, 0x51), getContrast, getContrast, getVolume,
+        getVolume };
+    EXPECT_EQ(scripted->written().mid(2), expected);
+    EXPECT_EQ(link->timeline().toStdString(),
+        "L0 w0 w10 r100 U100 L100 w100 w110 U110 L110 w165 w175 U175 L175 w230 w240 r330 U330 "
+        "L330 w330 w340 r430 U430");
+}
+
+// While writes come first, reads wait however long the writes take; reads the session turns away are
+// answered at once all the same.
+TEST_F(DDCSessionTest, ReadsWaitWhileWritesComeFirst)
+{
+    script({ brightness50, brightness50, brightness50 });
+    std::optional<DDCSession::WritesFirst> writesFirst = session->writesFirst();
+    auto read = session->get(VCP::brightness);
+    EXPECT_TRUE(QCoro::waitFor(session->set(VCP::contrast, 70)));
+    EXPECT_TRUE(QCoro::waitFor(session->set(VCP::contrast, 71)));
+    EXPECT_EQ(scripted->written(),
+        (QList<QByteArray> { DDC::setRequest(0x12, 70, 0x51), DDC::setRequest(0x12, 70, 0x51),
+            DDC::setRequest(0x12, 71, 0x51), DDC::setRequest(0x12, 71, 0x51) }))
+        << "the read still waits";
+    writesFirst.reset();
+    EXPECT_EQ(QCoro::waitFor(read), DDCReply::value(50, 100));
+
+    // A hold moved on counts once.
+    std::optional<QCoro::Task<DDCReply>> later;
+    {
+        DDCSession::WritesFirst held = session->writesFirst();
+        DDCSession::WritesFirst moved = std::move(held);
+        held = session->writesFirst();
+        held = std::move(moved);
+        later = session->get(VCP::brightness);
+        EXPECT_TRUE(QCoro::waitFor(session->set(VCP::contrast, 72)));
+    }
+    EXPECT_EQ(QCoro::waitFor(std::move(*later)), DDCReply::value(50, 100));
+
+    const DDCSession::WritesFirst held = session->writesFirst();
+    auto refused = session->get(VCP::brightness);
+    const qsizetype written = scripted->written().size();
+    session->windDown(clock->monotonic());
+    EXPECT_EQ(QCoro::waitFor(refused), DDCReply::transportFailed(-1));
+    EXPECT_EQ(scripted->written().size(), written);
+    session->resume();
+    auto waiting = session->get(VCP::brightness);
+    session->close();
+    EXPECT_EQ(QCoro::waitFor(waiting), DDCReply::transportFailed(-1));
+    EXPECT_EQ(scripted->written().size(), written);
 }
 
 TEST_F(DDCSessionTest, ACallerThatGoesAwayNeverBlocksTheNext)
@@ -258,20 +375,23 @@ TEST_F(DDCSessionTest, ClosingFinishesTheTransactionOnTheWireAndAnswersTheRestAt
     };
     const Case cases[] = {
         { "a set", [](DDCSession& s) { return s.set(VCP::brightness, 1); }, true, "L0 w0 w10 U10" },
-        // A read that gets garbage would be tried again: no retry goes out.
+        // Nobody waits for a read's answer: neither the copy of its request nor the reply read goes out.
         { "a read",
             [](DDCSession& s) -> QCoro::Task<bool> { co_return (co_await s.get(VCP::brightness)).isValue(); },
-            false, "L0 w0 w10 r100 U100" },
+            false, "L0 w0 U10" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         script({ elevenZeros, elevenZeros, elevenZeros });
-        // The owner closes the session while the first transaction is on the wire.
+        // The owner closes the session while the first transaction is on the wire, the others queued.
         DDCSession* const closing = session.get();
-        link->onNextStep([closing] { closing->close(); });
+        HeldStep onTheWire;
+        onTheWire.arm(*link, [closing] { closing->close(); });
         auto first = c.first(*session);
+        onTheWire.waitUntilReached();
         auto second = session->set(VCP::brightness, 2);
         auto third = session->get(VCP::contrast);
+        onTheWire.release();
         EXPECT_EQ(QCoro::waitFor(first), c.firstDone);
         EXPECT_FALSE(QCoro::waitFor(second));
         EXPECT_EQ(QCoro::waitFor(third), DDCReply::transportFailed(-1));
@@ -283,23 +403,28 @@ TEST_F(DDCSessionTest, ClosingFinishesTheTransactionOnTheWireAndAnswersTheRestAt
 
 TEST_F(DDCSessionTest, WindingDownStopsReadsAndWritesPastTheirTime)
 {
-    script({ elevenZeros, elevenZeros, elevenZeros, brightness50 });
+    script({ brightness50 });
     clock->sleepFor(1s);
-    // Asked before the wind-down: a read with its retries, a capabilities read and two writes.
+    // Asked before the wind-down, while a read is on the wire: a capabilities read and two writes.
     DDCSession* const winding = session.get();
-    link->onNextStep([winding] { winding->windDown(1105ms); });
+    HeldStep onTheWire;
+    onTheWire.arm(*link, [winding] { winding->windDown(1050ms); });
     auto read = session->get(VCP::brightness);
+    onTheWire.waitUntilReached();
     auto capabilities = session->capabilities(48);
     auto early = session->set(VCP::brightness, 10);
     auto late = session->set(VCP::contrast, 20);
     auto verify = session->setAndVerify(VCP::audioVolume, 30);
-    EXPECT_EQ(QCoro::waitFor(read), DDCReply::transportFailed(-1)) << "no retry after the wind-down";
+    onTheWire.release();
+    EXPECT_EQ(QCoro::waitFor(read), DDCReply::transportFailed(-1))
+        << "nothing more of the read after the wind-down";
     EXPECT_EQ(QCoro::waitFor(capabilities), std::nullopt);
     EXPECT_TRUE(QCoro::waitFor(early));
-    // The early write starts at 1100, the late one would at 1110, past the bound.
+    // The early write's turn comes at 1010, paced after the read's request; the late one's at 1075, past
+    // the bound.
     EXPECT_FALSE(QCoro::waitFor(late));
     EXPECT_EQ(QCoro::waitFor(verify), std::nullopt);
-    EXPECT_EQ(link->timeline(), QStringLiteral("L1000 w1000 w1010 r1100 U1100 L1100 w1100 w1110 U1110"));
+    EXPECT_EQ(link->timeline(), QStringLiteral("L1000 w1000 U1010 L1010 w1065 w1075 U1075"));
     EXPECT_FALSE(session->takesReads());
     EXPECT_EQ(session->lastWritten(0x10), 10);
     EXPECT_EQ(session->lastWritten(0x12), std::nullopt);
@@ -311,6 +436,81 @@ TEST_F(DDCSessionTest, WindingDownStopsReadsAndWritesPastTheirTime)
     EXPECT_EQ(QCoro::waitFor(session->get(VCP::brightness)), DDCReply::value(50, 100));
     EXPECT_TRUE(QCoro::waitFor(session->set(VCP::contrast, 20)));
     EXPECT_EQ(session->lastWritten(0x12), 20);
+}
+
+// Once the way out begins, a transaction whose answer nobody will use puts nothing more on the wire; a
+// write that has begun goes out whole.
+TEST_F(DDCSessionTest, ATransactionOnTheWayOutStopsAtItsNextStepUnlessItIsAWrite)
+{
+    const auto read
+        = [](DDCSession& s) -> QCoro::Task<bool> { co_return (co_await s.get(VCP::brightness)).isValue(); };
+    const auto capabilities
+        = [](DDCSession& s) -> QCoro::Task<bool> { co_return (co_await s.capabilities(4)).has_value(); };
+    const auto write = [](DDCSession& s) { return s.set(VCP::brightness, 1); };
+    struct Case
+    {
+        const char* name;
+        bool closing;
+        // The bus steps the transaction takes before the way out begins.
+        int steps;
+        std::function<QCoro::Task<bool>(DDCSession&)> ask;
+        bool done;
+        QString timeline;
+    };
+    const Case cases[] = {
+        { "wound down after a read's request", false, 1, read, false, "L0 w0 U10" },
+        { "wound down after its copy", false, 2, read, false, "L0 w0 w10 U100" },
+        { "closed after a read's request", true, 1, read, false, "L0 w0 U10" },
+        { "closed after its copy", true, 2, read, false, "L0 w0 w10 U100" },
+        { "wound down after a capabilities request", false, 1, capabilities, false, "L0 w0 U10" },
+        { "closed after its copy", true, 2, capabilities, false, "L0 w0 w10 U100" },
+        { "closed after a write's first copy", true, 1, write, true, "L0 w0 w10 U10" },
+        { "wound down after a write's first copy", false, 1, write, true, "L0 w0 w10 U10" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script({ brightness50, capabilitiesFragment(0, "(vcp(10))") });
+        DDCSession* const leaving = session.get();
+        VirtualClock* const time = clock.get();
+        const std::function<void()> goOut = [&c, leaving, time] {
+            if (c.closing)
+                leaving->close();
+            else
+                leaving->windDown(time->monotonic());
+        };
+        StampedTransport* const wire = link.get();
+        if (c.steps == 1)
+            link->onNextStep(goOut);
+        else
+            link->onNextStep([wire, goOut] { wire->onNextStep(goOut); });
+        EXPECT_EQ(QCoro::waitFor(c.ask(*session)), c.done);
+        session->close();
+        EXPECT_EQ(link->timeline(), c.timeline);
+    }
+}
+
+// A write whose turn comes just when the way out's time is up stays off the wire.
+TEST_F(DDCSessionTest, AWriteWhoseTurnComesAtTheBoundStaysOff)
+{
+    struct Case
+    {
+        const char* name;
+        Clock::Duration writesUntil;
+        bool written;
+    };
+    const Case cases[] = {
+        { "at the bound", 1000ms, false },
+        { "just before it", 1000ms + 1ns, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script({});
+        clock->sleepFor(1s);
+        session->windDown(c.writesUntil);
+        EXPECT_EQ(session->takesWrites(), c.written);
+        EXPECT_EQ(QCoro::waitFor(session->set(VCP::brightness, 10)), c.written);
+        EXPECT_EQ(scripted->written().size(), c.written ? 2 : 0);
+    }
 }
 
 TEST_F(DDCSessionTest, ReplacingTheLinkForgetsWhatWasLearned)

@@ -633,15 +633,16 @@ TEST_F(DisplayControllerTest, AnUnpluggedDisplaysSessionEndsWhileItsReadsAreUnde
 TEST_F(DisplayControllerTest, HoldsComparesTheValueAWriteWouldSend)
 {
     auto controller = monitorController();
-    ASSERT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
     monitor->setFeature(0x10, { 25, 50 });
+    ASSERT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
     monitor->clearLog();
-    // 0.509 of 50 goes out as 25, 0.51 as 26.
+    // 0.509 of 50 goes out as 25, 0.51 as 26. The measuring read counts once; then the monitor is asked.
     EXPECT_EQ(QCoro::waitFor(controller->holds(VCP::brightness, 0.509)), true);
+    EXPECT_EQ(reads(*monitor, 0x10), 0u);
     EXPECT_EQ(QCoro::waitFor(controller->holds(VCP::brightness, 0.51)), false);
     EXPECT_EQ(QCoro::waitFor(controller->holds(VCP::contrast, 0.75)), true);
-    EXPECT_EQ(reads(*monitor, 0x10), 2u) << "read from the monitor each time";
-    EXPECT_EQ(Testing::monitorRequests(monitor->log()).size(), 3u) << "and nothing written";
+    EXPECT_EQ(reads(*monitor, 0x10), 1u);
+    EXPECT_EQ(Testing::monitorRequests(monitor->log()).size(), 2u) << "and nothing written";
 
     // A code the monitor lacks, and a monitor that answers no reads, cannot tell.
     monitor->removeFeature(0x62);
@@ -653,6 +654,95 @@ TEST_F(DisplayControllerTest, HoldsComparesTheValueAWriteWouldSend)
     monitor->clearLog();
     EXPECT_EQ(QCoro::waitFor(controller->holds(VCP::brightness, 0.5)), std::nullopt);
     EXPECT_TRUE(monitor->log().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A check after a refresh takes the refresh's readings, once each; a write of a code, a new measurement or
+// another link makes the check ask the monitor.
+TEST_F(DisplayControllerTest, ACheckAfterAReadingTakesItInsteadOfAskingAgain)
+{
+    auto controller = monitorController();
+    ASSERT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+    ASSERT_EQ(controller->takeMeasuredBrightness(), 0.5);
+    ASSERT_EQ(QCoro::waitFor(controller->volume()), 0.3);
+    ASSERT_EQ(QCoro::waitFor(controller->contrast()), 0.75);
+    ASSERT_EQ(traffic().size(), 3u);
+
+    EXPECT_EQ(QCoro::waitFor(controller->holds(VCP::brightness, 0.5)), true);
+    EXPECT_EQ(QCoro::waitFor(controller->holds(VCP::contrast, 0.6)), false);
+    EXPECT_EQ(QCoro::waitFor(controller->holds(VCP::audioVolume, 0.3)), true);
+    EXPECT_TRUE(traffic().empty()) << "each code was read once, by the refresh";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> since;
+        std::size_t reads;
+    };
+    const Case cases[] = {
+        { "nothing since", [] {}, 0 },
+        { "a write of the code", [&] { QCoro::waitFor(controller->setContrast(0.6)); }, 1 },
+        { "a write of another code", [&] { QCoro::waitFor(controller->setBrightness(0.4)); }, 0 },
+        { "a new measurement", [&] { controller->invalidateCapability(); }, 1 },
+        { "another link", [&] { controller->reconnect(link()); }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->invalidateCapability();
+        ASSERT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+        ASSERT_TRUE(QCoro::waitFor(controller->contrast()).has_value());
+        c.since();
+        traffic();
+        EXPECT_TRUE(QCoro::waitFor(controller->holds(VCP::contrast, 0.6)).has_value());
+        EXPECT_EQ(reads(*monitor, 0x12), c.reads);
+        monitor->clearLog();
+        EXPECT_TRUE(QCoro::waitFor(controller->holds(VCP::contrast, 0.6)).has_value());
+        EXPECT_EQ(reads(*monitor, 0x12), 1u) << "a reading counts once";
+        monitor->clearLog();
+    }
+}
+
+// What the way out decides from: the newest write of a code that the link took, not any write.
+TEST_F(DisplayControllerTest, ALevelIsTakenOnlyWhenItsWriteWasTheNewestTheLinkTook)
+{
+    auto controller = monitorController();
+    ASSERT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+    EXPECT_FALSE(controller->tookLevel(VCP::brightness, 0.5)) << "read, never written";
+    ASSERT_TRUE(QCoro::waitFor(controller->setBrightness(0.3)));
+    EXPECT_TRUE(controller->tookLevel(VCP::brightness, 0.3));
+    EXPECT_FALSE(controller->tookLevel(VCP::brightness, 0.6));
+    EXPECT_FALSE(controller->tookLevel(VCP::contrast, 0.3));
+
+    // The newer level's turn comes past the bound: the older one is still what the display holds.
+    controller->windDown(platform.clock().monotonic());
+    EXPECT_FALSE(QCoro::waitFor(controller->setBrightness(0.6)));
+    EXPECT_FALSE(controller->tookLevel(VCP::brightness, 0.6));
+    EXPECT_TRUE(controller->tookLevel(VCP::brightness, 0.3));
+    controller->resume();
+    ASSERT_TRUE(QCoro::waitFor(controller->setBrightness(0.6)));
+    EXPECT_TRUE(controller->tookLevel(VCP::brightness, 0.6));
+    EXPECT_FALSE(controller->tookLevel(VCP::brightness, 0.3));
+}
+
+// A read turned away on the way out says nothing of the display: the capability stays as it was, and the
+// next measurement after the way out asks the monitor.
+TEST_F(DisplayControllerTest, AReadTurnedAwayOnTheWayOutChangesNoCapability)
+{
+    auto controller = monitorController();
+    ASSERT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+    monitor->clearLog();
+    controller->windDown(Clock::Duration::max());
+    controller->invalidateCapability();
+    EXPECT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+    EXPECT_EQ(controller->capability().state, State::full);
+    EXPECT_TRUE(traffic().empty());
+
+    controller->resume();
+    EXPECT_EQ(QCoro::waitFor(controller->refreshCapability()).state, State::full);
+    EXPECT_EQ(reads(*monitor, 0x10), 1u) << "measured after the way out, not taken from it";
 }
 
 } // namespace

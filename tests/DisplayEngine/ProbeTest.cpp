@@ -233,3 +233,17 @@ TEST(Probe, MeasurementOutlivesItsProbe)
     transport->release();
     EXPECT_EQ(QCoro::waitFor(std::move(measuring)), Capability::full());
 }
+
+// A read the session turned away on the way out is no measurement: once reads are taken again the display
+// is measured, not reported unreachable.
+TEST(Probe, AReadTurnedAwayIsNotKept)
+{
+    ProbeRig rig({ vcpReply(0x10, 50, 100) });
+    rig.session->windDown(Clock::Duration::max());
+    EXPECT_EQ(rig.ask().state, Capability::State::unreachable);
+    EXPECT_EQ(rig.requests(), 0);
+
+    rig.session->resume();
+    EXPECT_EQ(rig.ask(), Capability::full());
+    EXPECT_GT(rig.requests(), 0);
+}

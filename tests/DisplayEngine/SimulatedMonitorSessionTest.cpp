@@ -128,14 +128,17 @@ TEST_F(SimulatedMonitorSessionTest, ReadsAndWritesValues)
     EXPECT_EQ(QCoro::waitFor(session->get(VCP::version)), DDCReply::value(0x0202, 0xFFFF));
     EXPECT_EQ(QCoro::waitFor(session->setAndVerify(VCP::audioVolume, 42)), true);
 
-    // Callers that do not wait for each other are served in order, one transaction at a time.
+    // Callers that do not wait for each other are served one transaction at a time, the writes in their
+    // order ahead of reads still queued; while writes come first, the reads wait for them.
+    std::optional<DDCSession::WritesFirst> writesFirst = session->writesFirst();
     auto first = session->set(VCP::audioVolume, 10);
     auto second = session->get(VCP::audioVolume);
     auto third = session->set(VCP::audioVolume, 20);
     auto fourth = session->get(VCP::audioVolume);
     EXPECT_TRUE(QCoro::waitFor(first));
-    EXPECT_EQ(QCoro::waitFor(second), DDCReply::value(10, 100));
     EXPECT_TRUE(QCoro::waitFor(third));
+    writesFirst.reset();
+    EXPECT_EQ(QCoro::waitFor(second), DDCReply::value(20, 100));
     EXPECT_EQ(QCoro::waitFor(fourth), DDCReply::value(20, 100));
 
     // A code the monitor does not have is answered as unsupported, once: asking again changes nothing.
