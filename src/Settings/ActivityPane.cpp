@@ -18,9 +18,10 @@ namespace Lumivane {
 
 namespace {
 
-ActivityPane::Reader sharedLogReader()
+// The log outlives the windows, and so every read that a pane starts.
+ActivityPane::Reader readerOf(ActivityLog& log)
 {
-    return [](qint64 days) { return ActivityLog::shared().entries(days, QDateTime::currentDateTime()); };
+    return [log = &log](qint64 days) { return log->entries(days, QDateTime::currentDateTime()); };
 }
 
 // The view measures its fonts as it is made. The first text of a process sets up the font database,
@@ -42,13 +43,13 @@ QFuture<void> setUpFonts()
 
 } // namespace
 
-ActivityPane::ActivityPane(
-    LogLock& lock, qint64 keepDays, std::function<void()> openPrivacy, Reader read, QObject* parent)
+ActivityPane::ActivityPane(LogLock& lock, ActivityLog& log, qint64 keepDays,
+    std::function<void()> openPrivacy, Reader read, QObject* parent)
     : PaneModel(parent)
     , m_lock(lock)
     , m_keepDays(keepDays)
     , m_openPrivacy(std::move(openPrivacy))
-    , m_read(read ? std::move(read) : sharedLogReader())
+    , m_read(read ? std::move(read) : readerOf(log))
     , m_days(new ActivityDayList(this))
     , m_fontsSetUp(setUpFonts())
 {
@@ -59,6 +60,8 @@ ActivityPane::ActivityPane(
     connect(&m_lock, &LogLock::authenticatingChanged, this, &ActivityPane::authenticatingChanged);
     connect(&m_lock, &LogLock::messageChanged, this, &ActivityPane::messageChanged);
     connect(&m_lock, &LogLock::warningChanged, this, &ActivityPane::warningChanged);
+    // The log may be written on any thread; the pane hears of it on its own.
+    connect(&log, &ActivityLog::changed, this, &ActivityPane::logChanged);
 }
 
 ActivityPane::~ActivityPane()
@@ -169,6 +172,13 @@ void ActivityPane::openPrivacy()
 {
     if (m_openPrivacy)
         m_openPrivacy();
+}
+
+void ActivityPane::logChanged()
+{
+    // Nothing is read while the pane is away or the lock is shut.
+    if (m_onScreen && m_lock.isUnlocked())
+        reload();
 }
 
 void ActivityPane::reload()

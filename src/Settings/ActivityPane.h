@@ -18,6 +18,7 @@ class QAbstractItemModel;
 namespace Lumivane {
 
 class ActivityDayList;
+class ActivityLog;
 class LogLock;
 
 // The Activity Log pane: the locked card until the lock opens, then the period and the day cards. The
@@ -49,9 +50,9 @@ public:
     };
 
     // `keepDays` names the log's keep period in the caption; `openPrivacy` leads to the lock's setting.
-    // Without a reader, the pane reads the application's activity log.
-    ActivityPane(LogLock& lock, qint64 keepDays, std::function<void()> openPrivacy, Reader read = {},
-        QObject* parent = nullptr);
+    // The pane reads `log`, or through `read` when given, again whenever `log` changes while it shows.
+    ActivityPane(LogLock& lock, ActivityLog& log, qint64 keepDays, std::function<void()> openPrivacy,
+        Reader read = {}, QObject* parent = nullptr);
     ~ActivityPane() override;
 
     void setCalendar(Calendar calendar);
@@ -89,6 +90,8 @@ Q_SIGNALS:
     void loaded();
 
 private:
+    // The log was written to: what is shown is read again, with the lock's say as always.
+    void logChanged();
     void reload();
     void clear();
     void setReading(bool reading);

@@ -2,6 +2,7 @@
 
 #include "Deck/Appearance.h"
 #include "Lumivane/AppTestSupport.h"
+#include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/OwnerAuthenticator.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace Lumivane {
 namespace {
@@ -89,7 +91,7 @@ protected:
     std::unique_ptr<ActivityPane> makePane(qint64 keepDays = 90)
     {
         auto pane = std::make_unique<ActivityPane>(
-            lock, keepDays, [this] { ++privacyOpened; }, spy.reader());
+            lock, log, keepDays, [this] { ++privacyOpened; }, spy.reader());
         pane->setCalendar({ [] { return now; }, berlin, QLocale(QLocale::English, QLocale::UnitedStates) });
         return pane;
     }
@@ -113,6 +115,7 @@ protected:
     FlightRecorder recorder { clock, folder.path() };
     SimulatedOwnerCheck check;
     LogLock lock { std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()), clock, recorder };
+    ActivityLog log { folder.filePath(QStringLiteral("activity.jsonl")) };
     SpyReader spy;
     int privacyOpened = 0;
 };
@@ -209,6 +212,80 @@ TEST_F(ActivityPaneTest, AChangeOfPeriodReadsAgain)
     EXPECT_EQ(pane->dayList().size(), 2);
     EXPECT_EQ(pane->dayList().first().title, QStringLiteral("Today"));
     EXPECT_EQ(pane->dayList().last().title, QStringLiteral("Yesterday"));
+}
+
+// An open log takes in what is written while it shows, as the lock allows; the reader is the log's own,
+// on the test's clock.
+TEST_F(ActivityPaneTest, WhatIsWrittenWhileTheLogShowsArrivesAtOnce)
+{
+    std::atomic<int> reads = 0;
+    const auto readLog = [&](qint64 days) {
+        ++reads;
+        return log.entries(days, now);
+    };
+    auto pane = std::make_unique<ActivityPane>(
+        lock, log, 90, [] {}, readLog);
+    pane->setCalendar({ [] { return now; }, berlin, QLocale(QLocale::English, QLocale::UnitedStates) });
+    const auto subjects = [&] {
+        QStringList result;
+        for (const ActivityDay& day : pane->dayList())
+            for (const ActivityEntry& entry : day.entries)
+                result << entry.subject;
+        return result;
+    };
+    lock.setRequired(false);
+    pane->choosePeriod(1);
+    pane->appear();
+    ASSERT_TRUE(loaded(*pane));
+    EXPECT_TRUE(pane->empty()) << "Nothing yet";
+
+    // A drag is written once it has rested; a moment at once, and the list follows each.
+    log.slider(ActivityKind::brightness, QStringLiteral("Studio"), 0.3, 0.5, now.addSecs(-60));
+    log.slider(ActivityKind::brightness, QStringLiteral("Studio"), 0.5, 0.7, now.addSecs(-59));
+    log.checkpoint(now);
+    ASSERT_TRUE(runUntil([&] { return subjects() == QStringList { QStringLiteral("Studio") }; }))
+        << subjects().join(u',').toStdString();
+    EXPECT_FALSE(pane->empty());
+    log.moment(ActivityKind::displayConnected, QStringLiteral("Desk"), std::nullopt, now.addSecs(-1));
+    ASSERT_TRUE(runUntil([&] { return subjects().size() == 2; }));
+    EXPECT_EQ(subjects(), (QStringList { QStringLiteral("Desk"), QStringLiteral("Studio") }));
+
+    // Locked, the pane reads nothing, whatever is written; unlocked again, it shows all of it.
+    lock.setRequired(true);
+    EXPECT_TRUE(subjects().isEmpty());
+    const int readsWhileLocked = reads;
+    log.moment(ActivityKind::displayDisconnected, QStringLiteral("Desk"), std::nullopt, now);
+    Testing::drainEvents();
+    EXPECT_EQ(reads, readsWhileLocked);
+    EXPECT_TRUE(subjects().isEmpty());
+
+    // Away from the screen, the same.
+    lock.setRequired(false);
+    ASSERT_TRUE(runUntil([&] { return subjects().size() == 3; }));
+    pane->disappear();
+    const int readsAway = reads;
+    log.moment(ActivityKind::displayConnected, QStringLiteral("Desk"), std::nullopt, now);
+    Testing::drainEvents();
+    EXPECT_EQ(reads, readsAway);
+    EXPECT_TRUE(subjects().isEmpty());
+}
+
+// Written on another thread, as the sweep is: the pane hears of it on its own.
+TEST_F(ActivityPaneTest, AWriteOnAnotherThreadReachesAnOpenLog)
+{
+    auto pane = std::make_unique<ActivityPane>(
+        lock, log, 90, [] {}, [&](qint64 days) { return log.entries(days, now); });
+    pane->setCalendar({ [] { return now; }, berlin, QLocale(QLocale::English, QLocale::UnitedStates) });
+    lock.setRequired(false);
+    pane->appear();
+    ASSERT_TRUE(loaded(*pane));
+    ASSERT_TRUE(pane->dayList().isEmpty());
+    std::thread writer([&] {
+        log.moment(ActivityKind::displayConnected, QStringLiteral("Desk"), std::nullopt, now.addSecs(-5));
+    });
+    writer.join();
+    ASSERT_TRUE(runUntil([&] { return pane->dayList().size() == 1; }));
+    EXPECT_EQ(pane->dayList().first().entries.first().subject, QStringLiteral("Desk"));
 }
 
 TEST_F(ActivityPaneTest, AReadThatArrivesLateIsDropped)
