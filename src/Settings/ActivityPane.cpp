@@ -101,7 +101,7 @@ bool ActivityPane::authenticating() const
 
 QString ActivityPane::message() const
 {
-    return m_lock.message();
+    return lockedCard(m_lock.refusalReason(), m_lock.message()).message;
 }
 
 QString ActivityPane::warning() const
@@ -116,11 +116,26 @@ QString ActivityPane::caption() const
         + LogPrivacy::keepTitle(m_keepDays) + u'.';
 }
 
-QString ActivityPane::lockedNote() const
+ActivityPane::LockedCard ActivityPane::lockedCard(
+    const std::optional<QString>& refusal, const QString& message)
 {
+    // Said once, in place of the way to open it: a check that cannot pass is never started, and a
+    // failure is not the person's to try again.
+    if (refusal)
+        return { *refusal, {}, false };
     QString owner = PlatformWords::password();
     owner[0] = owner.at(0).toUpper();
-    return owner + QStringLiteral(" opens it.");
+    return { owner + QStringLiteral(" opens it."), message, true };
+}
+
+QString ActivityPane::lockedNote() const
+{
+    return lockedCard(m_lock.refusalReason(), {}).note;
+}
+
+bool ActivityPane::canAsk() const
+{
+    return lockedCard(m_lock.refusalReason(), {}).canAsk;
 }
 
 QVariantList ActivityPane::periods() const
@@ -159,7 +174,7 @@ void ActivityPane::choosePeriod(int days)
 
 void ActivityPane::unlock()
 {
-    if (m_lock.authenticating())
+    if (m_lock.authenticating() || !canAsk())
         return;
     // Holds only a guarded pointer: the pane may go while the owner is asked.
     startTask(this, [lock = QPointer<LogLock>(&m_lock)]() -> QCoro::Task<> {

@@ -355,6 +355,52 @@ TEST_F(ActivityPaneTest, TextsAndTheWayToTheSetting)
     EXPECT_EQ(privacyOpened, 1);
 }
 
+TEST(ActivityPaneLockedCard, SaysWhyWhenNoCheckCanOpenItAndOffersNoTryAgain)
+{
+    const QString tryAgain = QStringLiteral("That did not unlock it. Try again.");
+    const QString root = OwnerAuthenticator::runsAsRoot();
+    const QString owner = QStringLiteral("Your password opens it.");
+    const struct
+    {
+        const char* name;
+        std::optional<QString> refusal;
+        QString message;
+        ActivityPane::LockedCard card;
+    } cases[] = {
+        { "before any press", std::nullopt, {}, { owner, {}, true } },
+        { "after a failed check", std::nullopt, tryAgain, { owner, tryAgain, true } },
+        { "as root, before any press", root, {}, { root, {}, false } },
+        { "as root, after a failed check", root, tryAgain, { root, {}, false } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ActivityPane::LockedCard card = ActivityPane::lockedCard(c.refusal, c.message);
+        EXPECT_EQ(card.note, c.card.note);
+        EXPECT_EQ(card.message, c.card.message);
+        EXPECT_EQ(card.canAsk, c.card.canAsk);
+    }
+}
+
+TEST_F(ActivityPaneTest, AsRootNothingIsAskedAndThePaneSaysWhy)
+{
+    check.setSuperuser(true);
+    auto pane = makePane();
+    pane->appear();
+    Testing::drainEvents();
+    EXPECT_EQ(check.waiting(), 0);
+    EXPECT_FALSE(pane->authenticating());
+    EXPECT_FALSE(pane->unlocked());
+    EXPECT_FALSE(pane->canAsk());
+    EXPECT_EQ(pane->lockedNote(), OwnerAuthenticator::runsAsRoot());
+    EXPECT_EQ(pane->message(), QString());
+    pane->unlock();
+    Testing::drainEvents();
+    EXPECT_EQ(pane->message(), QString());
+    EXPECT_FALSE(pane->unlocked());
+    EXPECT_TRUE(check.actions().isEmpty());
+    EXPECT_TRUE(spy.asked().isEmpty());
+}
+
 // The pane's view, offscreen, in both appearances.
 class ActivityPaneViewTest : public ActivityPaneTest, public testing::WithParamInterface<bool>
 {
@@ -506,6 +552,24 @@ TEST_P(ActivityPaneViewTest, WhenNothingCanAskTheLogShowsWithWhyAndNoTryAgain)
         view.reset();
         pane.reset();
     }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+TEST_P(ActivityPaneViewTest, AsRootTheLockedCardSaysWhyOnce)
+{
+    check.setSuperuser(true);
+    pane = makePane();
+    ASSERT_NE(load(*pane), nullptr) << warnings.join(u'\n').toStdString();
+    pane->appear();
+    ASSERT_TRUE(runUntil([&] { return find("lockedCard") && find("lockedCard")->isVisible(); }));
+    Testing::drainEvents();
+    QStringList texts;
+    collectTexts(view.get(), texts);
+    EXPECT_EQ(texts.count(OwnerAuthenticator::runsAsRoot()), 1) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.join(u'|').contains(QStringLiteral("Try again"))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Unlock")));
+    EXPECT_FALSE(find("unlockButton")->isVisible());
+    EXPECT_TRUE(find("privacyLink")->isVisible());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
