@@ -47,6 +47,7 @@
 #include "Settings/SettingsWindowHost.h"
 #include "Settings/UpdateHooks.h"
 #include "SingleInstance.h"
+#include "SupportFolderLock.h"
 #include "TrayIcon.h"
 #include "Updates/Engine/FeedUpdateEngine.h"
 #include "Updates/SimulatedUpdateEngine.h"
@@ -74,6 +75,7 @@
 #include <cstdio>
 #include <fontconfig/fontconfig.h>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace Lumivane;
@@ -165,6 +167,25 @@ int main(int argc, char* argv[])
         case SingleInstance::Claim::refused:
             std::fprintf(stderr, "lumivane: the running %s turned down the URLs: too many or too long\n",
                 qPrintable(Branding::productName()));
+            return 1;
+        }
+    }
+    // The bus tells only the starts that share it apart; this holds off every other start on the same
+    // support folder, such as one without a session bus.
+    std::optional<SupportFolderLock> folderLock;
+    if (!oneShot) {
+        const QString support = LumivanePaths::support();
+        try {
+            LumivanePaths::ensure();
+        } catch (const std::exception&) {
+            // The lock then goes in the runtime folder only; the launch says what it cannot write.
+        }
+        folderLock.emplace(SupportFolderLock::pathFor(support, qEnvironmentVariable("XDG_RUNTIME_DIR")));
+        if (folderLock->outcome() == SupportFolderLock::Outcome::taken) {
+            std::fprintf(stderr,
+                "lumivane: %s is already running with the support folder %s, where this start cannot reach "
+                "it over a session bus. Use the copy that runs, or quit it and start again.\n",
+                qPrintable(Branding::productName()), qPrintable(QDir::toNativeSeparators(support)));
             return 1;
         }
     }

@@ -97,8 +97,9 @@ void forEachLine(QByteArrayView content, Visit visit)
 
 } // namespace
 
-ActivityLog::ActivityLog(QString path)
-    : m_path(std::move(path))
+ActivityLog::ActivityLog(QString path, QObject* parent)
+    : QObject(parent)
+    , m_path(std::move(path))
 { }
 
 ActivityLog& ActivityLog::shared()
@@ -127,8 +128,7 @@ void ActivityLog::slider(
         std::lock_guard lock(m_lock);
         ended = m_aggregator.slider(kind, subject, from.value_or(to), to, at);
     }
-    if (ended)
-        append(*ended);
+    appendAndTell(ended);
 }
 
 void ActivityLog::moment(
@@ -149,8 +149,7 @@ void ActivityLog::checkpoint(const QDateTime& at)
         std::lock_guard lock(m_lock);
         ended = m_aggregator.flush(at);
     }
-    if (ended)
-        append(*ended);
+    appendAndTell(ended);
 }
 
 void ActivityLog::closeOpenStretch()
@@ -160,21 +159,30 @@ void ActivityLog::closeOpenStretch()
         std::lock_guard lock(m_lock);
         ended = m_aggregator.close();
     }
-    if (ended)
-        append(*ended);
+    appendAndTell(ended);
 }
 
 void ActivityLog::appendAll(const QList<ActivityEntry>& entries)
 {
+    bool wrote = false;
     for (const ActivityEntry& entry : entries)
-        append(entry);
+        wrote = append(entry) || wrote;
+    // Outside the lock: a listener may read the log at once.
+    if (wrote)
+        Q_EMIT changed();
 }
 
-void ActivityLog::append(const ActivityEntry& entry)
+void ActivityLog::appendAndTell(const std::optional<ActivityEntry>& entry)
+{
+    if (entry && append(*entry))
+        Q_EMIT changed();
+}
+
+bool ActivityLog::append(const ActivityEntry& entry)
 {
     std::optional<QByteArray> line = entry.toJsonLine();
     if (!line)
-        return;
+        return false;
     line->append('\n');
 
     std::lock_guard lock(m_lock);
@@ -186,13 +194,14 @@ void ActivityLog::append(const ActivityEntry& entry)
     FileDescriptor file(
         ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, ownerOnly));
     if (!file.isValid())
-        return;
+        return false;
     // A file made earlier with wider permissions becomes owner-only with the first entry of a run.
     if (!m_tightened) {
         ::fchmod(file.get(), ownerOnly);
         m_tightened = true;
     }
-    [[maybe_unused]] const ssize_t written = ::write(file.get(), line->constData(), size_t(line->size()));
+    const ssize_t written = ::write(file.get(), line->constData(), size_t(line->size()));
+    return written > 0;
 }
 
 QList<ActivityEntry> ActivityLog::entries(qint64 within, const QDateTime& now) const
@@ -240,11 +249,17 @@ QList<ActivityEntry> ActivityLog::entries(qint64 within, const QDateTime& now) c
 
 void ActivityLog::sweep(const QDateTime& now)
 {
+    if (sweepLocked(now))
+        Q_EMIT changed();
+}
+
+bool ActivityLog::sweepLocked(const QDateTime& now)
+{
     // Held from the read to the replacement, so that no entry appended in between is lost.
     std::lock_guard lock(m_lock);
     const std::optional<QByteArray> content = readAll(m_path);
     if (!content || content->isEmpty())
-        return;
+        return false;
 
     const std::optional<QDateTime> limit = cutOff(now, m_keepDays);
     QByteArray kept;
@@ -259,8 +274,7 @@ void ActivityLog::sweep(const QDateTime& now)
             droppedAny = true;
         }
     });
-    if (droppedAny)
-        replacePrivately(m_path, kept);
+    return droppedAny && replacePrivately(m_path, kept);
 }
 
 bool ActivityLog::replacePrivately(const QString& path, const QByteArray& bytes)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <array>
 #include <mutex>
@@ -17,17 +18,16 @@ namespace Lumivane {
 // The user's record of what changed, one JSON line per entry in "activity.jsonl", readable by its owner
 // only. Slider changes are folded into stretches by an aggregator; moments are written at once. Every
 // operation may be called from any thread, and none reports an error: what cannot be written is lost.
-class ActivityLog
+class ActivityLog final : public QObject
 {
+    Q_OBJECT
+
 public:
     static constexpr std::array<qint64, 4> keepChoices { 7, 30, 90, 365 };
     static constexpr qint64 defaultKeepDays = 90;
 
     // Creates nothing until the first entry is written.
-    explicit ActivityLog(QString path);
-
-    ActivityLog(const ActivityLog&) = delete;
-    ActivityLog& operator=(const ActivityLog&) = delete;
+    explicit ActivityLog(QString path, QObject* parent = nullptr);
 
     // The log of the process, in the support folder as it was at first use.
     static ActivityLog& shared();
@@ -56,9 +56,17 @@ public:
     // with nothing to drop is left untouched.
     void sweep(const QDateTime& now);
 
+Q_SIGNALS:
+    // The file gained or lost lines; emitted on the thread that changed it, after the change.
+    void changed();
+
 private:
-    void append(const ActivityEntry& entry);
+    // Whether the line reached the file.
+    bool append(const ActivityEntry& entry);
     void appendAll(const QList<ActivityEntry>& entries);
+    void appendAndTell(const std::optional<ActivityEntry>& entry);
+    // The sweep under the lock; whether the file changed.
+    bool sweepLocked(const QDateTime& now);
     // Replaces the file through a hidden owner-only file beside it; false when the file stayed as it was.
     static bool replacePrivately(const QString& path, const QByteArray& bytes);
 

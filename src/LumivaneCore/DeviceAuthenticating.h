@@ -16,6 +16,8 @@ public:
 
     // Why no owner check is possible here, to show the user; nothing when one is.
     virtual std::optional<QString> unavailableReason() = 0;
+    // Why every check here fails without asking anyone, to show the user; nothing when one can pass.
+    virtual std::optional<QString> refusalReason() { return std::nullopt; }
     // Runs one check; `reason` says what it is for, as the system's prompt shows it.
     virtual QCoro::Task<DeviceAuthResult> authenticate(QString reason) = 0;
 };

@@ -88,6 +88,11 @@ std::optional<QString> LogLock::unavailableReason() const
     return m_authenticator->unavailableReason();
 }
 
+std::optional<QString> LogLock::refusalReason() const
+{
+    return m_authenticator->refusalReason();
+}
+
 void LogLock::update()
 {
     bool open = !m_required;
@@ -182,7 +187,7 @@ QCoro::Task<bool> LogLock::unlock()
 
 void LogLock::askIfLocked()
 {
-    if (!m_windowOpen || m_isUnlocked || m_authenticating || m_waitingForPress)
+    if (!m_windowOpen || m_isUnlocked || m_authenticating || m_waitingForPress || refusalReason())
         return;
     startTask(this, [this]() -> QCoro::Task<> { co_await unlock(); });
 }

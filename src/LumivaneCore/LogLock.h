@@ -67,6 +67,8 @@ public:
 
     // Why no owner check is possible here; nothing when one is.
     std::optional<QString> unavailableReason() const;
+    // Why no check can unlock the log here (it stays shut); nothing when one can.
+    std::optional<QString> refusalReason() const;
 
     // Locks at once; `reason` is recorded (a word, or the session event's name).
     void lockNow(const QString& reason);
@@ -75,8 +77,8 @@ public:
 
     // Whether the log may be shown now; asks the owner when needed.
     QCoro::Task<bool> unlock();
-    // Starts unlock() when the window is open, the log is locked, no check is on screen and no link
-    // opened it since the owner last asked.
+    // Starts unlock() when the window is open, the log is locked, no check is on screen, no link opened
+    // it since the owner last asked, and a check could unlock it.
     void askIfLocked();
     // The log is being opened by a link, which any program can send: the owner check starts only when the
     // owner asks for it (unlock(), the Unlock button), never by itself.

@@ -72,6 +72,13 @@ std::optional<QString> OwnerAuthenticator::unavailableReason()
     return std::nullopt;
 }
 
+std::optional<QString> OwnerAuthenticator::refusalReason()
+{
+    if (m_check.runsAsSuperuser())
+        return runsAsRoot();
+    return std::nullopt;
+}
+
 QCoro::Task<DeviceAuthResult> OwnerAuthenticator::authenticate(QString reason)
 {
     const QString action = m_actions.value(reason);

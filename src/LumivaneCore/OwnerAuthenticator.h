@@ -33,6 +33,7 @@ public:
     OwnerAuthenticator(OwnerCheck& check, QHash<QString, QString> actions);
 
     std::optional<QString> unavailableReason() override;
+    std::optional<QString> refusalReason() override;
     QCoro::Task<DeviceAuthResult> authenticate(QString reason) override;
 
 private:

@@ -18,9 +18,10 @@ namespace Lumivane {
 
 namespace {
 
-ActivityPane::Reader sharedLogReader()
+// The log outlives the windows, and so every read that a pane starts.
+ActivityPane::Reader readerOf(ActivityLog& log)
 {
-    return [](qint64 days) { return ActivityLog::shared().entries(days, QDateTime::currentDateTime()); };
+    return [log = &log](qint64 days) { return log->entries(days, QDateTime::currentDateTime()); };
 }
 
 // The view measures its fonts as it is made. The first text of a process sets up the font database,
@@ -42,13 +43,13 @@ QFuture<void> setUpFonts()
 
 } // namespace
 
-ActivityPane::ActivityPane(
-    LogLock& lock, qint64 keepDays, std::function<void()> openPrivacy, Reader read, QObject* parent)
+ActivityPane::ActivityPane(LogLock& lock, ActivityLog& log, qint64 keepDays,
+    std::function<void()> openPrivacy, Reader read, QObject* parent)
     : PaneModel(parent)
     , m_lock(lock)
     , m_keepDays(keepDays)
     , m_openPrivacy(std::move(openPrivacy))
-    , m_read(read ? std::move(read) : sharedLogReader())
+    , m_read(read ? std::move(read) : readerOf(log))
     , m_days(new ActivityDayList(this))
     , m_fontsSetUp(setUpFonts())
 {
@@ -59,6 +60,8 @@ ActivityPane::ActivityPane(
     connect(&m_lock, &LogLock::authenticatingChanged, this, &ActivityPane::authenticatingChanged);
     connect(&m_lock, &LogLock::messageChanged, this, &ActivityPane::messageChanged);
     connect(&m_lock, &LogLock::warningChanged, this, &ActivityPane::warningChanged);
+    // The log may be written on any thread; the pane hears of it on its own.
+    connect(&log, &ActivityLog::changed, this, &ActivityPane::logChanged);
 }
 
 ActivityPane::~ActivityPane()
@@ -98,7 +101,7 @@ bool ActivityPane::authenticating() const
 
 QString ActivityPane::message() const
 {
-    return m_lock.message();
+    return lockedCard(m_lock.refusalReason(), m_lock.message()).message;
 }
 
 QString ActivityPane::warning() const
@@ -113,11 +116,26 @@ QString ActivityPane::caption() const
         + LogPrivacy::keepTitle(m_keepDays) + u'.';
 }
 
-QString ActivityPane::lockedNote() const
+ActivityPane::LockedCard ActivityPane::lockedCard(
+    const std::optional<QString>& refusal, const QString& message)
 {
+    // Said once, in place of the way to open it: a check that cannot pass is never started, and a
+    // failure is not the person's to try again.
+    if (refusal)
+        return { *refusal, {}, false };
     QString owner = PlatformWords::password();
     owner[0] = owner.at(0).toUpper();
-    return owner + QStringLiteral(" opens it.");
+    return { owner + QStringLiteral(" opens it."), message, true };
+}
+
+QString ActivityPane::lockedNote() const
+{
+    return lockedCard(m_lock.refusalReason(), {}).note;
+}
+
+bool ActivityPane::canAsk() const
+{
+    return lockedCard(m_lock.refusalReason(), {}).canAsk;
 }
 
 QVariantList ActivityPane::periods() const
@@ -156,7 +174,7 @@ void ActivityPane::choosePeriod(int days)
 
 void ActivityPane::unlock()
 {
-    if (m_lock.authenticating())
+    if (m_lock.authenticating() || !canAsk())
         return;
     // Holds only a guarded pointer: the pane may go while the owner is asked.
     startTask(this, [lock = QPointer<LogLock>(&m_lock)]() -> QCoro::Task<> {
@@ -169,6 +187,13 @@ void ActivityPane::openPrivacy()
 {
     if (m_openPrivacy)
         m_openPrivacy();
+}
+
+void ActivityPane::logChanged()
+{
+    // Nothing is read while the pane is away or the lock is shut.
+    if (m_onScreen && m_lock.isUnlocked())
+        reload();
 }
 
 void ActivityPane::reload()

@@ -12,12 +12,14 @@
 #include <QTimeZone>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 class QAbstractItemModel;
 
 namespace Lumivane {
 
 class ActivityDayList;
+class ActivityLog;
 class LogLock;
 
 // The Activity Log pane: the locked card until the lock opens, then the period and the day cards. The
@@ -32,6 +34,7 @@ class ActivityPane : public PaneModel
     Q_PROPERTY(QString warning READ warning NOTIFY warningChanged)
     Q_PROPERTY(QString caption READ caption CONSTANT)
     Q_PROPERTY(QString lockedNote READ lockedNote CONSTANT)
+    Q_PROPERTY(bool canAsk READ canAsk CONSTANT)
     Q_PROPERTY(QVariantList periods READ periods CONSTANT)
     Q_PROPERTY(int period READ period NOTIFY periodChanged)
     Q_PROPERTY(QAbstractItemModel* days READ days CONSTANT)
@@ -48,10 +51,23 @@ public:
         QLocale locale;
     };
 
+    // What the locked card says, and whether it offers to ask the owner.
+    struct LockedCard
+    {
+        QString note;
+        QString message;
+        bool canAsk = true;
+
+        bool operator==(const LockedCard&) const = default;
+    };
+    // The card for a lock that no check can open (`refusal`, the reason), or that shows `message`
+    // after the last attempt.
+    static LockedCard lockedCard(const std::optional<QString>& refusal, const QString& message);
+
     // `keepDays` names the log's keep period in the caption; `openPrivacy` leads to the lock's setting.
-    // Without a reader, the pane reads the application's activity log.
-    ActivityPane(LogLock& lock, qint64 keepDays, std::function<void()> openPrivacy, Reader read = {},
-        QObject* parent = nullptr);
+    // The pane reads `log`, or through `read` when given, again whenever `log` changes while it shows.
+    ActivityPane(LogLock& lock, ActivityLog& log, qint64 keepDays, std::function<void()> openPrivacy,
+        Reader read = {}, QObject* parent = nullptr);
     ~ActivityPane() override;
 
     void setCalendar(Calendar calendar);
@@ -65,6 +81,8 @@ public:
     QString warning() const;
     QString caption() const;
     QString lockedNote() const;
+    // Whether a check could unlock the log here.
+    bool canAsk() const;
     // { title, value } for 1, 7 and 30 days.
     QVariantList periods() const;
     int period() const { return m_period; }
@@ -89,6 +107,8 @@ Q_SIGNALS:
     void loaded();
 
 private:
+    // The log was written to: what is shown is read again, with the lock's say as always.
+    void logChanged();
     void reload();
     void clear();
     void setReading(bool reading);

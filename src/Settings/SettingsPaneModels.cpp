@@ -27,17 +27,15 @@ SettingsView::PaneModels make(Services services)
                 services.model, view->saved(), services.platform, services.lock, services.clock, view);
         case SettingsPane::about:
             return new AboutPane(services.model, view->saved(), view);
-        case SettingsPane::log: {
-            ActivityLog* const log = &services.activity;
+        case SettingsPane::log:
+            // Read on a worker; the log guards its file itself.
             return new ActivityPane(
-                services.lock, services.model.settings().displayLogKeepDays,
+                services.lock, services.activity, services.model.settings().displayLogKeepDays,
                 [view = QPointer<SettingsView>(view)] {
                     if (view)
                         view->showPlace(SettingsPane::general, GeneralPane::privacyPlace());
                 },
-                // Read on a worker; the log guards its file itself.
-                [log](qint64 days) { return log->entries(days, QDateTime::currentDateTime()); }, view);
-        }
+                {}, view);
         case SettingsPane::keys:
             return new KeysPane(services.model, view->saved(), services.platform, services.clock,
                 services.notifications ? *services.notifications : Notifications::shared(),

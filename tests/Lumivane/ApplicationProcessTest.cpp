@@ -98,6 +98,66 @@ TEST(ApplicationProcess, ASecondStartNeverRunsBesideAnInstanceThatDoesNotAnswer)
     QDBusConnection::disconnectFromBus(QStringLiteral("stuck-owner"));
 }
 
+// Without a session bus, a second start on the same support folder says so and ends; the first runs on,
+// and once it is gone, however it ended, the next start runs. With the runtime folder and without it.
+TEST(ApplicationProcess, WithoutASessionBusASecondStartOnTheSameFolderNeverRuns)
+{
+    for (const bool runtimeFolder : { true, false }) {
+        SCOPED_TRACE(runtimeFolder ? "runtime folder" : "no runtime folder");
+        QTemporaryDir support;
+        QTemporaryDir runtime;
+        ASSERT_TRUE(support.isValid() && runtime.isValid());
+        QProcessEnvironment environment = aloneOnTheSimulatedMachine(support.path());
+        // A bus address that leads nowhere, as a desktop that lost its bus has.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + runtime.filePath(QStringLiteral("no-bus")));
+        if (runtimeFolder)
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        else
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const auto launches
+            = [&] { return eventNames(diagnostics(support.path())).count(QStringLiteral("launched")); };
+        const auto start = [&](QProcess& process) {
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(LUMIVANE_EXECUTABLE), {});
+            return process.waitForStarted();
+        };
+
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        ASSERT_TRUE(start(first));
+        const QDeadlineTimer deadline(std::chrono::seconds(60));
+        while (launches() == 0 && !deadline.hasExpired() && first.state() == QProcess::Running)
+            QThread::msleep(50);
+        ASSERT_EQ(launches(), 1);
+
+        QProcess second;
+        ASSERT_TRUE(start(second));
+        ASSERT_TRUE(endsOnItsOwn(second)) << "it ran beside the first";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(second.exitCode(), 0);
+        const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+        EXPECT_TRUE(said.contains(
+            QStringLiteral("Lumivane is already running with the support folder ") + support.path()))
+            << said.toStdString();
+        EXPECT_EQ(launches(), 1);
+        EXPECT_EQ(first.state(), QProcess::Running);
+
+        // A crash frees the folder: the next start runs.
+        first.kill();
+        ASSERT_TRUE(first.waitForFinished(60000));
+        QProcess third;
+        third.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        ASSERT_TRUE(start(third));
+        while (launches() < 2 && !deadline.hasExpired() && third.state() == QProcess::Running)
+            QThread::msleep(50);
+        EXPECT_EQ(launches(), 2);
+        ::kill(pid_t(third.processId()), SIGTERM);
+        ASSERT_TRUE(third.waitForFinished(60000));
+        EXPECT_EQ(third.exitCode(), 0);
+    }
+}
+
 TEST(ApplicationProcess, DeclaresTheProjectsVersion)
 {
     QTemporaryDir support;

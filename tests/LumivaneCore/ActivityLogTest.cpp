@@ -432,3 +432,44 @@ TEST_F(ActivityLogTest, ConcurrentCallersLoseNoLine)
 }
 
 } // namespace
+
+// Whoever shows the log hears of every change of the file, and of nothing else.
+TEST_F(ActivityLogTest, TellsOfEveryChangeOfTheFile)
+{
+    int changes = 0;
+    QObject::connect(&log, &ActivityLog::changed, [&] { ++changes; });
+    log.slider(ActivityKind::brightness, "Desk", 0.3, 0.4, at(0));
+    log.slider(ActivityKind::brightness, "Desk", 0.4, 0.5, at(1));
+    log.checkpoint(at(10));
+    EXPECT_EQ(changes, 0) << "a stretch still open is not in the file";
+    log.checkpoint(at(30));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(written().size(), 1);
+
+    // A stretch ended by a moment and the moment: one change, told once both are in the file.
+    log.slider(ActivityKind::contrast, "Desk", 0.3, 0.6, at(40));
+    int linesWhenTold = 0;
+    const auto counting
+        = QObject::connect(&log, &ActivityLog::changed, [&] { linesWhenTold = int(written().size()); });
+    log.moment(ActivityKind::preset, "Evening", {}, at(41));
+    QObject::disconnect(counting);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(linesWhenTold, 3);
+
+    // A stretch that changes nothing writes nothing and tells nothing.
+    log.slider(ActivityKind::volume, "Desk", 0.5, 0.8, at(50));
+    log.slider(ActivityKind::volume, "Desk", 0.8, 0.5, at(51));
+    log.closeOpenStretch();
+    EXPECT_EQ(changes, 2);
+    log.slider(ActivityKind::volume, "Desk", 0.5, 0.8, at(60));
+    log.closeOpenStretch();
+    EXPECT_EQ(changes, 3);
+
+    // A sweep tells only when it dropped lines.
+    log.sweep(at(61));
+    EXPECT_EQ(changes, 3);
+    log.setKeepDays(1);
+    log.sweep(at(61).addDays(3));
+    EXPECT_EQ(changes, 4);
+    EXPECT_TRUE(written().isEmpty());
+}

@@ -443,6 +443,7 @@ TEST(OwnerAuthenticator, SaysWhyNoCheckIsPossibleAndAsksOnlyForKnownReasons)
     EXPECT_EQ(authenticator.unavailableReason(), std::nullopt);
     check.setNoPassword(true);
     EXPECT_EQ(authenticator.unavailableReason(), OwnerAuthenticator::noPassword());
+    EXPECT_EQ(authenticator.refusalReason(), std::nullopt) << "the log opens with a warning";
     EXPECT_EQ(QCoro::waitFor(authenticator.authenticate(LogLock::unlockReason())),
         DeviceAuthResult::unavailable(OwnerAuthenticator::noPassword()));
 
@@ -460,6 +461,14 @@ TEST(OwnerAuthenticator, RootCannotConfirmAndSaysWhy)
     rig.check.setSuperuser(true);
     rig.check.setNoPassword(true);
     EXPECT_EQ(rig.lock.unavailableReason(), OwnerAuthenticator::runsAsRoot());
+    EXPECT_EQ(rig.lock.refusalReason(), OwnerAuthenticator::runsAsRoot());
+    // Opening the log starts no check that cannot pass.
+    rig.lock.windowOpened();
+    rig.lock.askIfLocked();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rig.lock.authenticating());
+    EXPECT_EQ(rig.lock.message(), QString());
+    EXPECT_TRUE(rig.events().isEmpty());
     EXPECT_FALSE(rig.unlockWith(Outcome::confirmed));
     EXPECT_FALSE(rig.lock.isUnlocked());
     EXPECT_FALSE(rig.turnOffWith(Outcome::confirmed));

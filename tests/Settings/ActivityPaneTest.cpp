@@ -2,6 +2,7 @@
 
 #include "Deck/Appearance.h"
 #include "Lumivane/AppTestSupport.h"
+#include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/OwnerAuthenticator.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace Lumivane {
 namespace {
@@ -89,7 +91,7 @@ protected:
     std::unique_ptr<ActivityPane> makePane(qint64 keepDays = 90)
     {
         auto pane = std::make_unique<ActivityPane>(
-            lock, keepDays, [this] { ++privacyOpened; }, spy.reader());
+            lock, log, keepDays, [this] { ++privacyOpened; }, spy.reader());
         pane->setCalendar({ [] { return now; }, berlin, QLocale(QLocale::English, QLocale::UnitedStates) });
         return pane;
     }
@@ -113,6 +115,7 @@ protected:
     FlightRecorder recorder { clock, folder.path() };
     SimulatedOwnerCheck check;
     LogLock lock { std::make_unique<OwnerAuthenticator>(check, LogLock::ownerActions()), clock, recorder };
+    ActivityLog log { folder.filePath(QStringLiteral("activity.jsonl")) };
     SpyReader spy;
     int privacyOpened = 0;
 };
@@ -211,6 +214,80 @@ TEST_F(ActivityPaneTest, AChangeOfPeriodReadsAgain)
     EXPECT_EQ(pane->dayList().last().title, QStringLiteral("Yesterday"));
 }
 
+// An open log takes in what is written while it shows, as the lock allows; the reader is the log's own,
+// on the test's clock.
+TEST_F(ActivityPaneTest, WhatIsWrittenWhileTheLogShowsArrivesAtOnce)
+{
+    std::atomic<int> reads = 0;
+    const auto readLog = [&](qint64 days) {
+        ++reads;
+        return log.entries(days, now);
+    };
+    auto pane = std::make_unique<ActivityPane>(
+        lock, log, 90, [] {}, readLog);
+    pane->setCalendar({ [] { return now; }, berlin, QLocale(QLocale::English, QLocale::UnitedStates) });
+    const auto subjects = [&] {
+        QStringList result;
+        for (const ActivityDay& day : pane->dayList())
+            for (const ActivityEntry& entry : day.entries)
+                result << entry.subject;
+        return result;
+    };
+    lock.setRequired(false);
+    pane->choosePeriod(1);
+    pane->appear();
+    ASSERT_TRUE(loaded(*pane));
+    EXPECT_TRUE(pane->empty()) << "Nothing yet";
+
+    // A drag is written once it has rested; a moment at once, and the list follows each.
+    log.slider(ActivityKind::brightness, QStringLiteral("Studio"), 0.3, 0.5, now.addSecs(-60));
+    log.slider(ActivityKind::brightness, QStringLiteral("Studio"), 0.5, 0.7, now.addSecs(-59));
+    log.checkpoint(now);
+    ASSERT_TRUE(runUntil([&] { return subjects() == QStringList { QStringLiteral("Studio") }; }))
+        << subjects().join(u',').toStdString();
+    EXPECT_FALSE(pane->empty());
+    log.moment(ActivityKind::displayConnected, QStringLiteral("Desk"), std::nullopt, now.addSecs(-1));
+    ASSERT_TRUE(runUntil([&] { return subjects().size() == 2; }));
+    EXPECT_EQ(subjects(), (QStringList { QStringLiteral("Desk"), QStringLiteral("Studio") }));
+
+    // Locked, the pane reads nothing, whatever is written; unlocked again, it shows all of it.
+    lock.setRequired(true);
+    EXPECT_TRUE(subjects().isEmpty());
+    const int readsWhileLocked = reads;
+    log.moment(ActivityKind::displayDisconnected, QStringLiteral("Desk"), std::nullopt, now);
+    Testing::drainEvents();
+    EXPECT_EQ(reads, readsWhileLocked);
+    EXPECT_TRUE(subjects().isEmpty());
+
+    // Away from the screen, the same.
+    lock.setRequired(false);
+    ASSERT_TRUE(runUntil([&] { return subjects().size() == 3; }));
+    pane->disappear();
+    const int readsAway = reads;
+    log.moment(ActivityKind::displayConnected, QStringLiteral("Desk"), std::nullopt, now);
+    Testing::drainEvents();
+    EXPECT_EQ(reads, readsAway);
+    EXPECT_TRUE(subjects().isEmpty());
+}
+
+// Written on another thread, as the sweep is: the pane hears of it on its own.
+TEST_F(ActivityPaneTest, AWriteOnAnotherThreadReachesAnOpenLog)
+{
+    auto pane = std::make_unique<ActivityPane>(
+        lock, log, 90, [] {}, [&](qint64 days) { return log.entries(days, now); });
+    pane->setCalendar({ [] { return now; }, berlin, QLocale(QLocale::English, QLocale::UnitedStates) });
+    lock.setRequired(false);
+    pane->appear();
+    ASSERT_TRUE(loaded(*pane));
+    ASSERT_TRUE(pane->dayList().isEmpty());
+    std::thread writer([&] {
+        log.moment(ActivityKind::displayConnected, QStringLiteral("Desk"), std::nullopt, now.addSecs(-5));
+    });
+    writer.join();
+    ASSERT_TRUE(runUntil([&] { return pane->dayList().size() == 1; }));
+    EXPECT_EQ(pane->dayList().first().entries.first().subject, QStringLiteral("Desk"));
+}
+
 TEST_F(ActivityPaneTest, AReadThatArrivesLateIsDropped)
 {
     lock.setRequired(false);
@@ -276,6 +353,52 @@ TEST_F(ActivityPaneTest, TextsAndTheWayToTheSetting)
             QStringLiteral("Today=1"), QStringLiteral("7 Days=7"), QStringLiteral("30 Days=30") }));
     pane->openPrivacy();
     EXPECT_EQ(privacyOpened, 1);
+}
+
+TEST(ActivityPaneLockedCard, SaysWhyWhenNoCheckCanOpenItAndOffersNoTryAgain)
+{
+    const QString tryAgain = QStringLiteral("That did not unlock it. Try again.");
+    const QString root = OwnerAuthenticator::runsAsRoot();
+    const QString owner = QStringLiteral("Your password opens it.");
+    const struct
+    {
+        const char* name;
+        std::optional<QString> refusal;
+        QString message;
+        ActivityPane::LockedCard card;
+    } cases[] = {
+        { "before any press", std::nullopt, {}, { owner, {}, true } },
+        { "after a failed check", std::nullopt, tryAgain, { owner, tryAgain, true } },
+        { "as root, before any press", root, {}, { root, {}, false } },
+        { "as root, after a failed check", root, tryAgain, { root, {}, false } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ActivityPane::LockedCard card = ActivityPane::lockedCard(c.refusal, c.message);
+        EXPECT_EQ(card.note, c.card.note);
+        EXPECT_EQ(card.message, c.card.message);
+        EXPECT_EQ(card.canAsk, c.card.canAsk);
+    }
+}
+
+TEST_F(ActivityPaneTest, AsRootNothingIsAskedAndThePaneSaysWhy)
+{
+    check.setSuperuser(true);
+    auto pane = makePane();
+    pane->appear();
+    Testing::drainEvents();
+    EXPECT_EQ(check.waiting(), 0);
+    EXPECT_FALSE(pane->authenticating());
+    EXPECT_FALSE(pane->unlocked());
+    EXPECT_FALSE(pane->canAsk());
+    EXPECT_EQ(pane->lockedNote(), OwnerAuthenticator::runsAsRoot());
+    EXPECT_EQ(pane->message(), QString());
+    pane->unlock();
+    Testing::drainEvents();
+    EXPECT_EQ(pane->message(), QString());
+    EXPECT_FALSE(pane->unlocked());
+    EXPECT_TRUE(check.actions().isEmpty());
+    EXPECT_TRUE(spy.asked().isEmpty());
 }
 
 // The pane's view, offscreen, in both appearances.
@@ -429,6 +552,24 @@ TEST_P(ActivityPaneViewTest, WhenNothingCanAskTheLogShowsWithWhyAndNoTryAgain)
         view.reset();
         pane.reset();
     }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+TEST_P(ActivityPaneViewTest, AsRootTheLockedCardSaysWhyOnce)
+{
+    check.setSuperuser(true);
+    pane = makePane();
+    ASSERT_NE(load(*pane), nullptr) << warnings.join(u'\n').toStdString();
+    pane->appear();
+    ASSERT_TRUE(runUntil([&] { return find("lockedCard") && find("lockedCard")->isVisible(); }));
+    Testing::drainEvents();
+    QStringList texts;
+    collectTexts(view.get(), texts);
+    EXPECT_EQ(texts.count(OwnerAuthenticator::runsAsRoot()), 1) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.join(u'|').contains(QStringLiteral("Try again"))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Unlock")));
+    EXPECT_FALSE(find("unlockButton")->isVisible());
+    EXPECT_TRUE(find("privacyLink")->isVisible());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 

@@ -106,6 +106,7 @@ Column {
                     Item {
                         width: parent.width
                         height: unlockButton.height + 2
+                        visible: root.pane.canAsk
 
                         // The face keeps the width of its longer text.
                         Text {
