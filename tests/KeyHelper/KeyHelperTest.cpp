@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -286,6 +288,13 @@ TEST_F(KeyHelperFixture, NotYetClaimedItEndsWhenTheSessionLeavesTheFrontOrNobody
         KeyHelper unclaimed(devices, session, helpersEnd.get());
         std::optional<KeyHelper::Outcome> ended;
         std::thread running([&] { ended = unclaimed.run(); });
+        // Once it has read a record it ignores, it has found the session in front and waits for claims.
+        const std::array<std::uint8_t, 2> junk { 'h', 'i' };
+        ASSERT_EQ(::send(callersEnd.get(), junk.data(), junk.size(), MSG_NOSIGNAL), ssize_t(junk.size()));
+        EXPECT_TRUE(waitFor([&] {
+            int unread = -1;
+            return ::ioctl(callersEnd.get(), SIOCOUTQ, &unread) == 0 && unread == 0;
+        }));
         session.setActive(state);
         pollfd fd { callersEnd.get(), POLLIN, 0 };
         Record record {};
