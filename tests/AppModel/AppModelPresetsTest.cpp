@@ -183,6 +183,43 @@ INSTANTIATE_TEST_SUITE_P(Levels, PresetOverDragTest,
             &DisplaySettings::volume }),
     [](const testing::TestParamInfo<PresetOverDrag>& info) { return std::string(info.param.name); });
 
+// The preset's level, shown while on its way, never reaches the display: the row goes back to the dragged
+// level that did.
+TEST_F(PresetsTest, ALevelShownWhileOnItsWayThatIsNotWrittenGivesWayToTheOneThatWas)
+{
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    monitors[1]->clearLog();
+    const QString key = keyOf(modelA);
+    std::vector<std::optional<double>> shown;
+    const QObject watching;
+    QObject::connect(&model(), &AppModel::rowsChanged, &watching, [&] {
+        const std::optional<double> now = model().rows().at(0).brightness;
+        if (shown.empty() || shown.back() != now)
+            shown.push_back(now);
+    });
+
+    gates[1]->close();
+    model().drag(PresetLevel::brightness, 0.2, key, false, false);
+    ASSERT_TRUE(runUntil([&] { return gates[1]->waiting() > 0; }));
+    bool applied = false;
+    const Preset evening = preset(QStringLiteral("Evening"), { { key, { 0.45, {}, {}, {}, {} } } });
+    startTask(&model(), [&]() -> QCoro::Task<> {
+        co_await model().apply(evening, false);
+        applied = true;
+    });
+    QCoreApplication::processEvents();
+    // The preset's write gets its turn only after the way out's time is up.
+    DisplayController* const c = model().controller(key);
+    c->windDown(platform.clock().monotonic());
+    gates[1]->open();
+    ASSERT_TRUE(runUntil([&] { return applied && model().drainingLevels().empty(); }));
+    c->resume();
+
+    EXPECT_EQ(setValues(*monitors[1], 0x10), std::vector<std::uint16_t> { 20 });
+    EXPECT_EQ(shown, (std::vector<std::optional<double>> { 0.45, 0.2 }));
+}
+
 TEST_F(PresetsTest, DeletingAPresetTakesItsSchedulesAndNotifiesOnce)
 {
     const Preset kept = preset(QStringLiteral("Day"), {});
