@@ -203,7 +203,7 @@ Run choosePane(QQmlEngine& engine, QQuickWindow& window, LogLock& lock)
     ticker.start();
     const double makingStarted = threadMilliseconds();
 
-    auto pane = std::make_unique<ActivityPane>(lock, dayCount, [] {});
+    auto pane = std::make_unique<ActivityPane>(lock, ActivityLog::shared(), dayCount, [] {});
     shownPane = pane.get();
     pane->choosePeriod(30);
     QQmlComponent component(&engine);
