@@ -48,8 +48,7 @@ foreach(check
         "dynamic;\\(FLAGS_1\\)[^\n]* PIE;is not marked position-independent"
         "dynamic;\\(FLAGS\\)[^\n]*BIND_NOW;does not make its relocations before it starts (BIND_NOW)"
         "segments;GNU_RELRO;makes no relocations read-only (GNU_RELRO)"
-        "symbols;__stack_chk_fail;has no stack protector"
-        "symbols; __[a-z]+_chk@;makes no checked buffer calls (_FORTIFY_SOURCE)")
+        "symbols;__stack_chk_fail;has no stack protector")
     list(GET check 0 part)
     list(GET check 1 pattern)
     list(GET check 2 fault)
@@ -57,6 +56,28 @@ foreach(check
         message(FATAL_ERROR "the key helper ${fault}:\n${elf_${part}}")
     endif()
 endforeach()
+# Where the compiler proves a buffer large enough it calls the unchecked function, so an optimised program
+# may hold no checked call at all: every file built into it is checked for the checks and optimisation.
+file(READ ${BUILD_DIR}/compile_commands.json commands)
+string(JSON count LENGTH "${commands}")
+math(EXPR last "${count} - 1")
+set(checked 0)
+foreach(index RANGE ${last})
+    string(JSON source GET "${commands}" ${index} file)
+    if(NOT source MATCHES "/src/(KeyHelper|KeyTap)/[^/]+\\.cpp$")
+        continue()
+    endif()
+    string(JSON command GET "${commands}" ${index} command)
+    if(NOT command MATCHES " -D_FORTIFY_SOURCE=2 " OR NOT command MATCHES " -O[1-3s] "
+            OR NOT command MATCHES " -fstack-protector-strong ")
+        message(FATAL_ERROR "${source}, built into the key helper, is built without the buffer checks, "
+            "optimisation or the stack protector:\n${command}")
+    endif()
+    math(EXPR checked "${checked} + 1")
+endforeach()
+if(checked EQUAL 0)
+    message(FATAL_ERROR "the build's compile commands name no file of the key helper")
+endif()
 
 # The input-access script installs the key helper this install placed, by its absolute path.
 file(READ ${PREFIX}/libexec/lumivane/lumivane-input-access script)
