@@ -4,6 +4,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModelPanelHooks.h"
 #include "Deck/ReleasedViews.h"
+#include "DesktopNotice.h"
 #include "DisplayEngine/GammaState.h"
 #include "DockPresence.h"
 #include "HandOver.h"
@@ -329,6 +330,12 @@ int main(int argc, char* argv[])
         welcome.show(page, [&settings] { settings.open(std::nullopt); });
     };
     hooks.desktopAppearanceToggled = [&appearance] { appearance.readDesktop(); };
+    // The tray's menu closes as its "Check Displays Again" is chosen, and no view of the check may be
+    // open: what it found comes as the desktop's notification, where a user looks after such a click.
+    DesktopNotice checkNotice(QDBusConnection::sessionBus());
+    hooks.displayCheckFound = [&checkNotice](const QString& found) {
+        checkNotice.show(QStringLiteral("Check Displays Again"), found);
+    };
     // The tray's menu is drawn by the application: in its light or dark palette.
     tray.setDark(appearance.dark());
     QObject::connect(

@@ -51,8 +51,7 @@ WelcomeView::WelcomeView(
     , m_page(start)
     , m_saved(services.clock)
     , m_granted(AccessibilityGrant::isGranted(services.platform))
-    , m_check(new DisplayCheck(
-          services.model, [this] { return int(cards().size()); }, this))
+    , m_check(new DisplayCheck(services.model, this))
     , m_access({ .platform = services.platform,
           .clock = services.clock,
           .recorder = services.recorder,

@@ -250,10 +250,9 @@ TEST_F(WelcomeViewTest, TryItWithNoDisplays)
     ASSERT_TRUE(Testing::runUntil([&] { return !view->checking(); }));
     ASSERT_FALSE(view->cards().isEmpty());
     EXPECT_GE(displays.count(), 1);
-    EXPECT_EQ(view->checkNote(),
-        QStringLiteral("Found %1 display%2")
-            .arg(view->cards().size())
-            .arg(view->cards().size() == 1 ? QString() : QStringLiteral("s")));
+    // The default scene's monitor that refuses DDC/CI is said apart, not counted as found.
+    EXPECT_EQ(view->cards().size(), 4);
+    EXPECT_EQ(view->checkNote(), QStringLiteral("Found 3 displays, 1 can't be reached"));
 }
 
 TEST_F(WelcomeViewTest, TryItCardsForControllableAndStuckDisplays)
