@@ -252,7 +252,8 @@ int main(int argc, char* argv[])
                 PaneModel* pane = makePresets(view);
                 shownPresets = qobject_cast<PresetsPane*>(pane);
                 return pane;
-            } }));
+            },
+        .trayShown = [] { return TrayIcon::isAvailable(); } }));
     // The report and update services' addresses and keys, as this copy was installed with them.
     const ProductConfiguration product = ProductConfiguration::load();
     // The updater: the simulated platform plays a scripted one; otherwise the signed feed's engine.
@@ -323,6 +324,7 @@ int main(int argc, char* argv[])
             },
         .openURL = [&delegate](const QUrl& url) { delegate.openURLs({ url.toString() }); },
         .copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
+        .trayShown = [] { return TrayIcon::isAvailable(); },
         .helper = InputAccessHelper(InputAccessHelper::locate(), InputAccessHelper::processRunner()) });
     QObject::connect(
         &welcome, &WelcomeWindow::opened, &dock, [&dock](QQuickWindow* window) { dock.decorate(window); });
