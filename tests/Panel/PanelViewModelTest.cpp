@@ -256,7 +256,6 @@ TEST_F(PanelViewModelTest, APressWhileTheCheckRunsJoinsIt)
     ASSERT_GT(once, 0u);
     ASSERT_EQ(finished.count(), 1);
 
-    const std::size_t again = probes();
     QSignalSpy runs(&model(), &AppModel::refreshRunFinished);
     check.run();
     check.run();
