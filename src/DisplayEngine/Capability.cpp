@@ -119,7 +119,7 @@ Capability Capability::unreachable(const QString& detail)
         QStringLiteral(
             "Plug the monitor straight into the computer with USB-C, Thunderbolt or DisplayPort. Some "
             "HDMI ports and adapters, many hubs and KVM switches, and DisplayLink adapters don't carry "
-            "DDC/CI. Or use Dim in Software in the Lumivane menu, which darkens the picture rather than "
+            "DDC/CI. Or use Dim in Software in Lumivane's panel, which darkens the picture rather than "
             "the backlight.") };
 }
 

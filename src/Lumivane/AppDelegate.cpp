@@ -20,6 +20,7 @@
 #include "LumivaneCore/LumivanePaths.h"
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/WindowPlaces.h"
+#include "Panel/DisplayCheck.h"
 #include "Platform/AVServiceDirectory.h"
 #include "Platform/Platform.h"
 #include "Platform/SessionEvents.h"
@@ -62,6 +63,9 @@ AppDelegate::AppDelegate(
     modelServices.logLock = m_services.logLock;
     modelServices.notifications = &m_services.notifications;
     m_model = std::make_unique<AppModel>(m_platform, m_clock, modelServices);
+    m_check = std::make_unique<DisplayCheck>(*m_model);
+    connect(m_check.get(), &DisplayCheck::finished, this,
+        [this] { call(m_hooks.displayCheckFound, m_check->note()); });
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -387,11 +391,8 @@ void AppDelegate::run(const AppCommand& command)
         call(m_hooks.openWelcome, std::nullopt);
         return;
     case Does::recheckDisplays:
-        // Not waited for; a second press while one runs starts another.
-        startTask(this, [model = QPointer<AppModel>(m_model.get())]() -> QCoro::Task<> {
-            if (model)
-                co_await model->recheck(true);
-        });
+        // Not waited for; a press while one runs joins it, and its end says what it found.
+        m_check->run();
         return;
     case Does::reportProblem:
         call(m_hooks.reportProblem);

@@ -25,6 +25,7 @@ class AppModelScheduleHost;
 class Clock;
 class DarkMode;
 class DarkModeShortcut;
+class DisplayCheck;
 class FlightRecorder;
 class HUD;
 class KeyRouting;
@@ -75,6 +76,9 @@ public:
         std::function<void()> openWebsite;
         std::function<void()> revealSupportFolder;
         std::function<void()> toggleDarkMode;
+        // What "Check Displays Again" from the tray's menu or a window's key found, in words: no view of
+        // it may be open.
+        std::function<void(const QString&)> displayCheckFound;
         // The desktop's appearance was flipped from here; a desktop that announces nothing (the
         // simulated one) is read again through this.
         std::function<void()> desktopAppearanceToggled;
@@ -169,6 +173,7 @@ private:
     Services m_services;
     Hooks m_hooks;
     std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<DisplayCheck> m_check;
     std::unique_ptr<AppModelKeyRouting> m_keyModel;
     std::unique_ptr<KeyRouting> m_keyRouting;
     std::unique_ptr<DarkMode> m_darkMode;

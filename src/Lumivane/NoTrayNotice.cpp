@@ -1,11 +1,9 @@
 #include "NoTrayNotice.h"
 
+#include "DesktopNotice.h"
 #include "LumivaneCore/Branding.h"
 
-#include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QStringList>
-#include <QVariantMap>
 
 namespace Lumivane {
 
@@ -25,13 +23,8 @@ bool NoTrayNotice::postUnlessTray(bool trayPresent, const QDBusConnection& bus)
 {
     if (trayPresent)
         return false;
-    QDBusMessage notify = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
-        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
-        QStringLiteral("Notify"));
-    notify << Branding::productName() << uint(0) << Branding::slug() << summary() << body() << QStringList()
-           << QVariantMap() << -1;
     // Nobody waits for the answer.
-    bus.asyncCall(notify);
+    bus.asyncCall(DesktopNotice::notifyCall(0, summary(), body()));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModelPanelHooks.h"
 #include "Deck/ReleasedViews.h"
+#include "DesktopNotice.h"
 #include "DisplayEngine/GammaState.h"
 #include "DockPresence.h"
 #include "HandOver.h"
@@ -272,7 +273,8 @@ int main(int argc, char* argv[])
                 PaneModel* pane = makePresets(view);
                 shownPresets = qobject_cast<PresetsPane*>(pane);
                 return pane;
-            } }));
+            },
+        .trayShown = [] { return TrayIcon::isAvailable(); } }));
     // The report and update services' addresses and keys, as this copy was installed with them.
     const ProductConfiguration product = ProductConfiguration::load();
     // The updater: the simulated platform plays a scripted one; otherwise the signed feed's engine.
@@ -343,6 +345,7 @@ int main(int argc, char* argv[])
             },
         .openURL = [&delegate](const QUrl& url) { delegate.openURLs({ url.toString() }); },
         .copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
+        .trayShown = [] { return TrayIcon::isAvailable(); },
         .helper = InputAccessHelper(InputAccessHelper::locate(), InputAccessHelper::processRunner()) });
     QObject::connect(
         &welcome, &WelcomeWindow::opened, &dock, [&dock](QQuickWindow* window) { dock.decorate(window); });
@@ -350,6 +353,12 @@ int main(int argc, char* argv[])
         welcome.show(page, [&settings] { settings.open(std::nullopt); });
     };
     hooks.desktopAppearanceToggled = [&appearance] { appearance.readDesktop(); };
+    // The tray's menu closes as its "Check Displays Again" is chosen, and no view of the check may be
+    // open: what it found comes as the desktop's notification, where a user looks after such a click.
+    DesktopNotice checkNotice(QDBusConnection::sessionBus());
+    hooks.displayCheckFound = [&checkNotice](const QString& found) {
+        checkNotice.show(QStringLiteral("Check Displays Again"), found);
+    };
     // The tray's menu is drawn by the application: in its light or dark palette.
     tray.setDark(appearance.dark());
     QObject::connect(

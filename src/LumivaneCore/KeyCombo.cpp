@@ -150,6 +150,29 @@ QString KeyCombo::display() const
     return parts().join(QLatin1Char('+'));
 }
 
+QString KeyCombo::words() const
+{
+    static constexpr std::array<std::pair<std::uint16_t, const char16_t*>, 11> punctuation { {
+        { 24, u"Equals" },
+        { 27, u"Minus" },
+        { 30, u"Right Bracket" },
+        { 33, u"Left Bracket" },
+        { 39, u"Apostrophe" },
+        { 41, u"Semicolon" },
+        { 42, u"Backslash" },
+        { 43, u"Comma" },
+        { 44, u"Slash" },
+        { 47, u"Period" },
+        { 50, u"Backtick" },
+    } };
+    QStringList named = parts();
+    for (const auto& [code, name] : punctuation) {
+        if (code == m_keyCode)
+            named.last() = QString::fromUtf16(name);
+    }
+    return named.join(QLatin1Char('+'));
+}
+
 QString KeyCombo::keyEquivalent() const
 {
     for (const auto& [code, character] : specialEquivalents) {

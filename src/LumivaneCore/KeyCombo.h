@@ -45,6 +45,9 @@ public:
     QStringList parts() const;
     // The parts joined with "+", as in "Ctrl+Alt+Super+D".
     QString display() const;
+    // The same in a sentence: a punctuation key by its name, as in "Ctrl+Comma", since "Ctrl+," reads as
+    // a key left out.
+    QString words() const;
     // The key as a one-character menu key equivalent, or empty.
     QString keyEquivalent() const;
 

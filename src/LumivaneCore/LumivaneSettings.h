@@ -41,7 +41,7 @@ struct LumivaneSettings
         KeyCombo::control | KeyCombo::option | KeyCombo::command };
 
     bool launchAtLogin = false;
-    // Kept through load and save; the panel icon is shown whatever it says.
+    // Kept through load and save; the tray icon is shown whatever it says.
     bool showInMenuBar = true;
     // The application has an icon in the panel's task list and in the window switcher.
     bool showInDock = true;

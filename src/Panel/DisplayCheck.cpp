@@ -7,10 +7,18 @@
 
 namespace Lumivane {
 
-DisplayCheck::DisplayCheck(AppModel& model, std::function<int()> found, QObject* parent)
+namespace {
+
+QString displays(int count)
+{
+    return count == 1 ? QStringLiteral("1 display") : QStringLiteral("%1 displays").arg(count);
+}
+
+} // namespace
+
+DisplayCheck::DisplayCheck(AppModel& model, QObject* parent)
     : QObject(parent)
     , m_model(model)
-    , m_count(std::move(found))
 { }
 
 void DisplayCheck::run()
@@ -26,22 +34,35 @@ void DisplayCheck::run()
         if (!self)
             co_return;
         self->m_running = false;
-        self->m_found = self->m_count();
+        self->m_found = tally(self->m_model.rows());
         Q_EMIT self->changed();
+        Q_EMIT self->finished();
     });
 }
 
-QString DisplayCheck::note(bool running, std::optional<int> found)
+DisplayCheck::Found DisplayCheck::tally(const std::vector<DisplayRow>& rows)
+{
+    Found found;
+    for (const DisplayRow& row : rows)
+        ++(row.isControllable() ? found.answering : found.unreachable);
+    return found;
+}
+
+QString DisplayCheck::note(bool running, std::optional<Found> found)
 {
     if (running)
         return QStringLiteral("Checking\u2026");
     if (!found)
         return {};
-    if (*found == 0)
-        return QStringLiteral("Found no displays");
-    if (*found == 1)
-        return QStringLiteral("Found 1 display");
-    return QStringLiteral("Found %1 displays").arg(*found);
+    if (found->unreachable == 0) {
+        return found->answering == 0 ? QStringLiteral("Found no displays")
+                                     : QStringLiteral("Found ") + displays(found->answering);
+    }
+    const QString cannot = QStringLiteral(" can't be reached");
+    if (found->answering == 0)
+        return displays(found->unreachable) + cannot;
+    return QStringLiteral("Found ") + displays(found->answering) + QStringLiteral(", ")
+        + QString::number(found->unreachable) + cannot;
 }
 
 } // namespace Lumivane

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "AppModel/DisplayRow.h"
+
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
+#include <vector>
 
 namespace Lumivane {
 
@@ -16,24 +18,34 @@ class DisplayCheck final : public QObject
     Q_OBJECT
 
 public:
-    // `found` counts the displays the view shows once a check has ended.
-    DisplayCheck(AppModel& model, std::function<int()> found, QObject* parent = nullptr);
+    // What a check found: the displays whose levels can be set, and those it cannot reach.
+    struct Found
+    {
+        int answering = 0;
+        int unreachable = 0;
+
+        friend bool operator==(const Found&, const Found&) = default;
+    };
+
+    explicit DisplayCheck(AppModel& model, QObject* parent = nullptr);
 
     // A press while a check runs joins it, so the button can stay enabled and keep the keyboard's place.
     void run();
     bool isRunning() const { return m_running; }
     QString note() const { return note(m_running, m_found); }
     // `found` is nothing before any check has ended.
-    static QString note(bool running, std::optional<int> found);
+    static QString note(bool running, std::optional<Found> found);
+    static Found tally(const std::vector<DisplayRow>& rows);
 
 Q_SIGNALS:
     void changed();
+    // A check ended; note() says what it found.
+    void finished();
 
 private:
     AppModel& m_model;
-    const std::function<int()> m_count;
     bool m_running = false;
-    std::optional<int> m_found;
+    std::optional<Found> m_found;
 };
 
 } // namespace Lumivane

@@ -49,8 +49,8 @@ std::optional<InputSource::Code> switchTo(InputSource::Code picked, const State&
 QString listNote(bool listed, const QString& displayName)
 {
     if (listed)
-        return QStringLiteral("The inputs ") + displayName + QStringLiteral(" lists.");
-    return QStringLiteral("The usual inputs. ") + displayName + QStringLiteral(" doesn't list its own.");
+        return QStringLiteral("The sources ") + displayName + QStringLiteral(" lists.");
+    return QStringLiteral("The usual sources. ") + displayName + QStringLiteral(" doesn't list its own.");
 }
 
 QList<CommandChoice> commandChoices()

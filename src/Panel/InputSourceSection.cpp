@@ -22,13 +22,13 @@ QString InputSourceSection::askingText()
 
 QString InputSourceSection::showInMenuTitle()
 {
-    return QStringLiteral("Show its input in the menu");
+    return QStringLiteral("Show its source in the panel");
 }
 
 QString InputSourceSection::note()
 {
     return QStringLiteral(
-        "Another input shows another device on this screen. Switch back with the monitor's buttons, or from "
+        "Another source shows another device on this screen. Switch back with the monitor's buttons, or from "
         "another screen.");
 }
 

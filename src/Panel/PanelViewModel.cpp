@@ -90,8 +90,7 @@ PanelViewModel::PanelViewModel(AppModel& model, PanelHooks hooks, QObject* paren
     , m_model(model)
     , m_hooks(std::move(hooks))
     , m_state(m_hooks.keysGranted ? m_hooks.keysGranted() : false)
-    , m_check(new DisplayCheck(
-          model, [this] { return cardCount(); }, this))
+    , m_check(new DisplayCheck(model, this))
 {
     connect(m_check, &DisplayCheck::changed, this, &PanelViewModel::changed);
     for (const auto signal : { &AppModel::rowsChanged, &AppModel::settingsChanged, &AppModel::presetsChanged,

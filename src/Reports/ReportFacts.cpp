@@ -51,7 +51,7 @@ QString ReportFacts::machineFrom(const QString& folder)
         parts << product;
     else if (!product.isEmpty())
         parts = { product };
-    return parts.isEmpty() ? QStringLiteral("a computer") : parts.join(QLatin1Char(' '));
+    return parts.isEmpty() ? QStringLiteral("unknown") : parts.join(QLatin1Char(' '));
 }
 
 } // namespace Lumivane

@@ -19,7 +19,7 @@ struct ReportFacts
 
     // This process on this machine.
     static ReportFacts current();
-    // The machine's maker and model from the firmware's DMI tables in `folder`, else "a computer".
+    // The machine's maker and model from the firmware's DMI tables in `folder`, else "unknown".
     static QString machineFrom(const QString& folder = QStringLiteral("/sys/class/dmi/id"));
 };
 

@@ -140,6 +140,12 @@ QString ReportModel::savedTitle() const
                                                     : QStringLiteral("Saved in your home folder");
 }
 
+QString ReportModel::savedCardTitle() const
+{
+    return m_phase.why == savedWithoutEndpoint(m_config.appName) ? QStringLiteral("Your report")
+                                                                 : QStringLiteral("Nothing is lost");
+}
+
 QString ReportModel::fileShown() const
 {
     return m_mailNotTaken || m_fileNotShown ? m_phase.file : fileName();
@@ -194,7 +200,7 @@ QString ReportModel::copyHint() const
 QString ReportModel::savedWithoutEndpoint(const QString& appName)
 {
     return QStringLiteral("This copy of ") + appName
-        + QStringLiteral(" has no report address, so the report was saved instead of sent.");
+        + QStringLiteral(" sends no reports itself: the file is ready for you to pass on.");
 }
 
 bool ReportModel::copied() const

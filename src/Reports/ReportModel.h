@@ -32,6 +32,7 @@ class ReportModel final : public QObject, public std::enable_shared_from_this<Re
     Q_PROPERTY(bool canEmail READ canEmail NOTIFY stateChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY stateChanged)
     Q_PROPERTY(QString savedTitle READ savedTitle NOTIFY phaseChanged)
+    Q_PROPERTY(QString savedCardTitle READ savedCardTitle NOTIFY phaseChanged)
     Q_PROPERTY(QString savedBody READ savedBody NOTIFY phaseChanged)
     Q_PROPERTY(QString emailedTitle READ emailedTitle NOTIFY phaseChanged)
     Q_PROPERTY(QString emailedCaption READ emailedCaption NOTIFY phaseChanged)
@@ -77,6 +78,8 @@ public:
     bool canSave() const;
     // Where the saved or e-mailed file is, as its outcome's texts say it.
     QString savedTitle() const;
+    // A report saved by hand is done, not rescued from a failed send.
+    QString savedCardTitle() const;
     QString savedBody() const;
     QString emailedTitle() const;
     QString emailedCaption() const;

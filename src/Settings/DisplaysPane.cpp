@@ -43,8 +43,7 @@ DisplaysPane::DisplaysPane(AppModel& model, SavedToast& toast, QObject* parent)
     , m_writer(model, toast)
     , m_hasHDMIBridge(model.hasHDMIBridge())
     , m_roomLight(model, toast)
-    , m_check(new DisplayCheck(
-          model, [&model] { return int(model.rows().size()); }, this))
+    , m_check(new DisplayCheck(model, this))
 {
     connect(m_check, &DisplayCheck::changed, this, &DisplaysPane::changed);
     for (const auto signal : { &AppModel::rowsChanged, &AppModel::settingsChanged,

@@ -5,6 +5,7 @@
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/PlatformWords.h"
+#include "LumivaneCore/TrayWords.h"
 #include "Platform/StartTask.h"
 
 #include <QPointer>
@@ -62,6 +63,10 @@ void GeneralPane::appear()
     Q_EMIT loginChanged();
     m_logLockUnavailable = m_lock.unavailableReason();
     Q_EMIT lockChanged();
+    if (m_trayShown) {
+        m_tray = m_trayShown();
+        Q_EMIT trayChanged();
+    }
 }
 
 void GeneralPane::refreshMenus()
@@ -108,9 +113,26 @@ QString GeneralPane::presenceTitle()
     return QStringLiteral("Where ") + Branding::productName() + QStringLiteral(" Shows Up");
 }
 
-QString GeneralPane::presenceCaption()
+QString GeneralPane::presenceCaption() const
 {
-    return QStringLiteral("The panel icon stays either way.");
+    return TrayWords::presenceCaption(m_tray);
+}
+
+void GeneralPane::setTrayShown(std::function<bool()> shown)
+{
+    m_trayShown = std::move(shown);
+    m_tray = m_trayShown ? m_trayShown() : true;
+    Q_EMIT trayChanged();
+}
+
+QString GeneralPane::quitTitle()
+{
+    return QStringLiteral("Quit ") + Branding::productName();
+}
+
+QString GeneralPane::quitNote()
+{
+    return TrayWords::quitNote();
 }
 
 QString GeneralPane::taskbarTitle()

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 namespace Lumivane {
@@ -34,9 +35,13 @@ class GeneralPane final : public PaneModel
     Q_PROPERTY(QString appearance READ appearance NOTIFY settingsChanged)
     // Where the application shows up.
     Q_PROPERTY(QString presenceTitle READ presenceTitle CONSTANT)
-    Q_PROPERTY(QString presenceCaption READ presenceCaption CONSTANT)
+    Q_PROPERTY(QString presenceCaption READ presenceCaption NOTIFY trayChanged)
     Q_PROPERTY(QString taskbarTitle READ taskbarTitle CONSTANT)
     Q_PROPERTY(bool showInTaskbar READ showInTaskbar NOTIFY settingsChanged)
+    // Quitting, offered where no tray icon has a menu with Quit.
+    Q_PROPERTY(bool offersQuit READ offersQuit NOTIFY trayChanged)
+    Q_PROPERTY(QString quitTitle READ quitTitle CONSTANT)
+    Q_PROPERTY(QString quitNote READ quitNote CONSTANT)
     // The on-screen display.
     Q_PROPERTY(QString hudCaption READ hudCaption CONSTANT)
     Q_PROPERTY(bool showHUD READ showHUD NOTIFY settingsChanged)
@@ -81,9 +86,15 @@ public:
     QString appearance() const;
 
     static QString presenceTitle();
-    static QString presenceCaption();
+    QString presenceCaption() const;
     static QString taskbarTitle();
     bool showInTaskbar() const;
+    // Whether the desktop shows a tray for the icon, asked each time the pane appears; a tray is taken to
+    // be there until this is given.
+    void setTrayShown(std::function<bool()> shown);
+    bool offersQuit() const { return !m_tray; }
+    static QString quitTitle();
+    static QString quitNote();
 
     static QString hudCaption();
     bool showHUD() const;
@@ -120,11 +131,15 @@ public:
     // On writes at once; off asks the owner first and writes only when the owner confirms.
     Q_INVOKABLE void setLogLock(bool on);
     Q_INVOKABLE void openActivityLog();
+    Q_INVOKABLE void quit() { Q_EMIT quitRequested(); }
 
 Q_SIGNALS:
     void settingsChanged();
     void loginChanged();
     void lockChanged();
+    void trayChanged();
+    // The application should quit as the tray's Quit does.
+    void quitRequested();
 
 private:
     void refreshMenus();
@@ -138,6 +153,8 @@ private:
     std::optional<QString> m_logLockUnavailable;
     VanesMenu m_unlockMenu;
     VanesMenu m_keepMenu;
+    std::function<bool()> m_trayShown;
+    bool m_tray = true;
 };
 
 } // namespace Lumivane

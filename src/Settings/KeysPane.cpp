@@ -155,7 +155,7 @@ QString KeysPane::shortcutName() const
 {
     if (m_recording)
         return QStringLiteral("Press the new shortcut");
-    return QStringLiteral("Shortcut ") + m_model.settings().darkModeShortcut.display()
+    return QStringLiteral("Shortcut ") + m_model.settings().darkModeShortcut.words()
         + QStringLiteral(". Click to change it.");
 }
 
@@ -189,7 +189,10 @@ double KeysPane::keyStep() const
 
 QString KeysPane::stepReadout() const
 {
-    return QString::number(std::lround(keyStep() * 100)) + QLatin1Char('%');
+    // What one press moves, as it moves it: the default 1/16 reads 6.25%, not a rounded 6% that the
+    // levels a press leaves behind would belie.
+    const double percent = std::round(keyStep() * 10000) / 100;
+    return QString::number(percent, 'g', 6) + QLatin1Char('%');
 }
 
 QStringList KeysPane::fineStepKeys()

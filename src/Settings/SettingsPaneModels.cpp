@@ -22,9 +22,14 @@ SettingsView::PaneModels make(Services services)
         if (!view)
             return nullptr;
         switch (pane) {
-        case SettingsPane::general:
-            return new GeneralPane(
+        case SettingsPane::general: {
+            auto* general = new GeneralPane(
                 services.model, view->saved(), services.platform, services.lock, services.clock, view);
+            if (services.trayShown)
+                general->setTrayShown(services.trayShown);
+            QObject::connect(general, &GeneralPane::quitRequested, view, &SettingsView::quit);
+            return general;
+        }
         case SettingsPane::about:
             return new AboutPane(services.model, view->saved(), view);
         case SettingsPane::log:

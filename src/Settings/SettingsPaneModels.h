@@ -40,6 +40,8 @@ struct Services
     std::function<void(const QString&)> copyText = {};
     // Makes the Presets pane's model for the view, which owns it; without it the pane has none.
     std::function<PaneModel*(SettingsView& view)> presets = {};
+    // Whether the desktop shows a tray for the icon now; without it a tray is taken to be there.
+    std::function<bool()> trayShown = {};
 };
 
 // Everything in services must outlive the windows the models are made for.

@@ -109,7 +109,7 @@ QStringList instructions(SettingsPane pane, const QLocale& locale)
                 .arg(product, computer),
             QStringLiteral(
                 "Appearance: Match Desktop follows %1's light or dark setting. Light or Dark keeps "
-                "%2's windows, menu and on-screen display that way whatever %1 does.")
+                "%2's windows, panel and on-screen display that way whatever %1 does.")
                 .arg(desktop, product),
             QStringLiteral(
                 "Show in the %1 and the app switcher puts %2 beside your other apps. Switched off, "
@@ -164,7 +164,7 @@ QStringList instructions(SettingsPane pane, const QLocale& locale)
             QStringLiteral("New Preset starts from how your displays and sound are set now. Name it, pick a "
                            "symbol, and untick any level it should leave alone."),
             QStringLiteral("The sliders move your screens as you drag, so you see what it saves. Cancel puts "
-                           "everything back. The arrows set its place in the menu."),
+                           "everything back. The arrows set its place in the panel."),
             QStringLiteral(
                 "Apply, or press it in the tray icon's panel, to set everything it names at once."),
         };

@@ -35,7 +35,7 @@ QString pressAnother()
 
 std::optional<QString> reason(const KeyCombo& combo, const Sources& sources)
 {
-    const QString keys = combo.display();
+    const QString keys = combo.words();
     // Grabbed for the whole desktop, they would no longer reach the panel and windows that show them.
     if (const std::optional<QString> own = MenuFooter::ownKeysTitle(combo)) {
         QString title = *own;

@@ -188,7 +188,7 @@ QString UpdateSession::stageNote() const
         return QStringLiteral("Reading ") + Branding::siteHost() + QStringLiteral(" for a newer version.");
     case Stage::upToDate:
         return QStringLiteral("Nothing newer is out. ") + productName()
-            + QStringLiteral(" checks once a day, and its menu says when there is.");
+            + QStringLiteral(" checks once a day, and its panel says when there is.");
     case Stage::failed:
         return QStringLiteral("The version you have is untouched and keeps working.");
     default:

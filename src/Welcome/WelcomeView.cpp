@@ -8,6 +8,8 @@
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/PlatformWords.h"
 #include "LumivaneCore/PresetLevel.h"
+#include "LumivaneCore/TrayWords.h"
+#include "MonitorAccess.h"
 #include "Panel/AppStatus.h"
 #include "Panel/DisplayCheck.h"
 #include "Panel/LevelSliderDrag.h"
@@ -51,8 +53,7 @@ WelcomeView::WelcomeView(
     , m_page(start)
     , m_saved(services.clock)
     , m_granted(AccessibilityGrant::isGranted(services.platform))
-    , m_check(new DisplayCheck(
-          services.model, [this] { return int(cards().size()); }, this))
+    , m_check(new DisplayCheck(services.model, this))
     , m_access({ .platform = services.platform,
           .clock = services.clock,
           .recorder = services.recorder,
@@ -116,6 +117,7 @@ QVariantList WelcomeView::footerButtons() const
 QVariantMap WelcomeView::texts() const
 {
     const QString product = Branding::productName();
+    const bool tray = trayShown();
     return {
         { QStringLiteral("windowTitle"), QStringLiteral("Welcome to ") + product },
         { QStringLiteral("productName"), product },
@@ -131,12 +133,11 @@ QVariantMap WelcomeView::texts() const
                 + QStringLiteral(
                     " changes your monitors' own brightness, contrast and volume over the display "
                     "cable, with a standard called DDC/CI.") },
-        { QStringLiteral("slidersBody"),
-            QStringLiteral("Open ") + product
-                + QStringLiteral(
-                    " from its icon in the tray and drag one. Its presets set every display and ")
-                + PlatformWords::thisComputer()
-                + QStringLiteral("'s sound in one click; make your own in Settings, Presets.") },
+        { QStringLiteral("slidersBody"), TrayWords::slidersBody(tray) },
+        { QStringLiteral("accessTitle"), MonitorAccess::accessTitle() },
+        { QStringLiteral("accessBody"), MonitorAccess::accessBody() },
+        { QStringLiteral("notNeededTitle"), MonitorAccess::needsTitle() },
+        { QStringLiteral("monitorsBody"), MonitorAccess::monitorsBody() },
         { QStringLiteral("notNeededCaption"),
             QStringLiteral("Everything else ") + product + QStringLiteral(" does.") },
         { QStringLiteral("stubbornNote"),
@@ -144,13 +145,9 @@ QVariantMap WelcomeView::texts() const
                 + QStringLiteral(
                     ". When it is there and the keys are still not seen, replug the keyboard or log out "
                     "and back in, then press Allow Input Access above again.") },
-        { QStringLiteral("whereItLivesCaption"),
-            product + QStringLiteral(" lives in the tray. Its ") + PlatformWords::taskbar()
-                + QStringLiteral(" entry opens Settings, and you can hide it there.") },
-        { QStringLiteral("whereItLivesBody"),
-            linked(QStringLiteral(
-                "Click it for the sliders. It also opens [Settings](lumivane://settings/general), "
-                "and this walkthrough under [Welcome & Permissions](lumivane://welcome/welcome).")) },
+        { QStringLiteral("whereItLivesCaption"), TrayWords::whereItLivesCaption(tray) },
+        { QStringLiteral("whereItLivesBody"), linked(TrayWords::whereItLivesBody(tray)) },
+        { QStringLiteral("startingUpCaption"), TrayWords::startingUpCaption(tray) },
         { QStringLiteral("loginTitle"),
             QStringLiteral("Start ") + product + QStringLiteral(" when I log in") },
         { QStringLiteral("loginBlockedNote"),
@@ -217,13 +214,25 @@ QVariantList WelcomeView::cards() const
     return cards;
 }
 
+QString WelcomeView::monitorsNote() const
+{
+    return MonitorAccess::note(m_model.rows());
+}
+
 bool WelcomeView::checkAgainBelow() const
 {
     return TryItCard::checkAgainBelow(m_model.rows());
 }
 
+bool WelcomeView::trayShown() const
+{
+    return m_hooks.trayShown ? m_hooks.trayShown() : true;
+}
+
 void WelcomeView::appear()
 {
+    // A tray may have started or gone since the texts were last read.
+    Q_EMIT textsChanged();
     m_loginStatus = LoginItem::status(m_platform);
     Q_EMIT loginChanged();
     m_recheck.appear();

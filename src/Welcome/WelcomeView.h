@@ -38,7 +38,7 @@ class WelcomeView final : public QObject
     Q_PROPERTY(QVariantList railRows READ railRows NOTIFY pageChanged)
     Q_PROPERTY(QVariantList footerButtons READ footerButtons NOTIFY pageChanged)
     Q_PROPERTY(QStringList footerLabels READ footerLabels CONSTANT)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(QUrl mark READ mark CONSTANT)
     Q_PROPERTY(Lumivane::SavedToast* saved READ saved CONSTANT)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY displaysChanged)
@@ -46,6 +46,8 @@ class WelcomeView final : public QObject
     Q_PROPERTY(QString found READ found NOTIFY displaysChanged)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY displaysChanged)
     Q_PROPERTY(bool checkAgainBelow READ checkAgainBelow NOTIFY displaysChanged)
+    // What keeps the external monitors found now from answering, if anything.
+    Q_PROPERTY(QString monitorsNote READ monitorsNote NOTIFY displaysChanged)
     // "Check Displays Again" runs; and the line that says so, then what it found.
     Q_PROPERTY(bool checking READ checking NOTIFY displaysChanged)
     Q_PROPERTY(QString checkNote READ checkNote NOTIFY displaysChanged)
@@ -69,6 +71,8 @@ public:
         // Runs the action once the window has stepped aside for the system's password prompt.
         std::function<void(std::function<void()>)> stepAside;
         std::function<void(const QString&)> copyText;
+        // Whether the desktop shows a tray for the icon now; a tray is taken to be there without it.
+        std::function<bool()> trayShown;
     };
 
     struct Services
@@ -93,6 +97,7 @@ public:
     QVariantList footerButtons() const;
     static QStringList footerLabels() { return WelcomeSteps::footerLabels(); }
     QVariantMap texts() const;
+    bool trayShown() const;
     QUrl mark() const;
     SavedToast* saved() { return &m_saved; }
 
@@ -101,6 +106,7 @@ public:
     QString found() const;
     QVariantList cards() const;
     bool checkAgainBelow() const;
+    QString monitorsNote() const;
     bool checking() const;
     QString checkNote() const;
 
@@ -143,6 +149,7 @@ Q_SIGNALS:
     void displaysChanged();
     void permissionChanged();
     void loginChanged();
+    void textsChanged();
 
 private:
     AppModel& m_model;

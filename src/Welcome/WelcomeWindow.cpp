@@ -64,6 +64,7 @@ void WelcomeWindow::show(std::optional<WelcomePage> startAt, std::function<void(
                 stepAsideForSystemPrompt(self ? self->m_window.data() : nullptr, clock, std::move(action));
             },
         .copyText = m_services.copyText,
+        .trayShown = m_services.trayShown,
     };
     auto* view = new WelcomeView(
         { m_services.model, m_services.platform, clock, m_services.recorder, m_services.notifications },

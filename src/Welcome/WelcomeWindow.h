@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Settings/InputAccessHelper.h"
 #include "LumivaneCore/WelcomePage.h"
+#include "Settings/InputAccessHelper.h"
 #include "WelcomeView.h"
 
 #include <QObject>
@@ -44,6 +44,8 @@ public:
         // The product's own addresses, handled in this process.
         std::function<void(const QUrl&)> openURL;
         std::function<void(const QString&)> copyText;
+        // Whether the desktop shows a tray for the icon now.
+        std::function<bool()> trayShown;
         // Where the helper and pkexec are, and how programs are run.
         InputAccessHelper helper;
     };

@@ -10,10 +10,12 @@
 #include "LumivaneCore/LogLock.h"
 #include "LumivaneCore/Notifications.h"
 #include "LumivaneCore/OwnerAuthenticator.h"
+#include "Platform/StartTask.h"
 #include "Simulated/SimulatedEDID.h"
 #include "Simulated/SimulatedMonitor.h"
 #include "Simulated/SimulatedOwnerCheck.h"
 #include "Simulated/SimulatedPlatform.h"
+#include "Simulated/SimulatedScene.h"
 #include "common/RunUntil.h"
 
 #include <QCoreApplication>
@@ -356,6 +358,34 @@ TEST_F(LaunchFixture, CommandsGoThroughOneTable)
             SettingsPane::about, std::nullopt, SettingsPane::log, SettingsPane::keys }));
     EXPECT_EQ(darkToggles, 1);
     EXPECT_EQ(quits, 1);
+}
+
+// The tray's menu is closed once its "Check Displays Again" is chosen: what the check found is handed
+// on in words, once for presses that come while it runs, counting apart the displays it cannot reach.
+TEST_F(LaunchFixture, CheckDisplaysAgainFromTheMenuSaysWhatItFoundOnce)
+{
+    ASSERT_EQ(SimulatedScene::apply(SimulatedScene::defaultScene(), platform), std::nullopt);
+    AppDelegate& launch = make({});
+    QStringList found;
+    launch.hooks().displayCheckFound = [&](const QString& words) { found.append(words); };
+    launch.run(commandFor(MenuCommand::checkDisplaysAgain));
+    launch.run(commandFor(MenuCommand::checkDisplaysAgain));
+    ASSERT_TRUE(Testing::runUntil([&] {
+        platform.virtualClock().advance(std::chrono::seconds(1));
+        return !found.isEmpty();
+    }));
+    // A look of its own runs after any that the presses queued, so what they started has ended with it.
+    bool looked = false;
+    startTask(&launch, [&]() -> QCoro::Task<> {
+        co_await launch.model().refresh(false, false);
+        looked = true;
+    });
+    ASSERT_TRUE(Testing::runUntil([&] {
+        platform.virtualClock().advance(std::chrono::seconds(1));
+        return looked;
+    }));
+    Testing::drainEvents();
+    EXPECT_EQ(found, QStringList { QStringLiteral("Found 3 displays, 1 can't be reached") });
 }
 
 // A desktop that announces no change of its scheme (the simulated one) is read again once the

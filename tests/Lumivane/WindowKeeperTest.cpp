@@ -308,6 +308,8 @@ TEST_F(WindowKeeperTest, ADoubleClickInTheTopStripPutsTheWindowBackInTheMiddle)
         { "empty strip", { 20, 10 }, true, Qt::LeftButton, false, true, false, "window-recentered" },
         { "strip's lower edge", { 20, 28 }, true, Qt::LeftButton, false, true, false, "window-recentered" },
         { "below the strip", { 20, 29 }, true },
+        // On the window manager's title bar or frame, above the content.
+        { "above the content", { 20, -5 }, true },
         { "single click", { 20, 10 }, false },
         { "right button", { 20, 10 }, true, Qt::RightButton },
         { "on a control", { 260, 10 }, true, Qt::LeftButton, false, false, true, "window-strip-control" },

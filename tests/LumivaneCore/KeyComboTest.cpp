@@ -103,6 +103,26 @@ TEST(KeyCombo, DisplayNamesModifiersInAFixedOrder)
     }
 }
 
+TEST(KeyCombo, WordsNameAPunctuationKey)
+{
+    const struct
+    {
+        KeyCombo combo;
+        QString words;
+    } cases[] = {
+        { KeyCombo(43, KeyCombo::control), "Ctrl+Comma" },
+        { KeyCombo(47, KeyCombo::control | KeyCombo::shift), "Ctrl+Shift+Period" },
+        { KeyCombo(27, KeyCombo::option), "Alt+Minus" },
+        { KeyCombo(44, KeyCombo::command), "Super+Slash" },
+        { KeyCombo(2, 0x1C0000), "Ctrl+Alt+Super+D" },
+        { KeyCombo(49, KeyCombo::shift), "Shift+Space" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.combo.words(), c.words) << c.combo.display().toStdString();
+    // The caps stay as drawn.
+    EXPECT_EQ(KeyCombo(43, KeyCombo::control).parts(), (QStringList { "Ctrl", "," }));
+}
+
 TEST(KeyCombo, KeyNamesAndEquivalents)
 {
     const struct

@@ -133,6 +133,6 @@ TEST(InputMenuTest, CommandChoices)
 TEST(InputMenuTest, Texts)
 {
     EXPECT_EQ(InputMenu::title("Desk"), "Input source of Desk");
-    EXPECT_EQ(InputMenu::listNote(true, "Desk"), "The inputs Desk lists.");
-    EXPECT_EQ(InputMenu::listNote(false, "Desk"), "The usual inputs. Desk doesn't list its own.");
+    EXPECT_EQ(InputMenu::listNote(true, "Desk"), "The sources Desk lists.");
+    EXPECT_EQ(InputMenu::listNote(false, "Desk"), "The usual sources. Desk doesn't list its own.");
 }

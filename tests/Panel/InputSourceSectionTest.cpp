@@ -31,8 +31,8 @@ TEST(InputSourceSection, TheListNoteSaysWhereTheInputsCameFrom)
             = InputSourceSection::of(state, rowOf(0x10AC), DisplaySettings {}, InputCommand::standard);
         EXPECT_FALSE(section.asking);
         EXPECT_EQ(section.listNote,
-            listed ? QStringLiteral("The inputs Desk lists.")
-                   : QStringLiteral("The usual inputs. Desk doesn't list its own."));
+            listed ? QStringLiteral("The sources Desk lists.")
+                   : QStringLiteral("The usual sources. Desk doesn't list its own."));
     }
 }
 

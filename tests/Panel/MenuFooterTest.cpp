@@ -98,23 +98,58 @@ TEST(MenuFooterTest, RowsSayHowTheirCommandStands)
 
 TEST(DisplayCheckTest, SaysThatTheCheckRunsThenWhatItFound)
 {
+    using Found = DisplayCheck::Found;
     struct Case
     {
         bool running;
-        std::optional<int> found;
+        std::optional<Found> found;
         QString expected;
     };
     const QList<Case> cases {
         { false, std::nullopt, {} },
         { true, std::nullopt, QStringLiteral("Checking\u2026") },
-        { true, 2, QStringLiteral("Checking\u2026") },
-        { false, 0, QStringLiteral("Found no displays") },
-        { false, 1, QStringLiteral("Found 1 display") },
-        { false, 3, QStringLiteral("Found 3 displays") },
+        { true, Found { 2, 1 }, QStringLiteral("Checking\u2026") },
+        { false, Found { 0, 0 }, QStringLiteral("Found no displays") },
+        { false, Found { 1, 0 }, QStringLiteral("Found 1 display") },
+        { false, Found { 3, 0 }, QStringLiteral("Found 3 displays") },
+        // One that cannot be reached is not counted as found, but said.
+        { false, Found { 3, 1 }, QStringLiteral("Found 3 displays, 1 can't be reached") },
+        { false, Found { 1, 2 }, QStringLiteral("Found 1 display, 2 can't be reached") },
+        { false, Found { 0, 1 }, QStringLiteral("1 display can't be reached") },
+        { false, Found { 0, 2 }, QStringLiteral("2 displays can't be reached") },
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(DisplayCheck::note(c.running, c.found), c.expected)
-            << c.running << " " << c.found.value_or(-1);
+            << c.running << " " << (c.found ? c.found->answering : -1) << " "
+            << (c.found ? c.found->unreachable : -1);
+    }
+}
+
+TEST(DisplayCheckTest, CountsOnlyTheDisplaysWhoseLevelsCanBeSet)
+{
+    const auto row = [](Capability capability) {
+        DisplayRow made;
+        made.capability = std::move(capability);
+        return made;
+    };
+    struct Case
+    {
+        std::vector<DisplayRow> rows;
+        DisplayCheck::Found expected;
+    };
+    const QList<Case> cases {
+        { {}, { 0, 0 } },
+        { { row(Capability::full()), row(Capability::writeOnly()), row(Capability::builtIn()) }, { 3, 0 } },
+        { { row(Capability::full()), row(Capability::ddcDisabled(QStringLiteral("Dell"), 0x10AC)),
+              row(Capability::asleep()), row(Capability::noAccess()),
+              row(Capability::unreachable(QStringLiteral("no reply"))) },
+            { 1, 4 } },
+    };
+    for (const Case& c : cases) {
+        const DisplayCheck::Found found = DisplayCheck::tally(c.rows);
+        EXPECT_EQ(found.answering, c.expected.answering) << c.rows.size();
+        EXPECT_EQ(found.unreachable, c.expected.unreachable) << c.rows.size();
+    }
 }
 
 TEST(MenuFooterTest, TrayMenu)

@@ -60,6 +60,9 @@ TEST(MenuPanelPlacementTest, ThePanelFillsAtMostItsRoomBesideTheTray)
         { "icon on a second screen's top bar", { 2000, 0, 22, 22 }, { 1920, 0, 1280, 1024 },
             { 1920, 26, 1280, 998 } },
         { "pointer: the whole usable area", { 683, 384, 1, 1 }, { 0, 24, 1366, 744 }, { 0, 24, 1366, 744 } },
+        // An icon only one pixel tall or wide is still an icon, not the pointer.
+        { "tray icon 1 px tall in a top bar", { 1300, 0, 24, 1 }, { 0, 0, 1366, 768 }, { 0, 5, 1366, 763 } },
+        { "tray icon 1 px wide in a top bar", { 1300, 0, 1, 24 }, { 0, 0, 1366, 768 }, { 0, 28, 1366, 740 } },
     };
     for (const Case& c : cases) {
         const QRect room = MenuPanelPlacement::room(c.anchor, c.available);

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModelFixture.h"
 #include "DisplayEngine/JournalFile.h"
+#include "Panel/DisplayCheck.h"
 #include "Panel/LevelSliderDrag.h"
 #include "Panel/LevelSliderMath.h"
 #include "Panel/MenuFooter.h"
@@ -235,6 +236,37 @@ TEST_F(PanelViewModelTest, CheckingTheDisplaysAgainSaysThatItRunsAndWhatItFound)
     EXPECT_EQ(panel.cardCount(), 2);
     EXPECT_EQ(panel.checkNote(), found);
     EXPECT_EQ(rowNote(), found);
+}
+
+// A press while a check runs joins it: the displays are asked once, and the end is said once.
+TEST_F(PanelViewModelTest, APressWhileTheCheckRunsJoinsIt)
+{
+    addMonitor(101, QStringLiteral("DP-1"), 0xA001, QStringLiteral("First"));
+    addMonitor(102, QStringLiteral("DP-2"), 0xA002, QStringLiteral("Second"));
+    refresh();
+    DisplayCheck check(model());
+    QSignalSpy finished(&check, &DisplayCheck::finished);
+    const auto probes = [&] { return events(QStringLiteral("probed")).size(); };
+
+    const std::size_t before = probes();
+    check.run();
+    ASSERT_TRUE(runUntil([&] { return !check.isRunning(); }));
+    QCoreApplication::processEvents();
+    const std::size_t once = probes() - before;
+    ASSERT_GT(once, 0u);
+    ASSERT_EQ(finished.count(), 1);
+
+    QSignalSpy runs(&model(), &AppModel::refreshRunFinished);
+    check.run();
+    check.run();
+    EXPECT_TRUE(check.isRunning());
+    ASSERT_TRUE(runUntil([&] { return !check.isRunning(); }));
+    // A look of its own runs after any that the presses queued, so what they started has ended with it.
+    QCoro::waitFor(model().refresh(false, false));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs.count(), 2) << "one for both presses, one for the look after them";
+    EXPECT_EQ(finished.count(), 2);
+    EXPECT_EQ(check.note(), QStringLiteral("Found 2 displays"));
 }
 
 TEST_F(PanelViewModelTest, TheDarkModeRowSaysWhenThisDesktopCannotSwitch)

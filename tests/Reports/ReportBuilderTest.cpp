@@ -233,7 +233,7 @@ TEST(ReportBuilderTest, TheMachineComesFromTheFirmwareTables)
         { "LENOVO\n", "20XW\n", QStringLiteral("LENOVO 20XW") },
         { "Dell Inc.\n", "Dell Inc. XPS 13 9310\n", QStringLiteral("Dell Inc. XPS 13 9310") },
         { nullptr, "Standard PC (Q35 + ICH9, 2009)\n", QStringLiteral("Standard PC (Q35 + ICH9, 2009)") },
-        { nullptr, nullptr, QStringLiteral("a computer") },
+        { nullptr, nullptr, QStringLiteral("unknown") },
     };
     for (const Case& c : cases) {
         QTemporaryDir dmi;

@@ -173,6 +173,10 @@ TEST(ReportModelTest, SendingEndsByWhatTheEndpointSaid)
         EXPECT_TRUE(f.draft->holdsUnsentWork()) << c.name;
         f.endpoint.answer(c.reply);
         EXPECT_EQ(model->phase(), c.phase) << c.name;
+        if (c.phase.kind == ReportPhase::Kind::saved) {
+            // Saved because the send failed: what was written is safe.
+            EXPECT_EQ(model->savedCardTitle(), QStringLiteral("Nothing is lost")) << c.name;
+        }
         EXPECT_EQ(f.lines.back(), c.line) << c.name;
         EXPECT_EQ(f.draft->text(), c.draftAfter) << c.name;
         EXPECT_EQ(f.draft->sendsUnderWay(), 0) << c.name;
@@ -272,6 +276,8 @@ TEST(ReportModelTest, WithoutAnEndpointTheReportIsSavedCopiedOrMailedToWhomeverT
     const QString file = QStringLiteral("/home/u/Desktop/Lumivane-report-1.txt");
     EXPECT_EQ(model->phase(),
         ReportPhase::saved(file, ReportModel::savedWithoutEndpoint(QStringLiteral("Lumivane"))));
+    // Saved by hand is done: its card does not speak of something lost.
+    EXPECT_EQ(model->savedCardTitle(), QStringLiteral("Your report"));
     ASSERT_EQ(f.saved.size(), 1u);
     EXPECT_TRUE(f.saved.front().contains(QStringLiteral("It flickers.")));
     EXPECT_EQ(f.draft->text(), QString());

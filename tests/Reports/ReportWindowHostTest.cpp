@@ -252,6 +252,8 @@ TEST_F(ReportWindowHostTest, WithoutAnEndpointTheReportIsSavedCopiedOrMailed)
     EXPECT_TRUE(QFile::permissions(file) & QFile::WriteOwner);
     const QStringList texts = textsShown(root);
     EXPECT_TRUE(texts.contains(QStringLiteral("SAVED ON YOUR DESKTOP"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Your report"))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Nothing is lost"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(QFileInfo(file).fileName())) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(ReportModel::savedWithoutEndpoint(QStringLiteral("Lumivane"))))
         << texts.join(u'|').toStdString();

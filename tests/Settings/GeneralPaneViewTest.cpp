@@ -192,6 +192,39 @@ TEST_F(GeneralPaneViewTest, ASingleChoiceIsPlainTextThatNeverOpens)
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
 }
 
+// Where no tray icon has a menu with Quit, the pane offers it, naming Ctrl+Q; a click asks to quit.
+TEST_F(GeneralPaneViewTest, WithoutATrayTheCardOfWhereItShowsUpOffersQuit)
+{
+    for (const bool tray : { true, false }) {
+        SCOPED_TRACE(tray);
+        GeneralPane pane(model, toast, platform, lock, platform.virtualClock());
+        pane.setTrayShown([&tray] { return tray; });
+        pane.appear();
+        QSignalSpy quits(&pane, &GeneralPane::quitRequested);
+        QQuickItem* page = showPane(pane);
+        ASSERT_NE(page, nullptr);
+        auto* row = page->findChild<QQuickItem*>(QStringLiteral("quitRow"));
+        auto* button = page->findChild<QQuickItem*>(QStringLiteral("quitButton"));
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->height() > 600; }));
+        EXPECT_EQ(row->isVisible(), !tray);
+        EXPECT_EQ(pane.presenceCaption(),
+            tray ? QStringLiteral("The tray icon stays either way.")
+                 : QStringLiteral("This desktop shows no tray: start Lumivane again to open Settings."));
+        if (!tray) {
+            EXPECT_EQ(button->property("text").toString(), QStringLiteral("Quit Lumivane"));
+            EXPECT_TRUE(pane.quitNote().contains(QStringLiteral("Ctrl+Q")));
+            EXPECT_GT(button->width(), 0);
+            const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+            QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return quits.count() == 1; }));
+        }
+        window.reset();
+        EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(GeneralPaneViewTest, ThePaneDrawsInLightAndDarkWithoutWarnings)
 {
     for (const bool dark : { false, true }) {

@@ -165,7 +165,7 @@ TEST_F(KeysPaneTest, TheRecorderRefusesTheApplicationsOwnKeys)
         { KeyCombo(12, KeyCombo::control),
             "Lumivane already uses Ctrl+Q for \u201CQuit Lumivane\u201D. Press another." },
         { KeyCombo(43, KeyCombo::control),
-            "Lumivane already uses Ctrl+, for \u201CSettings\u201D. Press another." },
+            "Lumivane already uses Ctrl+Comma for \u201CSettings\u201D. Press another." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -302,8 +302,9 @@ TEST_F(KeysPaneTest, AStepOutOfRangeShowsClampedAndIsNotWritten)
         double shown;
         QString readout;
     } cases[] = {
-        { 0.0625, 0.0625, QStringLiteral("6%") },
-        { 0.125, 0.125, QStringLiteral("13%") },
+        { 0.0625, 0.0625, QStringLiteral("6.25%") },
+        { 0.125, 0.125, QStringLiteral("12.5%") },
+        { 0.07, 0.07, QStringLiteral("7%") },
         { std::nan(""), 0.02, QStringLiteral("2%") },
         { infinity, 0.25, QStringLiteral("25%") },
         { -infinity, 0.02, QStringLiteral("2%") },

@@ -60,7 +60,7 @@ TEST(ShortcutConflictTest, TheApplicationsOwnKeysAreRefusedBeforeAnySourceIsAske
     const QString quit
         = QStringLiteral("Lumivane already uses Ctrl+Q for \u201CQuit Lumivane\u201D. Press another.");
     const QString settings
-        = QStringLiteral("Lumivane already uses Ctrl+, for \u201CSettings\u201D. Press another.");
+        = QStringLiteral("Lumivane already uses Ctrl+Comma for \u201CSettings\u201D. Press another.");
     const Sources claimsAll { .desktopUse =
                                   [](const KeyCombo&) {
                                       return std::optional(DesktopUse { "GNOME", "Lock screen" });

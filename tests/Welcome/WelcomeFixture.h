@@ -68,6 +68,7 @@ protected:
                         action();
                     },
                 .copyText = [this](const QString& text) { said.append(QStringLiteral("copy:") + text); },
+                .trayShown = [this] { return tray; },
             });
     }
 
@@ -94,6 +95,8 @@ protected:
     InputAccessHelper::ProcessResult answer { true, 0, {} };
     QList<QStringList> runs;
     QStringList said;
+    // Whether the desktop shows a tray, as the view asks it.
+    bool tray = true;
     std::unique_ptr<WelcomeView> view;
 };
 

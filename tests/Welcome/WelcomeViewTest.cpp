@@ -55,6 +55,34 @@ TEST_F(WelcomeViewTest, OnlyAGrantThatArrivesIsRecordedAndAnnounced)
     }
 }
 
+// The pages' words follow whether the desktop shows a tray, read again each time the walkthrough shows.
+TEST_F(WelcomeViewTest, TheWordsSendTheUserToTheTrayOnlyWhereThereIsOne)
+{
+    makeView();
+    const auto text
+        = [&](const char* key) { return view->texts().value(QString::fromLatin1(key)).toString(); };
+    EXPECT_TRUE(text("slidersBody").startsWith(QStringLiteral("Open Lumivane from its icon in the tray")));
+    EXPECT_TRUE(text("whereItLivesCaption").startsWith(QStringLiteral("Lumivane lives in the tray.")));
+    EXPECT_TRUE(text("whereItLivesBody").startsWith(QStringLiteral("Click it for the sliders.")));
+    EXPECT_EQ(
+        text("startingUpCaption"), QStringLiteral("It lives in the tray, so most people start it at login."));
+
+    tray = false;
+    QSignalSpy texts(view.get(), &WelcomeView::textsChanged);
+    view->appear();
+    EXPECT_EQ(texts.count(), 1);
+    for (const char* key :
+        { "slidersBody", "whereItLivesCaption", "whereItLivesBody", "startingUpCaption" }) {
+        EXPECT_FALSE(text(key).contains(QStringLiteral("in the tray"))) << key;
+        EXPECT_FALSE(text(key).contains(QStringLiteral("Click it"))) << key;
+    }
+    EXPECT_TRUE(text("slidersBody").startsWith(QStringLiteral("Start Lumivane again for its Settings")));
+    EXPECT_TRUE(text("whereItLivesBody").contains(QStringLiteral("Ctrl+Q")));
+    EXPECT_TRUE(text("whereItLivesBody").contains(QStringLiteral("href=\"lumivane://settings/general\"")))
+        << text("whereItLivesBody").toStdString();
+    view->disappear();
+}
+
 TEST_F(WelcomeViewTest, FooterButtonsMoveBetweenPagesAndClose)
 {
     makeView();
@@ -250,10 +278,9 @@ TEST_F(WelcomeViewTest, TryItWithNoDisplays)
     ASSERT_TRUE(Testing::runUntil([&] { return !view->checking(); }));
     ASSERT_FALSE(view->cards().isEmpty());
     EXPECT_GE(displays.count(), 1);
-    EXPECT_EQ(view->checkNote(),
-        QStringLiteral("Found %1 display%2")
-            .arg(view->cards().size())
-            .arg(view->cards().size() == 1 ? QString() : QStringLiteral("s")));
+    // The default scene's monitor that refuses DDC/CI is said apart, not counted as found.
+    EXPECT_EQ(view->cards().size(), 4);
+    EXPECT_EQ(view->checkNote(), QStringLiteral("Found 3 displays, 1 can't be reached"));
 }
 
 TEST_F(WelcomeViewTest, TryItCardsForControllableAndStuckDisplays)

@@ -58,6 +58,7 @@ protected:
             .keepPlace = [this](QWindow*) { ++kept; },
             .openURL = [this](const QUrl& url) { said.append(url.toString()); },
             .copyText = [this](const QString& text) { copied.append(text); },
+            .trayShown = [] { return true; },
             .helper = InputAccessHelper(location, runner(), stillSafe) });
     }
 

@@ -20,7 +20,7 @@ Column {
     property int commandSelection: 0
     property bool showInMenu: false
     property string askingText: "Asking the monitor…"
-    property string showInMenuTitle: "Show its input in the menu"
+    property string showInMenuTitle: "Show its source in the panel"
     property string note: ""
 
     signal picked(int value)
@@ -33,7 +33,7 @@ Column {
 
     FieldRow {
         dark: root.dark
-        label: "Input"
+        label: "Source"
 
         Item {
             width: 240

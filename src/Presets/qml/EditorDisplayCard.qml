@@ -46,7 +46,7 @@ Card {
         objectName: "inputBox"
         visible: root.card.showInputBox
         dark: root.dark
-        text: "Switch its input"
+        text: "Switch its source"
         checked: true
         onToggled: {
             if (!checked)
@@ -61,7 +61,7 @@ Card {
         visible: active
         sourceComponent: FieldRow {
             dark: root.dark
-            label: "Input"
+            label: "Source"
 
             VanesMenu {
                 width: 240

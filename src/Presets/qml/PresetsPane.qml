@@ -145,7 +145,7 @@ Column {
                     symbol: "chevron.up"
                     enabled: row.preset.canMoveUp === true
                     opacity: enabled ? (pressed ? 0.7 : 1) : 0.35
-                    help: "Move up, which moves it left in the menu"
+                    help: "Move up, which moves it left in the panel"
                     Accessible.name: row.preset.moveUpName || ""
                     onClicked: root.pane.moveUp(row.preset.id)
                 }
@@ -156,7 +156,7 @@ Column {
                     symbol: "chevron.down"
                     enabled: row.preset.canMoveDown === true
                     opacity: enabled ? (pressed ? 0.7 : 1) : 0.35
-                    help: "Move down, which moves it right in the menu"
+                    help: "Move down, which moves it right in the panel"
                     Accessible.name: row.preset.moveDownName || ""
                     onClicked: root.pane.moveDown(row.preset.id)
                 }

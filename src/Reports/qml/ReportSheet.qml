@@ -270,7 +270,8 @@ Rectangle {
                 title: root.report.savedTitle
             }
             Card {
-                title: "Nothing is lost"
+                objectName: "savedCard"
+                title: root.report.savedCardTitle
 
                 Why {
                     text: root.report.why

@@ -27,6 +27,9 @@ std::optional<ReportPhase> phaseNamed(const QString& state)
     if (state == QLatin1String("saved"))
         return ReportPhase::saved(
             file, QStringLiteral("Orrewick said: the report service is down for maintenance."));
+    // Save to File, where the copy has no report address.
+    if (state == QLatin1String("saved-by-hand"))
+        return ReportPhase::saved(file, ReportModel::savedWithoutEndpoint(Branding::productName()));
     if (state == QLatin1String("emailed"))
         return ReportPhase::emailed(file);
     if (state == QLatin1String("failed")) {
@@ -49,8 +52,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption state(QStringLiteral("state"),
-        QStringLiteral("writing, sending, sent, saved, emailed or failed."), QStringLiteral("state"),
-        QStringLiteral("writing"));
+        QStringLiteral("writing, sending, sent, saved, saved-by-hand, emailed or failed."),
+        QStringLiteral("state"), QStringLiteral("writing"));
     const QCommandLineOption text(
         QStringLiteral("text"), QStringLiteral("The report's text."), QStringLiteral("text"));
     const QCommandLineOption consent(QStringLiteral("consent"), QStringLiteral("Sending switched on."));

@@ -157,7 +157,7 @@ Column {
                 commandChoices: display.card.commandChoices || []
                 commandSelection: display.card.commandSelection || 0
                 showInMenu: display.card.showInMenu === true
-                note: "Another input shows another device on this screen. Switch back with the monitor's buttons, or from another screen."
+                note: "Another source shows another device on this screen. Switch back with the monitor's buttons, or from another screen."
                 onPicked: value => root.pane.pickInput(display.key, value)
                 onAskAgain: root.pane.loadInputs(display.key, true)
                 onCommandPicked: value => root.pane.pickCommand(display.key, value)

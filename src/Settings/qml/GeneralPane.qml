@@ -49,7 +49,7 @@ Column {
 
     Card {
         title: "Appearance"
-        caption: "For the windows, the menu and the on-screen display."
+        caption: "For the windows, the panel and the on-screen display."
         dark: root.dark
 
         VanesSegmented {
@@ -75,6 +75,37 @@ Column {
             text: root.pane.taskbarTitle
             on: root.pane.showInTaskbar
             onFlip: on => root.pane.setShowInTaskbar(on)
+        }
+
+        CardRule {
+            visible: root.pane.offersQuit
+            dark: root.dark
+        }
+
+        Item {
+            objectName: "quitRow"
+            visible: root.pane.offersQuit
+            width: parent.width
+            height: Math.max(quitNote.implicitHeight, quitButton.implicitHeight)
+
+            Note {
+                id: quitNote
+                anchors.left: parent.left
+                anchors.right: quitButton.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                dark: root.dark
+                text: root.pane.quitNote
+            }
+
+            VanesButton {
+                id: quitButton
+                objectName: "quitButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.pane.quitTitle
+                onClicked: root.pane.quit()
+            }
         }
     }
 

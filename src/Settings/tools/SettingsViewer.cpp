@@ -170,9 +170,10 @@ int main(int argc, char** argv)
     const QCommandLineOption unopened(QStringLiteral("unopened"),
         QStringLiteral("Open on About with the answer to a press that nothing opened: page or folder."),
         QStringLiteral("what"));
+    const QCommandLineOption noTray(QStringLiteral("no-tray"), QStringLiteral("The desktop shows no tray."));
     parser.addOptions({ paneOption, screenshot, dark, guide, saveProblem, unlocked, menu, scroll, roomLight,
         granted, noHelper, recording, conflict, ownKeys, pinned, deleteQuestion, location, sunForm, offset,
-        updateState, unopened });
+        updateState, unopened, noTray });
     parser.process(app);
 
     const std::optional<SettingsPane> pane = settingsPane(parser.value(paneOption));
@@ -286,7 +287,8 @@ int main(int argc, char** argv)
             },
             [](const QString&) { return true; }),
         .copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
-        .presets = PresetsPane::maker(model, platform.clock()) }));
+        .presets = PresetsPane::maker(model, platform.clock()),
+        .trayShown = [tray = !parser.isSet(noTray)] { return tray; } }));
     if (parser.isSet(scroll))
         host.setScrollTo(parser.value(scroll));
     int result = 1;

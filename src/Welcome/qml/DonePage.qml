@@ -53,7 +53,7 @@ Column {
 
     Card {
         title: "Starting Up"
-        caption: "It lives in the tray, so most people start it at login."
+        caption: root.view.texts.startingUpCaption
 
         VanesCheckbox {
             objectName: "loginSwitch"

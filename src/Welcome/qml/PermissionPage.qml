@@ -135,12 +135,18 @@ Column {
     }
 
     Card {
-        title: "What Needs No Permission"
+        title: root.view.texts.notNeededTitle
         caption: root.view.texts.notNeededCaption
 
         WelcomeBullet {
             title: "External monitors"
-            body: "Their own brightness, contrast and volume, over the display cable."
+            body: root.view.texts.monitorsBody
+        }
+        Note {
+            objectName: "monitorsNote"
+            visible: root.view.monitorsNote !== ""
+            tone: "warn"
+            text: root.view.monitorsNote
         }
         CardRule {}
         WelcomeBullet {

@@ -30,8 +30,8 @@ Column {
         }
         CardRule {}
         WelcomeBullet {
-            title: "One permission, for one feature."
-            body: "The keyboard's own brightness and volume keys, in step 2."
+            title: root.view.texts.accessTitle
+            body: root.view.texts.accessBody
         }
         CardRule {}
         WelcomeBullet {

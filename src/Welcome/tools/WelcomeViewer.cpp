@@ -35,9 +35,10 @@ int main(int argc, char** argv)
         QStringLiteral("no-displays"), QStringLiteral("No display is connected."));
     const QCommandLineOption blocked(
         QStringLiteral("login-blocked"), QStringLiteral("The desktop holds the login item back."));
+    const QCommandLineOption noTray(QStringLiteral("no-tray"), QStringLiteral("The desktop shows no tray."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
         QStringLiteral("Save the window to <file> and quit."), QStringLiteral("file"));
-    parser.addOptions({ page, dark, granted, asked, noHelper, noDisplays, blocked, screenshot });
+    parser.addOptions({ page, dark, granted, asked, noHelper, noDisplays, blocked, noTray, screenshot });
     parser.process(app);
 
     QTemporaryDir support;
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
         .keepPlace = {},
         .openURL = [](const QUrl& url) { std::printf("opened %s\n", qPrintable(url.toString())); },
         .copyText = [](const QString& text) { std::printf("copied:\n%s\n", qPrintable(text)); },
+        .trayShown = [tray = !parser.isSet(noTray)] { return tray; },
         .helper = helper });
     QObject::connect(&welcome, &WelcomeWindow::failed, &app, [](const QString& reason) {
         std::fprintf(stderr, "welcome_viewer: %s\n", qPrintable(reason));
