@@ -234,6 +234,33 @@ TEST_F(WelcomeWindowTest, ShowCommandsAndCopyAnswerEveryPress)
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
 }
 
+// On Try It, a slider clicked takes the arrow keys: Right then moves its display's level a step up.
+TEST_F(WelcomeWindowTest, TryItsSliderClickedMovesWithTheArrows)
+{
+    setScene(Scene::allControllable);
+    makeOwner();
+    owner->show(WelcomePage::tryIt, {});
+    ASSERT_NE(owner->window(), nullptr);
+    activate();
+    Testing::drainEvents();
+    QQuickItem* const slider = named(QStringLiteral("slider-brightness"));
+    ASSERT_NE(slider, nullptr);
+    QQuickItem* const track = find(slider, QStringLiteral("track"));
+    ASSERT_NE(track, nullptr);
+    const auto shown
+        = [slider] { return slider->property("drag").value<QObject*>()->property("shown").toDouble(); };
+    // A quarter along the track: the thumb's centre runs from 4.5 to the width less 4.5.
+    const QPointF quarter(4.5 + (track->width() - 9) * 0.25, track->height() / 2);
+    QTest::mouseClick(owner->window(), Qt::LeftButton, {}, track->mapToScene(quarter).toPoint());
+    Testing::drainEvents();
+    EXPECT_EQ(owner->window()->activeFocusItem(), slider);
+    EXPECT_NEAR(shown(), 0.25, 0.01);
+    QTest::keyClick(owner->window(), Qt::Key_Right);
+    Testing::drainEvents();
+    EXPECT_NEAR(shown(), 0.3125, 0.01);
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
+}
+
 TEST_F(WelcomeWindowTest, EachPageOpensAtItsTop)
 {
     setScene(Scene::withStuck);
