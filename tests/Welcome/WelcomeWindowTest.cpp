@@ -247,17 +247,17 @@ TEST_F(WelcomeWindowTest, TryItsSliderClickedMovesWithTheArrows)
     ASSERT_NE(slider, nullptr);
     QQuickItem* const track = find(slider, QStringLiteral("track"));
     ASSERT_NE(track, nullptr);
-    const auto shown
-        = [slider] { return slider->property("drag").value<QObject*>()->property("shown").toDouble(); };
+    // The display's brightness as the model has it once its writes are done.
+    const auto stored = [this] {
+        return model.drainingLevels().empty() ? model.rows().front().brightness.value_or(-1) : -1;
+    };
     // A quarter along the track: the thumb's centre runs from 4.5 to the width less 4.5.
     const QPointF quarter(4.5 + (track->width() - 9) * 0.25, track->height() / 2);
     QTest::mouseClick(owner->window(), Qt::LeftButton, {}, track->mapToScene(quarter).toPoint());
-    Testing::drainEvents();
     EXPECT_EQ(owner->window()->activeFocusItem(), slider);
-    EXPECT_NEAR(shown(), 0.25, 0.01);
+    EXPECT_TRUE(Testing::runUntil([&] { return std::abs(stored() - 0.25) < 0.01; })) << stored();
     QTest::keyClick(owner->window(), Qt::Key_Right);
-    Testing::drainEvents();
-    EXPECT_NEAR(shown(), 0.3125, 0.01);
+    EXPECT_TRUE(Testing::runUntil([&] { return std::abs(stored() - 0.3125) < 0.01; })) << stored();
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
 }
 
