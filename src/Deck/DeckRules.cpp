@@ -70,6 +70,11 @@ QList<FadeStop> DeckRules::bottomFadeStops(const QColor& surface) const
     return ScrollFadeSpec::bottomStops(surface);
 }
 
+QList<FadeStop> DeckRules::bottomFadeStops(const QColor& surface, qreal fadeHeight, qreal bandHeight) const
+{
+    return ScrollFadeSpec::bottomStops(surface, fadeHeight, bandHeight);
+}
+
 qreal DeckRules::raisedWidth(qreal shared, qreal measured) const
 {
     return measured > shared ? measured : shared;

@@ -30,6 +30,8 @@ public:
         qreal headingTop, qreal itemTop, qreal itemBottom, qreal topMargin, qreal bottomMargin) const;
     Q_INVOKABLE QList<Lumivane::FadeStop> topFadeStops(const QColor& surface) const;
     Q_INVOKABLE QList<Lumivane::FadeStop> bottomFadeStops(const QColor& surface) const;
+    Q_INVOKABLE QList<Lumivane::FadeStop> bottomFadeStops(
+        const QColor& surface, qreal fadeHeight, qreal bandHeight) const;
 
     // A group's shared width after a member measured `measured`: it only ever grows.
     Q_INVOKABLE qreal raisedWidth(qreal shared, qreal measured) const;

@@ -35,7 +35,9 @@ qreal RangeSliderMath::valueAt(qreal x, qreal trackWidth) const
 
 qreal RangeSliderMath::thumbOffset(qreal fraction, qreal trackWidth)
 {
-    return std::max(qreal(0), (trackWidth - thumbWidth) * fraction);
+    // On a whole pixel: the software renderer takes the thumb for opaque over its whole width and never
+    // repaints the column beside one at a fractional place.
+    return std::max(qreal(0), std::round((trackWidth - thumbWidth) * fraction));
 }
 
 long long RangeSliderMath::percent(qreal fraction)

@@ -21,7 +21,7 @@ public:
     qreal fraction(qreal value) const;
     // The value a pointer at x on a track w wide stands for; the thumb's centre runs from 4.5 to w - 4.5.
     qreal valueAt(qreal x, qreal trackWidth) const;
-    // How far the thumb's left edge sits from the track's.
+    // How far the thumb's left edge sits from the track's, in whole pixels.
     static qreal thumbOffset(qreal fraction, qreal trackWidth);
 
     // The whole percentage, halves away from zero, and its spoken form.

@@ -53,6 +53,17 @@ QList<FadeStop> bottomStops(const QColor& surface)
     return { stop(0, surface, 0), stop(0.45, surface, 0.6), stop(0.86, surface, 1), stop(1, surface, 1) };
 }
 
+QList<FadeStop> bottomStops(const QColor& surface, qreal fadeHeight, qreal bandHeight)
+{
+    const qreal whole = std::max(qreal(0), fadeHeight) + std::max(qreal(0), bandHeight);
+    // The last stop's colour goes on to the gradient's end.
+    const qreal share = whole > 0 ? std::max(qreal(0), fadeHeight) / whole : 1;
+    QList<FadeStop> stops = bottomStops(surface);
+    for (FadeStop& stop : stops)
+        stop.position *= share;
+    return stops;
+}
+
 } // namespace ScrollFadeSpec
 
 } // namespace Lumivane

@@ -53,6 +53,9 @@ namespace ScrollFadeSpec {
 
 QList<FadeStop> topStops(const QColor& surface);
 QList<FadeStop> bottomStops(const QColor& surface);
+// The bottom fade drawn fadeHeight tall with a band of the surface's colour under it, bandHeight tall,
+// as one gradient: the fade's stops over its part, the surface's colour on to the end.
+QList<FadeStop> bottomStops(const QColor& surface, qreal fadeHeight, qreal bandHeight);
 
 } // namespace ScrollFadeSpec
 

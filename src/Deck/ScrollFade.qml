@@ -33,6 +33,9 @@ Item {
         contentHeight: page.height
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // Whole pixels, also while it moves: the software renderer leaves the column or row beside an
+        // opaque item at a fractional place unpainted.
+        pixelAligned: true
 
         // The page's items stack top to bottom, as wide as the view.
         Column {
@@ -115,11 +118,13 @@ Item {
         cueOnSurface: root.cueOnSurface
     }
 
-    // The item that takes the keyboard's focus inside the page scrolls into view, clear of the fades. Inside
-    // an item that sets `headingStaysInView` (a card whose name tells what its controls act on), that
-    // item's top comes into view with it where both fit.
+    // The item that takes the keyboard's focus inside the page scrolls into view, clear of the fades, unless a
+    // press gave it. Inside an item that sets `headingStaysInView` (a card whose name tells what its controls
+    // act on), that item's top comes into view with it where both fit.
     function reveal(item) {
-        if (!item)
+        // A control that takes the focus with a press is under the pointer, in view; moving the list
+        // would move it away from the pointer that holds it.
+        if (!item || item.pressed === true)
             return
         let heading = null
         for (let inside = item.parent; inside && inside !== page; inside = inside.parent) {

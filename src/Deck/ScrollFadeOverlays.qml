@@ -15,12 +15,13 @@ Item {
     // How much of the content's bottom the cue and the fade above it hide.
     readonly property real bottomCover: bottom.height
     readonly property var topStops: DeckRules.topFadeStops(color)
-    readonly property var bottomStops: DeckRules.bottomFadeStops(color)
+    readonly property var bottomStops: DeckRules.bottomFadeStops(color, fadeHeight, bottom.band)
 
     Accessible.ignored: true
 
     Rectangle {
         id: topFade
+        objectName: "topFade"
         width: Math.max(0, root.width - root.trailingGap)
         height: 0.6 * root.fadeHeight
         opacity: root.edges.above ? 1 : 0
@@ -40,9 +41,11 @@ Item {
 
     Item {
         id: bottom
+        objectName: "bottomFade"
+        readonly property real band: root.cueOnSurface ? cueRow.height + 9 + 5 : 0
         anchors.bottom: parent.bottom
         width: root.width
-        height: Math.max(root.fadeHeight + band.height, cueRow.height + 9)
+        height: Math.max(root.fadeHeight + band, cueRow.height + 9)
         opacity: root.edges.below ? 1 : 0
         Behavior on opacity {
             NumberAnimation {
@@ -51,18 +54,13 @@ Item {
             }
         }
 
+        // The fade and the band under it are one gradient that starts clear. The software renderer
+        // takes an opaque item for a cover and does not repaint where content moved under it, so
+        // nothing opaque stands over the scrolling content.
         Rectangle {
-            id: band
             anchors.bottom: parent.bottom
             width: Math.max(0, root.width - root.trailingGap)
-            height: root.cueOnSurface ? cueRow.height + 9 + 5 : 0
-            color: root.color
-        }
-
-        Rectangle {
-            anchors.bottom: band.top
-            width: Math.max(0, root.width - root.trailingGap)
-            height: root.fadeHeight
+            height: root.fadeHeight + bottom.band
             gradient: Gradient {
                 GradientStop { position: root.bottomStops[0].position; color: root.bottomStops[0].color }
                 GradientStop { position: root.bottomStops[1].position; color: root.bottomStops[1].color }

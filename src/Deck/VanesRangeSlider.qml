@@ -17,6 +17,9 @@ Item {
     readonly property real fraction: DeckRules.sliderFraction(value, from, to)
     readonly property color fill: enabled ? colors.ink : colors.muted
 
+    // The pointer is down on it.
+    readonly property bool pressed: pointer.pressed
+
     signal moved(real value)
 
     function setValue(newValue) {
@@ -103,6 +106,7 @@ Item {
     }
 
     MouseArea {
+        id: pointer
         anchors.fill: parent
         enabled: root.enabled
         preventStealing: true

@@ -77,7 +77,9 @@ bool onTheWay(double stored, double from, double asked)
 
 double thumbOffset(double trackWidth, double level)
 {
-    return (trackWidth - thumbWidth) * clamped(level);
+    // On a whole pixel: the software renderer takes the thumb for opaque over its whole width and never
+    // repaints the column beside one at a fractional place.
+    return std::round((trackWidth - thumbWidth) * clamped(level));
 }
 
 double fillWidth(double trackWidth, double level)

@@ -39,7 +39,8 @@ QString spoken(std::optional<double> level);
 // two, and short of the asked level by at least the read-out's whole percent (a device may keep a
 // level a little off the one it was given).
 bool onTheWay(double stored, double from, double asked);
-// Where the thumb's leading edge and the fill's end stand on a track of the given width.
+// Where the thumb's leading edge (on a whole pixel) and the fill's end stand on a track of the given
+// width.
 double thumbOffset(double trackWidth, double level);
 double fillWidth(double trackWidth, double level);
 

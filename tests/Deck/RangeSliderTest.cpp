@@ -76,6 +76,27 @@ TEST(RangeSliderMathTest, DegenerateRangeDragsToLower)
     EXPECT_DOUBLE_EQ(RangeSliderMath::thumbOffset(1, 5), 0);
 }
 
+// The thumb stands on whole pixels.
+TEST(RangeSliderMathTest, TheThumbStandsOnAWholePixel)
+{
+    struct Case
+    {
+        qreal fraction;
+        qreal trackWidth;
+        qreal offset;
+    };
+    const Case cases[] = {
+        { 0.75, 175, 125 }, // 124.5
+        { 0.7, 175, 116 }, // 116.2
+        { 0.33, 100, 30 }, // 30.03
+        { 0.5, 200, 96 }, // 95.5
+        { 1, 200.4, 191 }, // 191.4
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(RangeSliderMath::thumbOffset(c.fraction, c.trackWidth), c.offset)
+            << c.fraction << " " << c.trackWidth;
+}
+
 struct PercentCase
 {
     const char* name;

@@ -118,6 +118,39 @@ TEST(ScrollFadeSpecTest, StopsFadeIntoTheSurface)
     }
 }
 
+// The fade with a band of the surface under it: the fade's stops over its share of the height, and no stop
+// that is opaque all the way, so the software renderer never takes the band for a cover.
+TEST(ScrollFadeSpecTest, AFadeWithABandKeepsItsStopsOverItsShare)
+{
+    const QColor surface(0xD7, 0xD7, 0xD3);
+    struct Case
+    {
+        qreal fadeHeight;
+        qreal bandHeight;
+        qreal share;
+    };
+    const Case cases[] = {
+        { 40, 0, 1 },
+        { 40, 40, 0.5 },
+        { 40, 26, 40.0 / 66 },
+        { 0, 30, 0 },
+        { 0, 0, 1 },
+        { 40, -5, 1 },
+    };
+    const QList<FadeStop> plain = ScrollFadeSpec::bottomStops(surface);
+    for (const Case& c : cases) {
+        const QList<FadeStop> stops = ScrollFadeSpec::bottomStops(surface, c.fadeHeight, c.bandHeight);
+        ASSERT_EQ(stops.size(), plain.size());
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            EXPECT_NEAR(stops[i].position, plain[i].position * c.share, 1e-9)
+                << c.fadeHeight << " " << c.bandHeight;
+            EXPECT_EQ(stops[i].color, plain[i].color);
+        }
+        EXPECT_DOUBLE_EQ(stops.first().color.alphaF(), 0);
+        EXPECT_DOUBLE_EQ(stops.last().color.alphaF(), 1);
+    }
+}
+
 ScrollEdges edgesOf(QQuickItem* fade)
 {
     return QQmlProperty::read(fade, "edges").value<ScrollEdges>();

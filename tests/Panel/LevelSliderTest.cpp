@@ -71,6 +71,30 @@ TEST(LevelSliderMathTest, Placement)
     EXPECT_DOUBLE_EQ(LevelSliderMath::fillWidth(109, -1), 0);
 }
 
+// The thumb stands on whole pixels, whatever the level and the track's width.
+TEST(LevelSliderMathTest, TheThumbStandsOnAWholePixel)
+{
+    struct Case
+    {
+        double trackWidth;
+        double level;
+        double offset;
+    };
+    const Case cases[] = {
+        { 175, 0.75, 125 }, // 124.5, halves away from zero
+        { 175, 0.7, 116 }, // 116.2
+        { 175, 0.5, 83 },
+        { 109, 0.123, 12 }, // 12.3
+        { 109, 0.129, 13 }, // 12.9
+        { 109.5, 1, 101 }, // 100.5
+        { 109, 1.3, 100 },
+        { 109, -0.2, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(LevelSliderMath::thumbOffset(c.trackWidth, c.level), c.offset)
+            << c.trackWidth << " " << c.level;
+}
+
 class LevelSliderDragTest : public testing::Test
 {
 protected:

@@ -1,5 +1,6 @@
 #include "AppModel/AppModelFixture.h"
 #include "Deck/ReleasedViews.h"
+#include "Deck/ScrollEdges.h"
 #include "Panel/LevelSliderDrag.h"
 #include "Panel/MenuPanelPlacement.h"
 #include "Panel/MenuPanelWindow.h"
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Lumivane;
 using namespace Lumivane::Testing;
@@ -101,7 +103,7 @@ protected:
     QPoint at(QQuickItem* item, QPointF point) { return item->mapToScene(point).toPoint(); }
 
     // Where a slider's thumb and fill are drawn, and where they belong for a level: the thumb's
-    // leading edge (W - 9) × level into the track, the fill W × level wide.
+    // leading edge (W - 9) × level into the track, on a whole pixel, the fill W × level wide.
     struct Drawn
     {
         QQuickItem* track = nullptr;
@@ -112,7 +114,7 @@ protected:
         bool shows(double level) const
         {
             return thumb->isVisible() && fill->isVisible()
-                && std::abs(thumb->x() - (width() - 9) * level) < 1e-6
+                && std::abs(thumb->x() - std::round((width() - 9) * level)) < 1e-6
                 && std::abs(fill->width() - width() * level) < 1e-6;
         }
         // The pointer over the thumb's centre for that level, in the slider's track.
@@ -809,5 +811,308 @@ TEST_F(MenuPanelQmlTest, TheSoundSectionIsMadeAfreshAtEachOpeningAndLeadsToTheSo
     ASSERT_EQ(commands.size(), 1);
     EXPECT_EQ(commands.at(0).at(0).value<MenuCommand>(), MenuCommand::openSound);
     settle();
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+namespace {
+
+// The panel's list and its scroll view.
+struct PanelList
+{
+    QQuickItem* list = nullptr;
+    QQuickItem* flick = nullptr;
+
+    double contentY() const { return flick->property("contentY").toDouble(); }
+    // Scrolls so that the item's top stands at `at` in the list.
+    void bring(QQuickItem* item, double at) const
+    {
+        const double top
+            = item->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+        flick->setProperty("contentY", std::max(0.0, std::round(top - at)));
+    }
+};
+
+PanelList panelList(QQuickItem* panel)
+{
+    PanelList found;
+    for (QQuickItem* item : panel->findChildren<QQuickItem*>()) {
+        if (item->objectName() == QLatin1String("panelList"))
+            found.list = item;
+    }
+    if (found.list)
+        found.flick = found.list->property("flickable").value<QQuickItem*>();
+    return found;
+}
+
+// The visible items of a QML type under an item, in drawing order.
+QList<QQuickItem*> ofType(QQuickItem* item, const char* type)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : item->childItems()) {
+        if (QString::fromLatin1(child->metaObject()->className()).startsWith(QLatin1String(type))
+            && child->isVisible())
+            found.append(child);
+        found.append(ofType(child, type));
+    }
+    return found;
+}
+
+// How many pixels two pictures of one size differ in, and the first of them.
+struct Difference
+{
+    int pixels = 0;
+    QPoint first;
+};
+
+Difference difference(const QImage& one, const QImage& other)
+{
+    Difference found;
+    if (one.size() != other.size())
+        return { -1, {} };
+    const QImage a = one.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = other.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y) && found.pixels++ == 0)
+                found.first = QPoint(x, y);
+        }
+    }
+    return found;
+}
+
+void keepPicture(const QImage& picture, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("LUMIVANE_TEST_PICTURES");
+    if (!folder.isEmpty())
+        picture.save(QStringLiteral("%1/%2.png").arg(folder, name));
+}
+
+} // namespace
+
+// The panel as the application has it: the sound section under the displays and a screen that leaves
+// room for part of the list only.
+class PanelDrawingTest : public MenuPanelQmlTest
+{
+protected:
+    PanelDrawingTest()
+    {
+        hooks.mainScreenAvailableHeight = [] { return std::optional(588.0); };
+    }
+
+    std::unique_ptr<MenuPanelWindow> open()
+    {
+        auto panelWindow = std::make_unique<MenuPanelWindow>(model(), hooks);
+        panelWindow->setSound(&sound);
+        panelWindow->showAt(anchor);
+        return panelWindow;
+    }
+
+    // The window drawn again whole, as when it is first shown: a change of its size repaints all of it.
+    static QImage drawnAfresh(QQuickView& view)
+    {
+        const QSize size = view.size();
+        view.resize(size + QSize(1, 0));
+        view.grabWindow();
+        view.resize(size);
+        return view.grabWindow();
+    }
+
+    // What the window shows now, and how it differs from the window drawn again whole.
+    static Difference leftOver(QQuickView& view, const QString& name)
+    {
+        const QImage shown = view.grabWindow();
+        const QImage whole = drawnAfresh(view);
+        keepPicture(shown, name);
+        keepPicture(whole, name + QStringLiteral("-whole"));
+        return difference(shown, whole);
+    }
+
+    SoundViewModel sound;
+    const SoundViewFeed feed { model(), sound };
+    PanelHooks hooks;
+    const QRect anchor { 600, 0, 24, 24 };
+};
+
+// Scrolled so that a display's row of buttons stands mid-list, closed by its Why? and opened again at the
+// top of the list, where that row lies under the "More below" cue: the panel shows nothing of the row
+// where it stood, as a panel drawn afresh shows.
+TEST_F(PanelDrawingTest, APanelOpenedAgainShowsWhatAFreshOneShows)
+{
+    double room = 744;
+    hooks.mainScreenAvailableHeight = [&room] { return std::optional(room); };
+    // The display that takes no commands says so once the opening's check of the displays has ended.
+    const auto whyLink = [](QQuickItem* panel) {
+        QQuickItem* found = nullptr;
+        runUntil([&] {
+            for (QQuickItem* link : ofType(panel, "PanelLink")) {
+                if (link->property("text").toString() == QLatin1String("Why?"))
+                    found = link;
+            }
+            return found != nullptr;
+        });
+        return found;
+    };
+    // The top of the row of buttons in the list, and the band of the panel's colour under the cue.
+    const auto measure = [](const PanelList& list, QQuickItem* why) {
+        QQuickItem* const content = list.flick->property("contentItem").value<QQuickItem*>();
+        auto* const fade = list.list->findChild<QQuickItem*>(QStringLiteral("bottomFade"));
+        const double band = fade ? fade->height() - list.list->property("fadeHeight").toDouble() : 0;
+        return std::pair(why->parentItem()->mapToItem(content, QPointF()).y(), band);
+    };
+    {
+        // A room that leaves the row of buttons just under the band when the list is at its top.
+        const std::unique_ptr<MenuPanelWindow> measured = open();
+        settle();
+        const PanelList list = panelList(measured->panel());
+        ASSERT_NE(list.flick, nullptr);
+        QQuickItem* const why = whyLink(measured->panel());
+        ASSERT_NE(why, nullptr) << "no display that cannot be set";
+        const auto [rowTop, band] = measure(list, why);
+        ASSERT_GT(band, 10);
+        room += rowTop + band - 2 - list.list->height();
+    }
+    const std::unique_ptr<MenuPanelWindow> panelWindow = open();
+    settle();
+    const PanelList list = panelList(panelWindow->panel());
+    QQuickItem* const why = whyLink(panelWindow->panel());
+    ASSERT_NE(why, nullptr);
+    const auto [rowTop, band] = measure(list, why);
+    ASSERT_NEAR(list.list->height(), rowTop + band - 2, 0.5);
+    QQuickItem* const buttons = why->parentItem();
+
+    list.bring(buttons, list.list->height() / 2);
+    settle();
+    ASSERT_GT(list.contentY(), 0);
+    keepPicture(panelWindow->view().grabWindow(), QStringLiteral("panel-scrolled"));
+
+    QSignalSpy explained(panelWindow.get(), &MenuPanelWindow::displaySettingsRequested);
+    QMetaObject::invokeMethod(why, "clicked");
+    ASSERT_EQ(explained.size(), 1);
+    ASSERT_FALSE(panelWindow->isVisible());
+    settle();
+    panelWindow->showAt(anchor);
+    settle();
+    ASSERT_EQ(list.contentY(), 0);
+
+    // Once the fades have gone with the scroll position.
+    ASSERT_TRUE(runUntil([&] { return !list.list->property("edges").value<ScrollEdges>().above; }));
+    settle();
+    const Difference left = leftOver(panelWindow->view(), QStringLiteral("panel-reopened"));
+    EXPECT_EQ(left.pixels, 0) << "pixels left over, the first at " << left.first.x() << "," << left.first.y();
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+// A wheel turned over the list: what moved is drawn where it now is, with nothing left where it was, the
+// slider's thumbs included.
+TEST_F(PanelDrawingTest, AScrolledListShowsWhatAFreshOneShowsThere)
+{
+    const std::unique_ptr<MenuPanelWindow> panelWindow = open();
+    settle();
+    const PanelList list = panelList(panelWindow->panel());
+    ASSERT_NE(list.flick, nullptr);
+    QQuickView& view = panelWindow->view();
+    view.grabWindow();
+    const QPointF over = list.list->mapToScene(QPointF(list.list->width() / 2, list.list->height() / 2));
+    for (const int notches : { -1, -1, 1 }) {
+        QWheelEvent wheel(over, view.mapToGlobal(over), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view, &wheel);
+        // Drawn at every step of the way, as a screen is.
+        ASSERT_TRUE(runUntil([&] {
+            view.grabWindow();
+            return !list.flick->property("moving").toBool();
+        }));
+    }
+    ASSERT_GT(list.contentY(), 0);
+    const Difference left = leftOver(view, QStringLiteral("panel-wheeled"));
+    EXPECT_EQ(left.pixels, 0) << "pixels left over, the first at " << left.first.x() << "," << left.first.y();
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+// With content above and below, the fades and the "More below" cue stand inside the panel's border: its
+// side columns are the border's colour all the way down.
+TEST_F(PanelDrawingTest, TheFadesStayInsideThePanelsBorder)
+{
+    const std::unique_ptr<MenuPanelWindow> panelWindow = open();
+    settle();
+    const PanelList list = panelList(panelWindow->panel());
+    ASSERT_NE(list.flick, nullptr);
+    list.flick->setProperty("contentY", 60);
+    // Both fades in whole.
+    const auto opacity = [&](const char* name) {
+        QQuickItem* fade = list.list->findChild<QQuickItem*>(QString::fromLatin1(name));
+        return fade ? fade->opacity() : -1;
+    };
+    ASSERT_TRUE(runUntil([&] { return opacity("topFade") == 1 && opacity("bottomFade") == 1; }));
+    const QImage picture = panelWindow->view().grabWindow();
+    keepPicture(picture, QStringLiteral("panel-fades"));
+    ASSERT_TRUE(list.list->property("edges").value<ScrollEdges>().above);
+    ASSERT_TRUE(list.list->property("edges").value<ScrollEdges>().below);
+    const QRgb border = picture.pixel(0, picture.height() - 2);
+    const int top = int(list.list->mapToScene(QPointF()).y());
+    const int bottom = top + int(list.list->height());
+    int covered = 0;
+    for (int y = top; y < bottom; ++y) {
+        covered += picture.pixel(0, y) == border ? 0 : 1;
+        covered += picture.pixel(picture.width() - 1, y) == border ? 0 : 1;
+    }
+    EXPECT_EQ(covered, 0) << "of " << 2 * (bottom - top) << " border pixels beside the list";
+    EXPECT_EQ(warnings(), QStringList());
+}
+
+// The slider clicked is the one the arrow keys move: a display's Brightness reached with Tab, another
+// display's Contrast clicked, Left moves that Contrast. A sound slider clicked takes the keys too.
+TEST_F(PanelDrawingTest, ASliderClickedTakesTheKeys)
+{
+    const std::unique_ptr<MenuPanelWindow> panelWindow = open();
+    QQuickView& view = panelWindow->view();
+    view.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    settle();
+    const QList<QQuickItem*> levels = sliders(panelWindow->panel());
+    QList<QQuickItem*> displays;
+    QQuickItem* sound = nullptr;
+    for (QQuickItem* slider : levels) {
+        if (QString::fromLatin1(slider->metaObject()->className())
+                .startsWith(QLatin1String("SoundLevelSlider")))
+            sound = sound ? sound : slider;
+        else
+            displays.append(slider);
+    }
+    ASSERT_GE(displays.size(), 4);
+    ASSERT_NE(sound, nullptr);
+    QQuickItem* brightness = displays.at(0);
+    QQuickItem* contrast = displays.at(3);
+    ASSERT_EQ(brightness->property("label").toString(), QStringLiteral("Brightness"));
+    ASSERT_EQ(contrast->property("label").toString(), QStringLiteral("Contrast"));
+    const auto shown = [](QQuickItem* slider) {
+        return slider->property("drag").value<QObject*>()->property("shown").toDouble();
+    };
+
+    for (int press = 0; press < 40 && view.activeFocusItem() != brightness; ++press)
+        QTest::keyClick(&view, Qt::Key_Tab);
+    ASSERT_EQ(view.activeFocusItem(), brightness);
+    const double brightnessBefore = shown(brightness);
+
+    const PanelList list = panelList(panelWindow->panel());
+    list.bring(contrast, 40);
+    settle();
+    const Drawn track = drawn(contrast);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at(track.track, track.pointFor(0.25)));
+    settle();
+    EXPECT_EQ(view.activeFocusItem(), contrast);
+    const double clicked = shown(contrast);
+    EXPECT_NEAR(clicked, 0.25, 0.02);
+    QTest::keyClick(&view, Qt::Key_Left);
+    settle();
+    EXPECT_NEAR(shown(contrast), clicked - 0.0625, 1e-6);
+    EXPECT_DOUBLE_EQ(shown(brightness), brightnessBefore);
+
+    list.bring(sound, 40);
+    settle();
+    const Drawn soundTrack = drawn(sound);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at(soundTrack.track, soundTrack.pointFor(0.5)));
+    settle();
+    EXPECT_EQ(view.activeFocusItem(), sound);
     EXPECT_EQ(warnings(), QStringList());
 }

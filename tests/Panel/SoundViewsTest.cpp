@@ -281,7 +281,8 @@ TEST(SoundViewsOnScreen, EverySlidersThumbAndFillStandAtItsVolume)
                 if (!shown.hasValue || !slider->isVisible())
                     continue;
                 ++drawn;
-                EXPECT_NEAR(thumb->x(), (track->width() - 9) * shown.value, 1e-6)
+                // The thumb on a whole pixel.
+                EXPECT_NEAR(thumb->x(), std::round((track->width() - 9) * shown.value), 1e-6)
                     << qPrintable(file) << " " << when << " " << qPrintable(shown.label);
                 EXPECT_NEAR(fill->width(), track->width() * shown.value, 1e-6)
                     << qPrintable(file) << " " << when << " " << qPrintable(shown.label);

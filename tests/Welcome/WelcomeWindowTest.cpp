@@ -235,6 +235,33 @@ TEST_F(WelcomeWindowTest, ShowCommandsAndCopyAnswerEveryPress)
     EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
 }
 
+// On Try It, a slider clicked takes the arrow keys: Right then moves its display's level a step up.
+TEST_F(WelcomeWindowTest, TryItsSliderClickedMovesWithTheArrows)
+{
+    setScene(Scene::allControllable);
+    makeOwner();
+    owner->show(WelcomePage::tryIt, {});
+    ASSERT_NE(owner->window(), nullptr);
+    activate();
+    Testing::drainEvents();
+    QQuickItem* const slider = named(QStringLiteral("slider-brightness"));
+    ASSERT_NE(slider, nullptr);
+    QQuickItem* const track = find(slider, QStringLiteral("track"));
+    ASSERT_NE(track, nullptr);
+    // The display's brightness as the model has it once its writes are done.
+    const auto stored = [this] {
+        return model.drainingLevels().empty() ? model.rows().front().brightness.value_or(-1) : -1;
+    };
+    // A quarter along the track: the thumb's centre runs from 4.5 to the width less 4.5.
+    const QPointF quarter(4.5 + (track->width() - 9) * 0.25, track->height() / 2);
+    QTest::mouseClick(owner->window(), Qt::LeftButton, {}, track->mapToScene(quarter).toPoint());
+    EXPECT_EQ(owner->window()->activeFocusItem(), slider);
+    EXPECT_TRUE(Testing::runUntil([&] { return std::abs(stored() - 0.25) < 0.01; })) << stored();
+    QTest::keyClick(owner->window(), Qt::Key_Right);
+    EXPECT_TRUE(Testing::runUntil([&] { return std::abs(stored() - 0.3125) < 0.01; })) << stored();
+    EXPECT_TRUE(qmlWarnings.isEmpty()) << qPrintable(qmlWarnings.join(QLatin1Char('\n')));
+}
+
 TEST_F(WelcomeWindowTest, EachPageOpensAtItsTop)
 {
     setScene(Scene::withStuck);

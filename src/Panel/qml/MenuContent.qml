@@ -33,8 +33,6 @@ Rectangle {
     implicitHeight: column.implicitHeight + 20
     height: implicitHeight
     color: colors.bezel
-    border.width: 1
-    border.color: colors.cardBorder
 
     Shortcut {
         sequence: "Escape"
@@ -302,5 +300,16 @@ Rectangle {
             dark: root.dark
             panel: root.panel
         }
+    }
+
+    // The border is drawn over everything in the panel, so that the list's fades, running its whole width,
+    // never cover it.
+    Rectangle {
+        objectName: "panelBorder"
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 1
+        border.color: root.colors.cardBorder
+        Accessible.ignored: true
     }
 }

@@ -29,6 +29,8 @@ Item {
     readonly property bool on: active && enabled
     readonly property var shown: drag ? drag.shown : undefined
     readonly property bool known: shown !== undefined && shown !== null
+    // The pointer is down on the track.
+    readonly property bool pressed: trackArea.pressed
 
     signal levelSet(real level)
     signal symbolClicked()
@@ -162,10 +164,15 @@ Item {
         }
 
         MouseArea {
+            id: trackArea
             anchors.fill: parent
             enabled: slider.on && slider.drag !== null
             preventStealing: true
-            onPressed: mouse => slider.drag.press(mouse.x, track.width)
+            // The slider clicked is the one the arrow keys move next.
+            onPressed: mouse => {
+                slider.forceActiveFocus(Qt.MouseFocusReason)
+                slider.drag.press(mouse.x, track.width)
+            }
             onPositionChanged: mouse => {
                 if (pressed)
                     slider.drag.move(mouse.x, track.width)

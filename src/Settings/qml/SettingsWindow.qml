@@ -104,7 +104,8 @@ Window {
         const target = findNamed(content.item, anchor)
         if (!target)
             return
-        const y = target.mapToItem(flick.contentItem, 0, 0).y
+        // The body scrolls by whole pixels: the item's top at or just under the body's.
+        const y = Math.floor(target.mapToItem(flick.contentItem, 0, 0).y)
         flick.contentY = flick.originY + Math.max(0, Math.min(y, flick.contentHeight - flick.height))
     }
 
