@@ -16,12 +16,19 @@ TEST_F(SoundTest, StraysWaitUntilTheOutputHasSettled)
     QCoro::waitFor(model().refreshAudio());
     EXPECT_EQ(events(QStringLiteral("audio-stray")).size(), 1u);
 
+    // Every look the watcher asks for is answered, and the re-check it starts has begun, before the clock
+    // goes on: a look is judged when it is shown.
+    const auto lookAgain = [&] {
+        pumpEvents(20);
+        QCoro::waitFor(model().refreshAudio());
+        pumpEvents(20);
+    };
     platform.virtualClock().setAutoAdvance(false);
     platform.simulatedAudio().putDefault(3, true);
-    QCoro::waitFor(model().refreshAudio());
+    lookAgain();
     EXPECT_TRUE(model().strays().isEmpty());
     platform.virtualClock().advance(1s);
-    QCoro::waitFor(model().refreshAudio());
+    lookAgain();
     EXPECT_TRUE(model().strays().isEmpty());
     platform.virtualClock().advance(1050ms);
     pumpEvents(20);
