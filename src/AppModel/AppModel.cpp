@@ -58,6 +58,8 @@ AppModel::AppModel(Platform& platform, Clock& clock, Services services, QObject*
 
 AppModel::~AppModel()
 {
+    // Moves under way share the sound queue: nothing of it may reach the platform once the model is gone.
+    m_audioRequests->close();
     // Controllers handed to deleteLater() share the registration; no notice may reach a model that is gone.
     m_builtIn.observeChanges({}, {});
 }

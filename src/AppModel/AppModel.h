@@ -9,6 +9,7 @@
 #include "ExtraBrightnessWindowMap.h"
 #include "HUD.h"
 #include "LumivaneCore/AudioDevice.h"
+#include "LumivaneCore/AudioRequests.h"
 #include "LumivaneCore/JSONStore.h"
 #include "LumivaneCore/LumivaneSettings.h"
 #include "LumivaneCore/Preset.h"
@@ -46,6 +47,7 @@ namespace Lumivane {
 
 class ActivityLog;
 class AmbientLight;
+struct AudioReading;
 class FlightRecorder;
 class LogLock;
 class Notifications;
@@ -293,8 +295,9 @@ public:
     const QSet<QString>& unmoved() const { return m_unmoved; }
     // The output switch of a move is under way.
     bool movingSound() const { return m_movingSound; }
-    // Re-reads the devices and strays and publishes what changed.
-    void refreshAudio();
+    // Re-reads the devices and strays away from the main thread and publishes what changed; until the
+    // answer comes the last reading stays. Ends once a reading taken after the call is published.
+    QCoro::Task<> refreshAudio();
     // Brings the stray's playback over to the current output and watches whether it followed.
     QCoro::Task<> moveHere(StrayPlayback stray);
     // The rows with speakers that no output device stands for.
@@ -438,7 +441,8 @@ private:
     bool roomLightFollowing() const { return roomLightActive(); }
 
     // Sound.
-    QList<StrayPlayback> currentStrays(const QList<AudioDevice>& outputs);
+    void showAudio(const AudioReading& reading);
+    QList<StrayPlayback> currentStrays(const AudioReading& reading);
     void setMovingSound(bool moving);
     void logSoundSoon(const QString& name, std::optional<double> from, double to);
     void writeSoundLog();
@@ -547,6 +551,14 @@ private:
     std::optional<QDateTime> m_outputChangedAt;
     // Counted up to cancel the waiting re-check while the output settles.
     quint64 m_settleGeneration = 0;
+    // Every request to the sound system goes through it, off the main thread; shared with the moves
+    // under way, which may outlive the model.
+    const std::shared_ptr<AudioRequests> m_audioRequests = std::make_shared<AudioRequests>();
+    // Counts the changes asked of the sound system: a reading asked for before one is not shown. The
+    // readings asked for, and the last one shown.
+    quint64 m_audioWrites = 0;
+    quint64 m_audioReadsAsked = 0;
+    quint64 m_audioReadShown = 0;
     std::unique_ptr<SystemAudioWatcher> m_audioWatcher;
     quint64 m_soundLogGeneration = 0;
 

@@ -3,6 +3,7 @@
 #include "DisplayListRules.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
+#include "Platform/MonitorName.h"
 #include "Platform/Platform.h"
 #include "Platform/StartTask.h"
 
@@ -227,8 +228,13 @@ std::vector<std::pair<QString, DisplaySettings>> AppModel::rememberedDisplays() 
 {
     std::vector<std::pair<QString, DisplaySettings>> remembered;
     for (const auto& [key, settings] : m_settings.displays) {
-        if (!row(key))
-            remembered.emplace_back(key, settings);
+        if (row(key))
+            continue;
+        // A name saved from a desktop reading that had a mark added shows without it.
+        DisplaySettings shown = settings;
+        if (shown.name)
+            shown.name = MonitorName::withoutReaderMark(*shown.name);
+        remembered.emplace_back(key, std::move(shown));
     }
     return DisplayListRules::sortedRemembered(std::move(remembered));
 }

@@ -1,6 +1,7 @@
 #include "AppModel.h"
 #include "LumivaneCore/ActivityLog.h"
 #include "LumivaneCore/FlightRecorder.h"
+#include "Platform/MonitorName.h"
 
 #include <algorithm>
 
@@ -117,7 +118,7 @@ QString AppModel::displayName(const QString& key) const
         return connected->name();
     if (const auto saved = m_settings.displays.find(key);
         saved != m_settings.displays.end() && saved->second.name)
-        return *saved->second.name;
+        return MonitorName::withoutReaderMark(*saved->second.name);
     return QStringLiteral("A display seen before");
 }
 

@@ -1,5 +1,7 @@
 #include "AppModel.h"
 #include "LumivaneCore/ActivityLog.h"
+#include "LumivaneCore/AudioReading.h"
+#include "LumivaneCore/AudioRequests.h"
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/FlightRecorder.h"
 #include "LumivaneCore/MonitorSpeakers.h"
@@ -8,6 +10,7 @@
 #include "Platform/Screens.h"
 #include "Platform/StartTask.h"
 
+#include <QCoroFuture>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -41,13 +44,41 @@ QString flag(bool value)
 
 } // namespace
 
-void AppModel::refreshAudio()
+QCoro::Task<> AppModel::refreshAudio()
 {
-    // A move ends with a refresh of its own.
+    // A coroutine of its own that holds the model weakly, and the queue and platform its reads need.
+    return [](QPointer<AppModel> model, Platform* platform,
+               std::shared_ptr<AudioRequests> requests) -> QCoro::Task<> {
+        for (;;) {
+            // A move ends with a refresh of its own.
+            if (!model || model->m_movingSound)
+                co_return;
+            const quint64 writes = model->m_audioWrites;
+            const quint64 asked = ++model->m_audioReadsAsked;
+            QFuture<AudioReading> reading
+                = requests->run<AudioReading>([platform] { return AudioReading::read(*platform); });
+            const AudioReading read = co_await reading;
+            if (!model)
+                co_return;
+            // A reading asked for before a change the user made would show what the change replaced.
+            if (model->m_audioWrites != writes)
+                continue;
+            // Answers may be taken up out of order; one older than what is shown is no news.
+            if (asked > model->m_audioReadShown) {
+                model->m_audioReadShown = asked;
+                model->showAudio(read);
+            }
+            co_return;
+        }
+    }(this, &m_platform, m_audioRequests);
+}
+
+void AppModel::showAudio(const AudioReading& reading)
+{
     if (m_movingSound)
         return;
-    const QList<AudioDevice> outputs = SystemAudio::devices(m_platform, true);
-    const QList<AudioDevice> inputs = SystemAudio::devices(m_platform, false);
+    const QList<AudioDevice>& outputs = reading.outputs;
+    const QList<AudioDevice>& inputs = reading.inputs;
     if (outputs != m_outputs) {
         m_outputs = outputs;
         Q_EMIT outputsChanged();
@@ -75,7 +106,7 @@ void AppModel::refreshAudio()
         m_lastOutput.reset();
     }
 
-    const QList<StrayPlayback> strays = currentStrays(outputs);
+    const QList<StrayPlayback> strays = currentStrays(reading);
     if (strays != m_strays) {
         m_strays = strays;
         Q_EMIT straysChanged();
@@ -102,20 +133,14 @@ void AppModel::refreshAudio()
     m_recordedStrays.intersect(ids);
 }
 
-QList<StrayPlayback> AppModel::currentStrays(const QList<AudioDevice>& outputs)
+QList<StrayPlayback> AppModel::currentStrays(const AudioReading& reading)
 {
-    const std::optional<quint32> alert = SystemAudio::alertDevice(m_platform);
-    if (outputs.isEmpty())
-        return {};
-    const bool somewhere = std::any_of(outputs.cbegin(), outputs.cend(), [&](const AudioDevice& d) {
-        return (!alert || d.id != *alert) && !d.isActive && SystemAudio::isRunningSomewhere(m_platform, d.id);
-    });
-    if (!somewhere)
+    if (reading.outputs.isEmpty() || !reading.playsElsewhere)
         return {};
     const double elapsed
         = m_outputChangedAt ? double(m_outputChangedAt->msecsTo(now())) / 1000.0 : settleSeconds;
     if (elapsed >= settleSeconds)
-        return StrayPlayback::find(outputs, SystemAudio::players(m_platform, true), alert);
+        return StrayPlayback::find(reading.outputs, reading.players, reading.alertDevice);
 
     // Still settling: one re-check just after the output has been the same for long enough.
     const quint64 generation = ++m_settleGeneration;
@@ -148,10 +173,14 @@ QCoro::Task<> AppModel::moveHere(StrayPlayback stray)
     if (!active)
         co_return;
     Platform& platform = m_platform;
+    Platform* const machine = &m_platform;
     Clock& clock = m_clock;
+    // Shared, so that the requests of a move that outlives the model still have their queue.
+    const std::shared_ptr<AudioRequests> requests = m_audioRequests;
 
     setMovingSound(true);
-    const bool back = co_await SystemAudio::nudge(platform, active->id, stray.device);
+    ++m_audioWrites;
+    const bool back = co_await SystemAudio::nudge(platform, requests, active->id, stray.device);
     if (!self)
         co_return;
     setMovingSound(false);
@@ -174,7 +203,11 @@ QCoro::Task<> AppModel::moveHere(StrayPlayback stray)
         co_await clock.sleep(moveLookInterval);
         if (!self)
             co_return;
-        const QList<AudioPlayer> players = SystemAudio::players(platform, true).value(stray.device);
+        QFuture<QList<AudioPlayer>> playing = requests->run<QList<AudioPlayer>>(
+            [machine, device = stray.device] { return SystemAudio::players(*machine, true).value(device); });
+        const QList<AudioPlayer> players = co_await playing;
+        if (!self)
+            co_return;
         const bool stays = std::any_of(players.cbegin(), players.cend(),
             [&](const AudioPlayer& p) { return p.pid == stray.player.pid; });
         if (!stays) {
@@ -234,18 +267,27 @@ bool AppModel::isMuted(const DisplayRow& row) const
 
 void AppModel::makeActive(const AudioDevice& device)
 {
-    const bool ok = SystemAudio::makeActive(m_platform, device.id, device.isOutput);
+    ++m_audioWrites;
+    Platform* const platform = &m_platform;
+    QFuture<bool> made = m_audioRequests->run<bool>(
+        [platform, device] { return SystemAudio::makeActive(*platform, device.id, device.isOutput); });
     refreshAudio();
-    QString detail;
-    if (!ok)
-        detail = QStringLiteral("Linux didn't switch to it");
-    else
-        detail = device.isOutput ? QStringLiteral("now playing through it")
-                                 : QStringLiteral("now recording from it");
-    activityLog().moment(ActivityKind::sound, device.name, detail, now());
-    recorder().record(QStringLiteral("audio-active"),
-        { { QStringLiteral("device"), device.name }, { QStringLiteral("output"), flag(device.isOutput) },
-            { QStringLiteral("ok"), flag(ok) } });
+    startTask(this, [self = QPointer<AppModel>(this), made, device]() -> QCoro::Task<> {
+        QFuture<bool> answer = made;
+        const bool ok = co_await answer;
+        if (!self)
+            co_return;
+        QString detail;
+        if (!ok)
+            detail = QStringLiteral("Linux didn't switch to it");
+        else
+            detail = device.isOutput ? QStringLiteral("now playing through it")
+                                     : QStringLiteral("now recording from it");
+        self->activityLog().moment(ActivityKind::sound, device.name, detail, self->now());
+        self->recorder().record(QStringLiteral("audio-active"),
+            { { QStringLiteral("device"), device.name }, { QStringLiteral("output"), flag(device.isOutput) },
+                { QStringLiteral("ok"), flag(ok) } });
+    });
 }
 
 bool AppModel::setVolume(double value, const AudioDevice& device)
@@ -254,17 +296,22 @@ bool AppModel::setVolume(double value, const AudioDevice& device)
         drag(PresetLevel::volume, value, speakers->id(), true, false);
         return true;
     }
-    if (!SystemAudio::setVolume(m_platform, value, device.id, device.isOutput))
-        return false;
+    // Decided on the last reading, so that nothing here waits on the sound system; the row shows the
+    // level asked for while the request is on its way.
     QList<AudioDevice>& devices = device.isOutput ? m_outputs : m_inputs;
     const auto found = std::find_if(
         devices.begin(), devices.end(), [&](const AudioDevice& d) { return d.id == device.id; });
-    if (found != devices.end()) {
-        const std::optional<double> old = found->volume;
-        found->volume = value;
-        Q_EMIT(device.isOutput ? outputsChanged() : inputsChanged());
-        logSoundSoon(device.name, old, value);
-    }
+    if (found == devices.end() || !found->volume)
+        return false;
+    ++m_audioWrites;
+    Platform* const platform = &m_platform;
+    m_audioRequests->run<bool>([platform, value, id = device.id, output = device.isOutput] {
+        return SystemAudio::setVolume(*platform, value, id, output);
+    });
+    const std::optional<double> old = found->volume;
+    found->volume = value;
+    Q_EMIT(device.isOutput ? outputsChanged() : inputsChanged());
+    logSoundSoon(device.name, old, value);
     return true;
 }
 
@@ -302,7 +349,11 @@ void AppModel::toggleMute(const AudioDevice& device)
         startToggleMute(speakers->id());
         return;
     }
-    SystemAudio::setMuted(m_platform, !device.muted, device.id, device.isOutput);
+    ++m_audioWrites;
+    Platform* const platform = &m_platform;
+    m_audioRequests->run<bool>([platform, muted = !device.muted, id = device.id, output = device.isOutput] {
+        return SystemAudio::setMuted(*platform, muted, id, output);
+    });
     refreshAudio();
 }
 

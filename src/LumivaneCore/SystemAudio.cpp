@@ -1,12 +1,14 @@
 #include "SystemAudio.h"
 
 #include "AppNames.h"
+#include "AudioRequests.h"
 #include "Platform/AudioSystem.h"
 #include "Platform/Clock.h"
 #include "Platform/Platform.h"
 
 #include <QCollator>
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -155,29 +157,54 @@ bool SystemAudio::makeActive(Platform& platform, quint32 device, bool output)
     return audio.defaultDevice(output) == device;
 }
 
-QCoro::Task<bool> SystemAudio::nudge(Platform& platform, quint32 back, quint32 via)
+QCoro::Task<bool> SystemAudio::nudge(
+    Platform& platform, std::shared_ptr<AudioRequests> requests, quint32 back, quint32 via)
 {
-    if (via == back || !isListed(platform, back, true))
+    Platform* const machine = &platform;
+    if (via == back)
         co_return false;
-    AudioSystem& audio = platform.audio();
+    // Each step is a request of its own, in order with the others that wait on the sound system.
+    QFuture<bool> listed = requests->run<bool>([machine, back] { return isListed(*machine, back, true); });
+    if (!co_await listed)
+        co_return false;
     // The sound system moves streams between outputs directly, so the default output never has to
     // leave `back` for the players on `via` to follow it. A move refused here shows in the caller's
     // watch of the player.
-    const QSet<qint32> recorders = outputRecorders(audio);
-    for (const AudioStreamInfo& stream : audio.streams(true)) {
-        if (stream.device == via && !recorders.contains(stream.pid))
-            audio.moveStream(stream.id, back, true);
-    }
+    QFuture<bool> moved = requests->run<bool>([machine, back, via] {
+        AudioSystem& audio = machine->audio();
+        const QSet<qint32> recorders = outputRecorders(audio);
+        for (const AudioStreamInfo& stream : audio.streams(true)) {
+            if (stream.device == via && !recorders.contains(stream.pid))
+                audio.moveStream(stream.id, back, true);
+        }
+        return true;
+    });
+    co_await moved;
     co_await platform.clock().sleep(nudgePause);
+    enum class Switch
+    {
+        done,
+        gone,
+        again,
+    };
     for (int attempt = 0; attempt < nudgeAttempts; ++attempt) {
-        audio.setDefaultDevice(back, true);
-        if (audio.defaultDevice(true) == back)
-            co_return true;
-        if (!isListed(platform, back, true))
-            co_return false;
+        QFuture<Switch> switched = requests->run<Switch>(
+            [machine, back] {
+                AudioSystem& audio = machine->audio();
+                audio.setDefaultDevice(back, true);
+                if (audio.defaultDevice(true) == back)
+                    return Switch::done;
+                return isListed(*machine, back, true) ? Switch::again : Switch::gone;
+            },
+            Switch::gone);
+        const Switch now = co_await switched;
+        if (now != Switch::again)
+            co_return now == Switch::done;
         co_await platform.clock().sleep(nudgePause);
     }
-    co_return audio.defaultDevice(true) == back;
+    QFuture<bool> last
+        = requests->run<bool>([machine, back] { return machine->audio().defaultDevice(true) == back; });
+    co_return co_await last;
 }
 
 bool SystemAudio::isRunningSomewhere(Platform& platform, quint32 device)

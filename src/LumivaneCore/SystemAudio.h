@@ -7,10 +7,12 @@
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
+#include <memory>
 #include <optional>
 
 namespace Lumivane {
 
+class AudioRequests;
 class Platform;
 
 // Stateless operations on the machine's sound devices, over the platform's sound system.
@@ -27,9 +29,11 @@ QMap<quint32, QList<AudioPlayer>> players(Platform& platform, bool output);
 // Makes the device the default of its direction; true when it then is.
 bool makeActive(Platform& platform, quint32 device, bool output);
 // Brings what plays on `via` over to `back`, the active output, except the playback of a program that
-// records what an output plays; true when the output is `back` afterwards. Waits go through the platform's
-// clock.
-QCoro::Task<bool> nudge(Platform& platform, quint32 back, quint32 via);
+// records what an output plays; true when the output is `back` afterwards. The sound system is asked
+// through `requests`, kept for as long as the nudge goes on, never on the calling thread; waits go
+// through the platform's clock.
+QCoro::Task<bool> nudge(
+    Platform& platform, std::shared_ptr<AudioRequests> requests, quint32 back, quint32 via);
 bool isRunningSomewhere(Platform& platform, quint32 device);
 std::optional<quint32> alertDevice(Platform& platform);
 // Sets a device's volume, clamped to 0 to 1, or to the device's own level where that is higher, so that

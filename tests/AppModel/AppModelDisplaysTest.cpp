@@ -66,6 +66,39 @@ TEST_F(DisplaysTest, RememberedDisplaysSortByCodePointsAfterNormalisation)
             QStringLiteral("10AC-0006-00000006") }));
 }
 
+TEST_F(DisplaysTest, NamesSavedAsTheDesktopReadThemShowWithoutItsMarkAndKeepTheirSettings)
+{
+    // Saved before, by display key, with the names as the desktop's reader gave them.
+    LumivaneSettings settings = model().settings();
+    const QString other = QStringLiteral("10AC-0004-00000004");
+    const QString longer = QStringLiteral("10AC-0005-00000005");
+    settings.update(keyOf(modelA), [](DisplaySettings& s) {
+        s.name = QStringLiteral("Monitor A-");
+        s.excluded = true;
+    });
+    settings.update(other, [](DisplaySettings& s) { s.name = QStringLiteral("QX 27ZA950-"); });
+    settings.update(longer, [](DisplaySettings& s) { s.name = QStringLiteral("Kelvo Display 27-"); });
+    model().setSettings(settings);
+
+    std::map<QString, std::optional<QString>> shown;
+    for (const auto& [key, saved] : model().rememberedDisplays())
+        shown[key] = saved.name;
+    EXPECT_EQ(shown[keyOf(modelA)], QStringLiteral("Monitor A"));
+    EXPECT_EQ(shown[other], QStringLiteral("QX 27ZA950"));
+    EXPECT_EQ(shown[longer], QStringLiteral("Kelvo Display 27-")) << "longer than any EDID name";
+    EXPECT_EQ(model().displayName(other), QStringLiteral("QX 27ZA950"));
+
+    // Connected again, the display finds its settings and its name is saved as it shows.
+    addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));
+    refresh();
+    ASSERT_EQ(model().rows().size(), 1u);
+    EXPECT_EQ(model().rows().front().name(), QStringLiteral("Monitor A"));
+    EXPECT_EQ(model().displayName(keyOf(modelA)), QStringLiteral("Monitor A"));
+    EXPECT_TRUE(model().settings().settings(keyOf(modelA)).excluded);
+    EXPECT_EQ(model().settings().settings(keyOf(modelA)).name, QStringLiteral("Monitor A"));
+    EXPECT_EQ(model().settings().displays.size(), 3u);
+}
+
 TEST_F(DisplaysTest, ForgettingIsRefusedForAConnectedDisplay)
 {
     addMonitor(1, QStringLiteral("DP-1"), modelA, QStringLiteral("Monitor A"));

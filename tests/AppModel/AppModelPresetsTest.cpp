@@ -63,7 +63,7 @@ TEST_F(PresetsTest, AnOutputWithoutAVolumeIsNamedInItsNote)
     lineOut.name = QStringLiteral("Line Out");
     platform.simulatedAudio().putDevice(lineOut);
     platform.simulatedAudio().putDefault(7, true);
-    model().refreshAudio();
+    QCoro::waitFor(model().refreshAudio());
     ASSERT_TRUE(model().systemOutput());
     QCoro::waitFor(model().apply(preset(QStringLiteral("Quiet"), {}, 0.2), false));
     const auto applied = events(QStringLiteral("preset-applied"));

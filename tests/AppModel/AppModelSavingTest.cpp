@@ -227,7 +227,7 @@ TEST_F(SavingTest, WhatWaitsForAPauseIsWrittenOnTheWayOut)
     refresh();
     const QString panel = DisplayIdentity { 0x09E5, 0x0771, 0, {}, true, 0 }.key();
     const QString monitor = keyOf(0xA001);
-    ASSERT_EQ(model().outputs().size(), 1);
+    ASSERT_TRUE(runUntil([&] { return model().outputs().size() == 1; }));
     platform.virtualClock().setAutoAdvance(false);
 
     // An outside change and the extra amount are saved after a pause, the volume entry written after one.

@@ -189,7 +189,7 @@ protected:
                 platform.simulatedAudio().putDevice(device);
                 platform.simulatedAudio().putDefault(id, true);
             }
-            model().refreshAudio();
+            QCoro::waitFor(model().refreshAudio());
             if (!model().outputs().isEmpty())
                 model().setVolume(
                     level(), model().outputs()[qsizetype(pick(std::size_t(model().outputs().size())))]);

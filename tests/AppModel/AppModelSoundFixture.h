@@ -28,14 +28,22 @@ protected:
         info.applicationName = app;
         platform.simulatedAudio().putStream(info, true);
     }
+    // The model's output with this id, once a reading has brought it.
     AudioDevice output(quint32 id)
     {
-        for (const AudioDevice& device : model().outputs()) {
-            if (device.id == id)
-                return device;
+        std::optional<AudioDevice> found;
+        const auto look = [&] {
+            for (const AudioDevice& device : model().outputs()) {
+                if (device.id == id)
+                    found = device;
+            }
+            return found.has_value();
+        };
+        if (!runUntil(look)) {
+            ADD_FAILURE() << "no output " << id;
+            return {};
         }
-        ADD_FAILURE() << "no output " << id;
-        return {};
+        return *found;
     }
 };
 

@@ -12,16 +12,23 @@ TEST_F(SoundTest, StraysWaitUntilTheOutputHasSettled)
     putPlayer(10, 2, 4242, QStringLiteral("Player"));
     model();
     // Present at launch: reported by the first look, recorded once however often it is seen.
-    ASSERT_EQ(model().strays().size(), 1);
-    model().refreshAudio();
+    ASSERT_TRUE(runUntil([&] { return model().strays().size() == 1; }));
+    QCoro::waitFor(model().refreshAudio());
     EXPECT_EQ(events(QStringLiteral("audio-stray")).size(), 1u);
 
+    // Every look the watcher asks for is answered, and the re-check it starts has begun, before the clock
+    // goes on: a look is judged when it is shown.
+    const auto lookAgain = [&] {
+        pumpEvents(20);
+        QCoro::waitFor(model().refreshAudio());
+        pumpEvents(20);
+    };
     platform.virtualClock().setAutoAdvance(false);
     platform.simulatedAudio().putDefault(3, true);
-    model().refreshAudio();
+    lookAgain();
     EXPECT_TRUE(model().strays().isEmpty());
     platform.virtualClock().advance(1s);
-    model().refreshAudio();
+    lookAgain();
     EXPECT_TRUE(model().strays().isEmpty());
     platform.virtualClock().advance(1050ms);
     pumpEvents(20);
@@ -55,7 +62,7 @@ TEST_P(MoveHereTest, TheMoveIsWatchedAndReported)
     platform.simulatedAudio().putDefault(1, true);
     putPlayer(10, 2, 4242, QStringLiteral("Player"));
     platform.simulatedAudio().setStreamsStuck(c.stuck);
-    ASSERT_EQ(model().strays().size(), 1);
+    ASSERT_TRUE(runUntil([&] { return model().strays().size() == 1; }));
     const StrayPlayback stray = model().strays().front();
 
     QCoro::waitFor(model().moveHere(stray));
@@ -103,7 +110,7 @@ TEST_F(SoundTest, TheSystemVolumeIsClampedAndNeedsAnOutput)
     EXPECT_FALSE(model().setSystemVolume(0.5, true));
     putOutput(1, QStringLiteral("Speakers"), 0.5);
     platform.simulatedAudio().putDefault(1, true);
-    model().refreshAudio();
+    QCoro::waitFor(model().refreshAudio());
     EXPECT_TRUE(model().setSystemVolume(1.7, false));
     EXPECT_EQ(output(1).volume, 1.0);
 }
@@ -115,7 +122,7 @@ TEST_F(SoundTest, AnOutputNamingAMonitorIsItsSpeakers)
     refresh();
     putOutput(5, QStringLiteral("HDMI / DisplayPort 1"), 0.8, QStringLiteral("Monitor A"));
     putOutput(6, QStringLiteral("  monitor b "), 0.8);
-    model().refreshAudio();
+    QCoro::waitFor(model().refreshAudio());
     const std::optional<DisplayRow> speakers = model().monitor(output(5));
     ASSERT_TRUE(speakers);
     EXPECT_EQ(speakers->id(), keyOf(0xA001));
@@ -124,6 +131,58 @@ TEST_F(SoundTest, AnOutputNamingAMonitorIsItsSpeakers)
     const std::vector<DisplayRow> without = model().speakersWithoutOutput();
     ASSERT_EQ(without.size(), 1u);
     EXPECT_EQ(without[0].id(), keyOf(0xB002));
+}
+
+TEST_F(SoundTest, TheMainThreadNeverWaitsOnTheSoundSystemAndTheLastDevicesStay)
+{
+    putOutput(1, QStringLiteral("Speakers"), 0.5);
+    platform.simulatedAudio().putDefault(1, true);
+    const AudioDevice speakers = output(1);
+
+    // From here the sound system holds every request until the test lets it go, which the test can do
+    // only once the model's calls have returned; a request that is never let go gives up at last.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool letGo = false;
+    bool gaveUp = false;
+    platform.simulatedAudio().setBeforeRequest([&] {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, 20s, [&] { return letGo; }))
+            gaveUp = true;
+    });
+    putOutput(2, QStringLiteral("Headphones"), 0.3);
+    model().refreshAudio();
+    model().toggleMute(speakers);
+    model().makeActive(speakers);
+    EXPECT_TRUE(model().setSystemVolume(0.8, false));
+    // Every list shown from here on has the level asked for, also one read before it was written.
+    std::vector<std::optional<double>> shown;
+    QObject::connect(&model(), &AppModel::outputsChanged, &model(), [&] {
+        for (const AudioDevice& device : model().outputs()) {
+            if (device.id == 1)
+                shown.push_back(device.volume);
+        }
+    });
+    QCoreApplication::processEvents();
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(gaveUp) << "the main thread waited on the sound system";
+        letGo = true;
+    }
+    changed.notify_all();
+    // Until the answers came, the last reading stood, with the level asked for.
+    ASSERT_EQ(model().outputs().size(), 1);
+    EXPECT_EQ(model().outputs().front().volume, 0.8);
+
+    ASSERT_TRUE(runUntil([&] { return model().outputs().size() == 2; }));
+    EXPECT_EQ(platform.simulatedAudio().device(1, true)->volume, 0.8);
+    platform.simulatedAudio().setBeforeRequest({});
+    // The requests run in order: once this one is answered, none is left that holds the hook.
+    QCoro::waitFor(model().refreshAudio());
+    EXPECT_EQ(output(1).volume, 0.8);
+    ASSERT_FALSE(shown.empty());
+    for (const std::optional<double>& volume : shown)
+        EXPECT_EQ(volume, 0.8);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "LumivaneCore/SystemAudio.h"
 
+#include "LumivaneCore/AudioRequests.h"
 #include "LumivaneCore/StrayPlayback.h"
 #include "LumivaneCore/SystemAudioWatcher.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
@@ -46,6 +47,7 @@ protected:
     SimulatedAudioSystem& audio() { return platform.simulatedAudio(); }
 
     SimulatedPlatform platform;
+    const std::shared_ptr<AudioRequests> requests = std::make_shared<AudioRequests>();
 };
 
 } // namespace
@@ -314,11 +316,11 @@ TEST_F(SystemAudioTest, NudgeBringsStraysBackToTheActiveOutput)
     audio().putStream(stream(5, 2, 40, QStringLiteral("Video")), true);
     audio().putStream(stream(6, 2, 41, QStringLiteral("Paused"), false), true);
 
-    EXPECT_FALSE(QCoro::waitFor(SystemAudio::nudge(platform, 1, 1)));
+    EXPECT_FALSE(QCoro::waitFor(SystemAudio::nudge(platform, requests, 1, 1)));
     EXPECT_EQ(audio().moveRequests(), 0);
 
     const auto before = platform.clock().monotonic();
-    EXPECT_TRUE(QCoro::waitFor(SystemAudio::nudge(platform, 1, 2)));
+    EXPECT_TRUE(QCoro::waitFor(SystemAudio::nudge(platform, requests, 1, 2)));
     EXPECT_EQ(platform.clock().monotonic() - before, 200ms);
     for (const AudioStreamInfo& s : audio().streams(true))
         EXPECT_EQ(s.device, 1u);
@@ -345,7 +347,7 @@ TEST_F(SystemAudioTest, ASoundEffectsProgramIsNoStrayAndStaysWhereItPlays)
     ASSERT_EQ(strays.size(), 1);
     EXPECT_EQ(strays.front().player.pid, 41);
 
-    EXPECT_TRUE(QCoro::waitFor(SystemAudio::nudge(platform, 1, 2)));
+    EXPECT_TRUE(QCoro::waitFor(SystemAudio::nudge(platform, requests, 1, 2)));
     for (const AudioStreamInfo& s : audio().streams(true))
         EXPECT_EQ(s.device, s.pid == 50 ? 2u : 1u) << s.applicationName.toStdString();
 }
@@ -359,19 +361,19 @@ TEST_F(SystemAudioTest, NudgeRetriesTheOutputAndGivesUpWhenItGoes)
 
     // The output never becomes the default: ten attempts, each followed by a pause.
     const auto start = platform.clock().monotonic();
-    EXPECT_FALSE(QCoro::waitFor(SystemAudio::nudge(platform, 1, 2)));
+    EXPECT_FALSE(QCoro::waitFor(SystemAudio::nudge(platform, requests, 1, 2)));
     EXPECT_EQ(platform.clock().monotonic() - start, 11 * 200ms);
     EXPECT_EQ(audio().defaultChangeRequests(), 10);
 
     // The output goes away during the retries.
-    int requests = 0;
+    int asked = 0;
     audio().setBeforeRequest([&] {
-        if (++requests == 6)
+        if (++asked == 6)
             audio().removeDevice(1, true);
     });
-    EXPECT_FALSE(QCoro::waitFor(SystemAudio::nudge(platform, 1, 2)));
+    EXPECT_FALSE(QCoro::waitFor(SystemAudio::nudge(platform, requests, 1, 2)));
     audio().setBeforeRequest({});
-    EXPECT_FALSE(QCoro::waitFor(SystemAudio::nudge(platform, 1, 2)));
+    EXPECT_FALSE(QCoro::waitFor(SystemAudio::nudge(platform, requests, 1, 2)));
 }
 
 TEST_F(SystemAudioTest, ADownSystemGivesFailureValues)
@@ -386,7 +388,7 @@ TEST_F(SystemAudioTest, ADownSystemGivesFailureValues)
     EXPECT_FALSE(SystemAudio::makeActive(platform, 1, true));
     EXPECT_FALSE(SystemAudio::setVolume(platform, 0.3));
     EXPECT_FALSE(SystemAudio::isRunningSomewhere(platform, 1));
-    EXPECT_FALSE(QCoro::waitFor(SystemAudio::nudge(platform, 1, 2)));
+    EXPECT_FALSE(QCoro::waitFor(SystemAudio::nudge(platform, requests, 1, 2)));
 }
 
 TEST(AudioDeviceSymbol, FollowsNameModelAndTransport)

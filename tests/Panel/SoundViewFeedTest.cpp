@@ -24,7 +24,7 @@ protected:
         putOutput(7, QStringLiteral("Headphones"), 0.5);
         platform.simulatedAudio().putDefault(6, true);
         putPlayer(10, 7, 4242, QStringLiteral("player"));
-        model().refreshAudio();
+        QCoro::waitFor(model().refreshAudio());
         settle();
     }
 
@@ -73,13 +73,16 @@ TEST_F(SoundViewFeedTest, TheViewsDrawWhatTheModelPublishes)
 
 TEST_F(SoundViewFeedTest, WhatTheViewsAskForReachesTheSystemOrTheMonitor)
 {
-    // A plain device: its own volume, its mute, and making it the one in use.
+    // A plain device: its own volume, its mute, and making it the one in use; each reaches the system
+    // in its turn, away from the main thread.
     view.setVolume(7, true, 0.25);
-    EXPECT_DOUBLE_EQ(platform.simulatedAudio().device(7, true)->volume.value_or(-1), 0.25);
+    EXPECT_TRUE(
+        runUntil([&] { return platform.simulatedAudio().device(7, true)->volume.value_or(-1) == 0.25; }));
     view.toggleMute(6, true);
-    EXPECT_EQ(platform.simulatedAudio().device(6, true)->muted, true);
+    EXPECT_TRUE(runUntil([&] { return platform.simulatedAudio().device(6, true)->muted == true; }));
     view.makeActive(7, true);
-    EXPECT_EQ(platform.simulatedAudio().defaultDevice(true), 7u);
+    EXPECT_TRUE(runUntil([&] { return platform.simulatedAudio().defaultDevice(true) == 7u; }));
+    QCoro::waitFor(model().refreshAudio());
     settle();
     EXPECT_TRUE(output(7).isActive);
 

@@ -4,10 +4,12 @@
 #include "Platform/Linux/PulseProperties.h"
 #include "Platform/Linux/PulseReconnect.h"
 #include "common/PrivatePulseServer.h"
+#include "common/SilentSocket.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <cerrno>
@@ -558,3 +560,45 @@ TEST_F(PulseReconnectTest, AfterAWorkingConnectionTheTriesStartShortAgain)
     EXPECT_TRUE(eventually([&] { return nobody->tries().size() >= 7; }))
         << nobody->tries().size() << " tries since the server went";
 }
+
+namespace {
+
+// The requests of one opening of the panel, and a subscriber's first connection.
+void askAsAPanelDoes(PulseAudioSystem& audio)
+{
+    EXPECT_TRUE(audio.devices(true).empty());
+    EXPECT_TRUE(audio.devices(false).empty());
+    EXPECT_FALSE(audio.defaultDevice(true));
+    EXPECT_TRUE(audio.streams(true).empty());
+    EXPECT_NE(audio.subscribe([](AudioChange) {}), nullptr);
+}
+
+TEST(PulseAudioBackOff, RequestsTryTheServerOnlyWhenTheBackOffAllows)
+{
+    QTemporaryDir folder;
+    qputenv("PULSE_COOKIE", folder.filePath("cookie").toUtf8());
+    HangingUpSocket nobody(folder.filePath("native"));
+    ASSERT_TRUE(nobody.listening());
+    PulseAudioSystem audio(clientOptions(QStringLiteral("unix:") + folder.filePath("native"), 60s, 10min));
+    askAsAPanelDoes(audio);
+    askAsAPanelDoes(audio);
+    EXPECT_EQ(nobody.tries().size(), 1u) << "every request and the subscribers tried the server";
+    qunsetenv("PULSE_COOKIE");
+}
+
+TEST(PulseAudioBackOff, AServerThatTakesTheConnectionAndNeverAnswersCountsAsNone)
+{
+    QTemporaryDir folder;
+    qputenv("PULSE_COOKIE", folder.filePath("cookie").toUtf8());
+    SilentSocket silent(folder.filePath("native"));
+    ASSERT_TRUE(silent.listening());
+    PulseAudioSystem audio(clientOptions(QStringLiteral("unix:") + folder.filePath("native"), 100ms, 10min));
+    askAsAPanelDoes(audio);
+    askAsAPanelDoes(audio);
+    EXPECT_EQ(silent.accepted(), 1);
+    // The attempt that got no answer was given up, not kept waiting for one.
+    EXPECT_TRUE(eventually([&] { return silent.closedByClient() == 1; }));
+    qunsetenv("PULSE_COOKIE");
+}
+
+} // namespace

@@ -165,7 +165,7 @@ TEST_F(PresetPreviewTest, NoOnScreenDisplayAndNoSyncWhateverTheSettings)
     model().setSettings(settings);
     putOutput(1, QStringLiteral("Speakers"), 0.5);
     platform.simulatedAudio().putDefault(1, true);
-    model().refreshAudio();
+    QCoro::waitFor(model().refreshAudio());
     hud.shown.clear();
 
     PresetEditor& e = open();

@@ -1,6 +1,7 @@
 #include "LinuxScreens.h"
 
 #include "DisplayList.h"
+#include "MonitorName.h"
 #include "PointerPosition.h"
 
 #include <QFileInfo>
@@ -57,22 +58,27 @@ std::vector<Screen> LinuxScreens::screens() const
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return {};
     const QList<QScreen*> all = QGuiApplication::screens();
+    // Each output with the model it shows: another monitor on the same output reads its EDID afresh.
     QStringList outputs;
     for (const QScreen* screen : all)
-        outputs.append(screen->name());
+        outputs << screen->name() << screen->model();
     // A connector's number stays while it exists, so the match holds until the outputs change.
     if (outputs != m_matchedOutputs) {
         const std::vector<ListedDisplay> listed = m_displays.onlineDisplays();
         m_matchedNumbers.clear();
-        for (const QString& output : outputs) {
+        m_matchedNames.clear();
+        for (const QScreen* screen : all) {
             std::uint32_t number = 0;
+            std::optional<QString> name;
             for (const ListedDisplay& display : listed) {
-                if (outputMatchesConnector(output, display.location)) {
+                if (outputMatchesConnector(screen->name(), display.location)) {
                     number = display.number;
+                    name = MonitorName::fromEDID(display.edid);
                     break;
                 }
             }
             m_matchedNumbers.push_back(number);
+            m_matchedNames.push_back(name);
         }
         m_matchedOutputs = outputs;
     }
@@ -81,8 +87,10 @@ std::vector<Screen> LinuxScreens::screens() const
     std::vector<Screen> result;
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QScreen* screen = all[i];
+        const std::size_t matched = std::size_t(i);
         result.push_back(
-            { m_matchedNumbers[std::size_t(i)], screen->model(), deviceFrame(*screen), screen == primary });
+            { m_matchedNumbers[matched], MonitorName::shown(screen->model(), m_matchedNames[matched]),
+                deviceFrame(*screen), screen == primary });
     }
     return result;
 }

@@ -12,7 +12,8 @@ class DisplayList;
 class PointerPosition;
 
 // The application's QScreens, each matched to the listed display whose DRM connector carries the
-// screen's output name, and the pointer as the platform tells it. Without a GUI application there are no
+// screen's output name and named as that display's EDID names it, and the pointer as the platform tells
+// it. Without a GUI application there are no
 // screens; without an X server (a Wayland session) there is no pointer position.
 class LinuxScreens final : public Screens
 {
@@ -30,10 +31,11 @@ public:
 private:
     const DisplayList& m_displays;
     PointerPosition& m_pointer;
-    // The display number of each output name, as last matched; made again whenever the outputs change,
-    // so that a key press does not read every connector's EDID.
+    // The display number and EDID name of each output, as last matched; made again whenever the outputs
+    // or their models change, so that a key press does not read every connector's EDID.
     mutable QStringList m_matchedOutputs;
     mutable std::vector<std::uint32_t> m_matchedNumbers;
+    mutable std::vector<std::optional<QString>> m_matchedNames;
 };
 
 } // namespace Lumivane

@@ -355,6 +355,8 @@ public:
         pa_threaded_mainloop_stop(m_loop);
         if (m_retry)
             pa_threaded_mainloop_get_api(m_loop)->time_free(m_retry);
+        if (m_attemptEnd)
+            pa_threaded_mainloop_get_api(m_loop)->time_free(m_attemptEnd);
         if (m_context)
             dropContext();
         pa_threaded_mainloop_free(m_loop);
@@ -400,11 +402,15 @@ public:
             return std::make_unique<Subscription>(this, listener);
         LoopLock lock(m_loop);
         m_listeners.push_back(listener);
-        const pa_usec_t deadline = pa_rtclock_now() + microseconds(m_options.timeout);
-        if (ensureReady(deadline))
+        // Nothing here waits for the server: a connection that becomes ready takes the subscription then.
+        if (m_context && PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))) {
             subscribeContext();
-        else
-            scheduleRetry();
+        } else {
+            if (m_context)
+                dropContext();
+            if (!attempt())
+                scheduleRetry();
+        }
         return std::make_unique<Subscription>(this, listener);
     }
 
@@ -471,11 +477,13 @@ private:
         return ready();
     }
 
+    // Whether the context is ready by the deadline. A new connection is tried only once the back-off
+    // allows it; one under way is waited for until its own end.
     bool ensureReady(pa_usec_t deadline)
     {
         if (m_context && !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
             dropContext();
-        if (!m_context && !connect())
+        if (!m_context && !attempt())
             return false;
         waitUntil(
             [&] {
@@ -485,6 +493,42 @@ private:
             },
             deadline);
         return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+    }
+
+    // One connection attempt, when the back-off allows one. An attempt that fails, or that the server
+    // has not made ready within the timeout, puts the next one off.
+    bool attempt()
+    {
+        if (pa_rtclock_now() < m_nextAttempt)
+            return false;
+        if (!connect()) {
+            backOff();
+            return false;
+        }
+        const timeval when = wallTimeAt(pa_rtclock_now() + microseconds(m_options.timeout));
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+        if (m_attemptEnd)
+            api->time_restart(m_attemptEnd, &when);
+        else
+            m_attemptEnd = api->time_new(api, &when, &Connection::onAttemptEnd, this);
+        return true;
+    }
+
+    void backOff()
+    {
+        const std::chrono::milliseconds delay
+            = pulseReconnectDelay(m_options.reconnectDelay, m_options.reconnectDelayLimit, m_failures);
+        m_nextAttempt = pa_rtclock_now() + microseconds(delay);
+        if (m_failures < std::numeric_limits<int>::max())
+            ++m_failures;
+    }
+
+    void endAttempt()
+    {
+        if (m_attemptEnd) {
+            pa_threaded_mainloop_get_api(m_loop)->time_free(m_attemptEnd);
+            m_attemptEnd = nullptr;
+        }
     }
 
     bool connect()
@@ -530,11 +574,10 @@ private:
         m_subscribed = true;
     }
 
+    // Wakes the loop to try the server again when the back-off allows, for those who watch it.
     void scheduleRetry()
     {
-        const std::chrono::milliseconds delay
-            = pulseReconnectDelay(m_options.reconnectDelay, m_options.reconnectDelayLimit, m_retries);
-        const timeval when = wallTimeAt(pa_rtclock_now() + microseconds(delay));
+        const timeval when = wallTimeAt(std::max(m_nextAttempt, pa_rtclock_now()));
         pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
         if (m_retry)
             api->time_restart(m_retry, &when);
@@ -562,8 +605,15 @@ private:
     {
         auto* self = static_cast<Connection*>(data);
         const pa_context_state_t state = pa_context_get_state(context);
-        if (state == PA_CONTEXT_READY)
-            self->m_retries = 0;
+        if (state == PA_CONTEXT_READY) {
+            self->m_failures = 0;
+            self->m_nextAttempt = 0;
+            self->endAttempt();
+        } else if (!PA_CONTEXT_IS_GOOD(state) && self->m_attemptEnd) {
+            // The attempt found no server.
+            self->endAttempt();
+            self->backOff();
+        }
         if (state == PA_CONTEXT_READY && !self->m_listeners.empty()) {
             self->subscribeContext();
             if (self->m_lost) {
@@ -590,10 +640,27 @@ private:
             return;
         if (self->m_context)
             self->dropContext();
-        if (self->m_retries < std::numeric_limits<int>::max())
-            ++self->m_retries;
-        if (!self->connect())
+        if (!self->attempt())
             self->scheduleRetry();
+    }
+
+    // The server took the connection and has not made it ready in time: it counts as not found.
+    static void onAttemptEnd(pa_mainloop_api*, pa_time_event*, const timeval*, void* data)
+    {
+        auto* self = static_cast<Connection*>(data);
+        self->endAttempt();
+        if (!self->m_context || pa_context_get_state(self->m_context) == PA_CONTEXT_READY)
+            return;
+        self->dropContext();
+        self->backOff();
+        if (!self->m_listeners.empty()) {
+            if (!self->m_lost) {
+                self->m_lost = true;
+                self->notify(AudioChange::List);
+            }
+            self->scheduleRetry();
+        }
+        pa_threaded_mainloop_signal(self->m_loop, 0);
     }
 
     static void onEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* data)
@@ -607,11 +674,14 @@ private:
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_time_event* m_retry = nullptr;
+    // Ends the connection attempt under way when the server has not made it ready in time.
+    pa_time_event* m_attemptEnd = nullptr;
     bool m_subscribed = false;
     bool m_lost = false;
-    // The retries since the last connection that became ready. Requests that find no server leave it
-    // alone: the caller chose to ask then, and the retries are what wakes the loop unasked.
-    int m_retries = 0;
+    // The attempts since the last connection that became ready that found no server, and the moment on
+    // the monotonic clock before which no caller, request or retry, tries again.
+    int m_failures = 0;
+    pa_usec_t m_nextAttempt = 0;
     std::vector<std::shared_ptr<Listener>> m_listeners;
 
 public:

@@ -13,8 +13,9 @@ namespace Lumivane {
 // Output devices are sinks and input devices are sources (a monitor of a sink is not an input); streams
 // are sink inputs and source outputs. An HDMI or DisplayPort sink names the monitor it plays to, as the
 // sound driver tells it. The connection is made on first use on a thread of its own and made again after
-// the server went away, less often the longer no server answers. Every request waits at most `timeout`
-// for the server.
+// the server went away, less often the longer no server answers: every attempt, whether a request or a
+// subscriber's retry makes it, waits for the same back-off, and one that the server has not made ready
+// within `timeout` counts as finding none. Every request waits at most `timeout` for the server.
 class PulseAudioSystem final : public AudioSystem
 {
 public:
@@ -23,8 +24,9 @@ public:
         // The server to reach, as libpulse writes it ("unix:/path/native"); empty: the user's own.
         QString server;
         std::chrono::milliseconds timeout = std::chrono::seconds(2);
-        // How long to wait before reaching a lost server again while someone subscribes; the wait doubles
-        // with each retry that finds no server, up to the limit, and starts over once one answers.
+        // How long to wait before reaching a lost server again; the wait doubles with each attempt that
+        // finds no server, up to the limit, and starts over once one answers. While someone subscribes,
+        // the server is tried again unasked when the wait is over.
         std::chrono::milliseconds reconnectDelay = std::chrono::seconds(1);
         std::chrono::milliseconds reconnectDelayLimit = std::chrono::minutes(1);
         // Where the sound driver tells which monitor an HDMI or DisplayPort output plays to.
@@ -46,7 +48,7 @@ public:
     bool setVolume(quint32 device, bool output, double volume) override;
     bool setMuted(quint32 device, bool output, bool muted) override;
     // Calls onChange on the connection's thread; a call from there into this object answers with its
-    // failure value at once.
+    // failure value at once. Subscribing starts a connection when there is none and waits for nothing.
     std::unique_ptr<AudioSubscription> subscribe(std::function<void(AudioChange)> onChange) override;
 
 private:
