@@ -245,6 +245,7 @@ int main(int argc, char* argv[])
         delegate.model(), platform->clock(), services.logLock);
     settings.setSound(&sound);
     settings.setScrollTo(options.settingsScroll);
+    settings.setTrayShown([] { return TrayIcon::isAvailable(); });
     // Ctrl+Q in Settings quits as the tray's Quit does.
     QObject::connect(&settings, &SettingsWindowHost::quitRequested, &delegate,
         [&delegate] { delegate.run(commandFor(MenuCommand::quit)); });

@@ -93,6 +93,7 @@ public:
     // be there until this is given.
     void setTrayShown(std::function<bool()> shown);
     bool offersQuit() const { return !m_tray; }
+    bool trayShown() const { return m_tray; }
     static QString quitTitle();
     static QString quitNote();
 

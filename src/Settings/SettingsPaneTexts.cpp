@@ -97,7 +97,7 @@ SettingsPane railNeighbour(SettingsPane pane, int step)
     return rail.at(std::clamp<qsizetype>(at + step, 0, rail.size() - 1));
 }
 
-QStringList instructions(SettingsPane pane, const QLocale& locale)
+QStringList instructions(SettingsPane pane, const QLocale& locale, bool tray)
 {
     const QString product = Branding::productName();
     const QString computer = PlatformWords::thisComputer();
@@ -105,15 +105,18 @@ QStringList instructions(SettingsPane pane, const QLocale& locale)
     switch (pane) {
     case SettingsPane::general:
         return {
-            QStringLiteral("Start %1 when I log in puts it in the tray each time you sign in to %2.")
+            (tray ? QStringLiteral("Start %1 when I log in puts it in the tray each time you sign in to %2.")
+                  : QStringLiteral("Start %1 when I log in starts it in the background each time you sign "
+                                   "in to %2."))
                 .arg(product, computer),
             QStringLiteral(
                 "Appearance: Match Desktop follows %1's light or dark setting. Light or Dark keeps "
                 "%2's windows, panel and on-screen display that way whatever %1 does.")
                 .arg(desktop, product),
-            QStringLiteral(
-                "Show in the %1 and the app switcher puts %2 beside your other apps. Switched off, "
-                "it lives in the tray alone.")
+            (tray ? QStringLiteral("Show in the %1 and the app switcher puts %2 beside your other apps. "
+                                   "Switched off, it lives in the tray alone.")
+                  : QStringLiteral("Show in the %1 and the app switcher puts %2 beside your other apps. "
+                                   "Switched off, it runs unseen, and starting it again opens Settings."))
                 .arg(PlatformWords::taskbar(), product),
             QStringLiteral(
                 "The on-screen display is the box %1 draws on the screen being changed. The slider "
@@ -139,15 +142,19 @@ QStringList instructions(SettingsPane pane, const QLocale& locale)
                 .arg(desktop),
             QStringLiteral("After reconnecting a display, Check Displays Again looks for it now."),
         };
-    case SettingsPane::sound:
-        return {
+    case SettingsPane::sound: {
+        QStringList lines {
             QStringLiteral("Click an output to play through it; the one in use is lit. Each keeps its own "
                            "volume, and a monitor's is its own speakers."),
             QStringLiteral(
                 "Input lists the microphones. Click one to record from it and set how loud it hears you."),
-            QStringLiteral("The tray icon's panel shows the output in use with its slider, the others one "
-                           "line each, and Input folded."),
         };
+        // Without a tray there is no panel to describe.
+        if (tray)
+            lines.append(QStringLiteral("The tray icon's panel shows the output in use with its slider, the "
+                                        "others one line each, and Input folded."));
+        return lines;
+    }
     case SettingsPane::keys:
         return {
             QStringLiteral("“The display my pointer is on” sends the brightness keys to whichever screen the "
@@ -165,8 +172,9 @@ QStringList instructions(SettingsPane pane, const QLocale& locale)
                            "symbol, and untick any level it should leave alone."),
             QStringLiteral("The sliders move your screens as you drag, so you see what it saves. Cancel puts "
                            "everything back. The arrows set its place in the panel."),
-            QStringLiteral(
-                "Apply, or press it in the tray icon's panel, to set everything it names at once."),
+            tray ? QStringLiteral(
+                "Apply, or press it in the tray icon's panel, to set everything it names at once.")
+                 : QStringLiteral("Apply sets everything it names at once."),
         };
     case SettingsPane::schedules:
         return {

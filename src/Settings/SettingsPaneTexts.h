@@ -21,8 +21,9 @@ QString title(SettingsPane pane);
 QString symbol(SettingsPane pane);
 // One sentence on what the pane is for: the folio's line and the guide's summary.
 QString summary(SettingsPane pane);
-// The guide's lines, in order; times in them as `locale` writes times.
-QStringList instructions(SettingsPane pane, const QLocale& locale = QLocale());
+// The guide's lines, in order; times in them as `locale` writes times. Without a tray they send the
+// reader to nothing that is not there.
+QStringList instructions(SettingsPane pane, const QLocale& locale = QLocale(), bool tray = true);
 // The panes the guide links to, in order; never empty.
 QList<SettingsPane> related(SettingsPane pane);
 

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Deck/SavedToast.h"
+#include "GeneralPane.h"
 #include "LumivaneCore/Branding.h"
 #include "LumivaneCore/LumivanePaths.h"
 #include "LumivaneCore/PlatformWords.h"
@@ -44,6 +45,8 @@ SettingsView::SettingsView(AppModel& model, Clock& clock, SettingsPane pane, Pan
     connect(&m_model, &AppModel::rowsChanged, this, &SettingsView::statusChanged);
     connect(&m_model, &AppModel::settingsChanged, this, &SettingsView::statusChanged);
     connect(&m_model, &AppModel::saveProblemChanged, this, &SettingsView::saveProblemChanged);
+    connect(this, &SettingsView::paneChanged, this, &SettingsView::guideLinesChanged);
+    connect(this, &SettingsView::paneModelChanged, this, &SettingsView::guideLinesChanged);
 }
 
 SettingsView::~SettingsView()
@@ -136,6 +139,9 @@ void SettingsView::replaceModel()
         m_paneModel = m_paneModels(m_pane, this);
         if (m_paneModel)
             m_paneModel->appear();
+        // General's guide names the tray only where the desktop shows one, as its pane does.
+        if (auto* general = qobject_cast<GeneralPane*>(m_paneModel.data()))
+            connect(general, &GeneralPane::trayChanged, this, &SettingsView::guideLinesChanged);
     }
     // The page lets its view of the old model go first, so that no binding reads a model that went.
     emit paneModelChanged();
@@ -203,7 +209,9 @@ QString SettingsView::summary() const
 
 QStringList SettingsView::guideLines() const
 {
-    return SettingsPaneTexts::instructions(m_pane);
+    const auto* general = qobject_cast<const GeneralPane*>(m_paneModel.data());
+    const bool tray = general ? general->trayShown() : (m_trayShown ? m_trayShown() : true);
+    return SettingsPaneTexts::instructions(m_pane, QLocale(), tray);
 }
 
 QVariantList SettingsView::related() const

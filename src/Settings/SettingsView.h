@@ -30,7 +30,7 @@ class SettingsView final : public QObject
     Q_PROPERTY(QString pane READ paneName NOTIFY paneChanged)
     Q_PROPERTY(QString title READ title NOTIFY paneChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY paneChanged)
-    Q_PROPERTY(QStringList guideLines READ guideLines NOTIFY paneChanged)
+    Q_PROPERTY(QStringList guideLines READ guideLines NOTIFY guideLinesChanged)
     // [{name, title}] of the panes the guide links to.
     Q_PROPERTY(QVariantList related READ related NOTIFY paneChanged)
     Q_PROPERTY(bool showingHelp READ showingHelp NOTIFY showingHelpChanged)
@@ -73,6 +73,8 @@ public:
     // Shows the pane scrolled to the item of that name, also when the pane is shown already.
     void showPlace(SettingsPane pane, const QString& anchor);
     PaneModel* currentModel() const { return m_paneModel; }
+    // Whether the desktop shows a tray, for the guide's words; a tray is taken to be there without it.
+    void setTrayShown(std::function<bool()> shown) { m_trayShown = std::move(shown); }
     SavedToast& saved() const { return *m_saved; }
 
     // A rail row: the pane with that id.
@@ -107,6 +109,7 @@ public:
 
 Q_SIGNALS:
     void paneChanged();
+    void guideLinesChanged();
     void showingHelpChanged();
     void paneModelChanged();
     void statusChanged();
@@ -133,6 +136,7 @@ private:
     bool m_closed = false;
     SavedToast* m_saved;
     QPointer<PaneModel> m_paneModel;
+    std::function<bool()> m_trayShown;
 };
 
 } // namespace Lumivane

@@ -68,6 +68,7 @@ void SettingsWindowHost::open(std::optional<SettingsPane> pane)
     }
     auto* view = new SettingsView(
         m_model, m_clock, pane.value_or(SettingsPane::general), m_paneModels, m_scrollTo, this);
+    view->setTrayShown(m_trayShown);
     QObject* made = component.createWithInitialProperties(
         { { QStringLiteral("view"), QVariant::fromValue<QObject*>(view) },
             { QStringLiteral("sound"), QVariant::fromValue<QObject*>(m_sound) } });

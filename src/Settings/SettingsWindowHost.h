@@ -49,6 +49,8 @@ public:
     void setSound(SoundViewModel* sound) { m_sound = sound; }
     // Makes each pane's model while it is shown; without it no pane has one.
     void setPaneModels(SettingsView::PaneModels paneModels) { m_paneModels = std::move(paneModels); }
+    // Whether the desktop shows a tray, asked by the guide of each window made from now on.
+    void setTrayShown(std::function<bool()> shown) { m_trayShown = std::move(shown); }
     // The place every window of this run scrolls to once shown ("--settings-scroll").
     void setScrollTo(std::optional<QString> anchor) { m_scrollTo = std::move(anchor); }
     QQuickWindow* window() const { return m_window; }
@@ -74,6 +76,7 @@ private:
     LogLock* m_logLock;
     SoundViewModel* m_sound = nullptr;
     SettingsView::PaneModels m_paneModels;
+    std::function<bool()> m_trayShown;
     std::optional<QString> m_scrollTo;
     QPointer<QQuickWindow> m_window;
     QPointer<SettingsView> m_view;

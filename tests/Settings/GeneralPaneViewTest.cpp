@@ -9,6 +9,7 @@
 #include "LumivaneCore/OwnerAuthenticator.h"
 #include "Settings/GeneralPane.h"
 #include "Settings/SettingsModelFixture.h"
+#include "Settings/SettingsView.h"
 #include "Settings/VanesMenu.h"
 #include "Simulated/SimulatedOwnerCheck.h"
 #include "Simulated/SimulatedPlatform.h"
@@ -223,6 +224,44 @@ TEST_F(GeneralPaneViewTest, WithoutATrayTheCardOfWhereItShowsUpOffersQuit)
         window.reset();
         EXPECT_TRUE(qmlWarnings.isEmpty()) << qmlWarnings.join(u'\n').toStdString();
     }
+}
+
+// The page guide beside General speaks of the tray only where the desktop shows one, and says so again
+// when the pane finds the tray gone or back.
+TEST_F(GeneralPaneViewTest, TheGuideNamesTheTrayOnlyWhereThereIsOne)
+{
+    bool tray = false;
+    const SettingsView::PaneModels models = [&](SettingsPane pane, QObject* parent) -> PaneModel* {
+        if (pane != SettingsPane::general)
+            return nullptr;
+        auto* general = new GeneralPane(model, toast, platform, lock, platform.virtualClock(), parent);
+        general->setTrayShown([&tray] { return tray; });
+        return general;
+    };
+    SettingsView view(model, platform.virtualClock(), SettingsPane::general, models);
+    view.setTrayShown([&tray] { return tray; });
+    QSignalSpy changed(&view, &SettingsView::guideLinesChanged);
+    const auto namesTheTray = [&view] {
+        return view.guideLines().join(u'\n').contains(QStringLiteral("tray"), Qt::CaseInsensitive);
+    };
+    view.show();
+    EXPECT_FALSE(namesTheTray()) << view.guideLines().join(u'\n').toStdString();
+    EXPECT_TRUE(view.guideLines().join(u'\n').contains(QStringLiteral("starting it again opens Settings")));
+
+    // Panes without a model of their own ask the window.
+    view.choose(QStringLiteral("sound"));
+    EXPECT_FALSE(namesTheTray()) << view.guideLines().join(u'\n').toStdString();
+    view.choose(QStringLiteral("presets"));
+    EXPECT_FALSE(namesTheTray()) << view.guideLines().join(u'\n').toStdString();
+
+    // The tray comes while the window is away: the pane asks again when it is chosen again.
+    tray = true;
+    view.choose(QStringLiteral("keys"));
+    const qsizetype before = changed.count();
+    view.choose(QStringLiteral("general"));
+    EXPECT_GT(changed.count(), before);
+    EXPECT_TRUE(namesTheTray()) << view.guideLines().join(u'\n').toStdString();
+    view.close();
 }
 
 TEST_F(GeneralPaneViewTest, ThePaneDrawsInLightAndDarkWithoutWarnings)

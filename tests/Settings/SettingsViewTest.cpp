@@ -128,6 +128,10 @@ TEST(SettingsPaneTextsTest, TextsNameTheTrayNotAMenuBar)
     }
     const QStringList general = SettingsPaneTexts::instructions(SettingsPane::general);
     EXPECT_TRUE(general.first().contains(QStringLiteral("in the tray"))) << general.first().toStdString();
+    // Where the desktop shows no tray, no guide sends the reader to one.
+    for (const SettingsPane pane : SettingsPaneTexts::railOrder())
+        for (const QString& line : SettingsPaneTexts::instructions(pane, QLocale(), false))
+            EXPECT_FALSE(line.contains(QStringLiteral("tray"), Qt::CaseInsensitive)) << line.toStdString();
 }
 
 // One step of the window's life: how it was made and shown, then one request.
