@@ -289,6 +289,7 @@ int main(int argc, char** argv)
         .copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
         .presets = PresetsPane::maker(model, platform.clock()),
         .trayShown = [tray = !parser.isSet(noTray)] { return tray; } }));
+    host.setTrayShown([tray = !parser.isSet(noTray)] { return tray; });
     if (parser.isSet(scroll))
         host.setScrollTo(parser.value(scroll));
     int result = 1;
