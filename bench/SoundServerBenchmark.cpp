@@ -14,6 +14,7 @@
 #include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
 #include "common/SilentSocket.h"
+#include "common/SimulatedPlatformWith.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,37 +27,6 @@
 using namespace Lumivane;
 
 namespace {
-
-// The simulated machine with the real sound client.
-class WithPulse final : public Platform
-{
-public:
-    WithPulse(SimulatedPlatform& simulated, AudioSystem& audio)
-        : m_simulated(simulated)
-        , m_audio(audio)
-    { }
-
-    Clock& clock() override { return m_simulated.clock(); }
-    AVServiceDirectory& avServices() override { return m_simulated.avServices(); }
-    DisplayList& displayList() override { return m_simulated.displayList(); }
-    GammaTables& gammaTables() override { return m_simulated.gammaTables(); }
-    Backlight& backlight() override { return m_simulated.backlight(); }
-    LightSensor& lightSensor() override { return m_simulated.lightSensor(); }
-    AudioSystem& audio() override { return m_audio; }
-    Processes& processes() override { return m_simulated.processes(); }
-    InputAccess& inputAccess() override { return m_simulated.inputAccess(); }
-    LoginItemService& loginItems() override { return m_simulated.loginItems(); }
-    SessionEvents& sessionEvents() override { return m_simulated.sessionEvents(); }
-    KeyHelperLauncher& keyHelper() override { return m_simulated.keyHelper(); }
-    PointerPosition& pointerPosition() override { return m_simulated.pointerPosition(); }
-    GlobalHotKeys& hotKeys() override { return m_simulated.hotKeys(); }
-    DarkModeSwitch& darkModeSwitch() override { return m_simulated.darkModeSwitch(); }
-    Screens& screens() override { return m_simulated.screens(); }
-
-private:
-    SimulatedPlatform& m_simulated;
-    AudioSystem& m_audio;
-};
 
 void pump(int milliseconds)
 {
@@ -75,7 +45,7 @@ void run(const char* what, SilentSocket::Taken taken)
     PulseAudioSystem::Options options;
     options.server = QStringLiteral("unix:") + folder.filePath(QStringLiteral("native"));
     PulseAudioSystem audio(options);
-    WithPulse platform(simulated, audio);
+    Testing::SimulatedPlatformWith platform(simulated, { .audio = &audio });
     FlightRecorder recorder(platform.clock(), folder.path());
     ActivityLog activity(folder.filePath(QStringLiteral("activity.jsonl")));
     SimulatedOwnerCheck ownerCheck;

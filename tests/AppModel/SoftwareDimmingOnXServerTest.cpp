@@ -12,6 +12,7 @@
 #include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
 #include "common/PrivateXServer.h"
+#include "common/SimulatedPlatformWith.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -26,37 +27,6 @@
 
 namespace Lumivane {
 namespace {
-
-// The simulated machine with the gamma tables of a real X server.
-class WithXGamma final : public Platform
-{
-public:
-    WithXGamma(SimulatedPlatform& simulated, GammaTables& gamma)
-        : m_simulated(simulated)
-        , m_gamma(gamma)
-    { }
-
-    Clock& clock() override { return m_simulated.clock(); }
-    AVServiceDirectory& avServices() override { return m_simulated.avServices(); }
-    DisplayList& displayList() override { return m_simulated.displayList(); }
-    GammaTables& gammaTables() override { return m_gamma; }
-    Backlight& backlight() override { return m_simulated.backlight(); }
-    LightSensor& lightSensor() override { return m_simulated.lightSensor(); }
-    AudioSystem& audio() override { return m_simulated.audio(); }
-    Processes& processes() override { return m_simulated.processes(); }
-    InputAccess& inputAccess() override { return m_simulated.inputAccess(); }
-    LoginItemService& loginItems() override { return m_simulated.loginItems(); }
-    SessionEvents& sessionEvents() override { return m_simulated.sessionEvents(); }
-    KeyHelperLauncher& keyHelper() override { return m_simulated.keyHelper(); }
-    PointerPosition& pointerPosition() override { return m_simulated.pointerPosition(); }
-    GlobalHotKeys& hotKeys() override { return m_simulated.hotKeys(); }
-    DarkModeSwitch& darkModeSwitch() override { return m_simulated.darkModeSwitch(); }
-    Screens& screens() override { return m_simulated.screens(); }
-
-private:
-    SimulatedPlatform& m_simulated;
-    GammaTables& m_gamma;
-};
 
 // Shows an EDID on the X server's first output, as a driver does for the monitor on it.
 bool showEDID(const QByteArray& display, const QByteArray& edid)
@@ -112,7 +82,7 @@ TEST(SoftwareDimmingOnXServer, ADisplayWithoutDDCIsDimmedThroughTheServersGammaT
     SimulatedPlatform simulated;
     RandRGammaTables tables(
         server.displayName(), RandRGammaTables::defaultReplyTimeout, support.filePath(QStringLiteral("drm")));
-    WithXGamma platform(simulated, tables);
+    Testing::SimulatedPlatformWith platform(simulated, { .gammaTables = &tables });
     simulated.simulatedDisplayList().addDisplay({ 42, 0, false, connector.path(), edid, std::nullopt });
     // A new Xvfb's tables are all zero; a desktop's start as the identity.
     const std::vector<float> identity = SoftwareDimmer::identityTable(256);

@@ -2,40 +2,10 @@
 #include "Panel/SoundViewFeed.h"
 #include "Platform/Linux/PulseAudioSystem.h"
 #include "common/SilentSocket.h"
+#include "common/SimulatedPlatformWith.h"
 
 namespace Lumivane::Testing {
 namespace {
-
-// The simulated machine with a sound system of its own.
-class WithSoundSystem final : public Platform
-{
-public:
-    WithSoundSystem(SimulatedPlatform& simulated, AudioSystem& audio)
-        : m_simulated(simulated)
-        , m_audio(audio)
-    { }
-
-    Clock& clock() override { return m_simulated.clock(); }
-    AVServiceDirectory& avServices() override { return m_simulated.avServices(); }
-    DisplayList& displayList() override { return m_simulated.displayList(); }
-    GammaTables& gammaTables() override { return m_simulated.gammaTables(); }
-    Backlight& backlight() override { return m_simulated.backlight(); }
-    LightSensor& lightSensor() override { return m_simulated.lightSensor(); }
-    AudioSystem& audio() override { return m_audio; }
-    Processes& processes() override { return m_simulated.processes(); }
-    InputAccess& inputAccess() override { return m_simulated.inputAccess(); }
-    LoginItemService& loginItems() override { return m_simulated.loginItems(); }
-    SessionEvents& sessionEvents() override { return m_simulated.sessionEvents(); }
-    KeyHelperLauncher& keyHelper() override { return m_simulated.keyHelper(); }
-    PointerPosition& pointerPosition() override { return m_simulated.pointerPosition(); }
-    GlobalHotKeys& hotKeys() override { return m_simulated.hotKeys(); }
-    DarkModeSwitch& darkModeSwitch() override { return m_simulated.darkModeSwitch(); }
-    Screens& screens() override { return m_simulated.screens(); }
-
-private:
-    SimulatedPlatform& m_simulated;
-    AudioSystem& m_audio;
-};
 
 class SoundServerHangTest : public AppModelTest
 {
@@ -64,7 +34,7 @@ TEST_F(SoundServerHangTest, TheModelAndThePanelGoOnWhileTheServerHangs)
     SilentSocket silent(socketPath(), false);
     ASSERT_TRUE(silent.listening());
     PulseAudioSystem audio(options());
-    WithSoundSystem machine(platform, audio);
+    SimulatedPlatformWith machine(platform, { .audio = &audio });
     auto hung = std::make_unique<AppModel>(
         machine, platform.clock(), AppModel::Services { &hud, &recorder, &activity, &lock, &notifications });
     SoundViewModel view;
