@@ -139,9 +139,16 @@ void SettingsView::replaceModel()
         m_paneModel = m_paneModels(m_pane, this);
         if (m_paneModel)
             m_paneModel->appear();
-        // General's guide names the tray only where the desktop shows one, as its pane does.
-        if (auto* general = qobject_cast<GeneralPane*>(m_paneModel.data()))
-            connect(general, &GeneralPane::trayChanged, this, &SettingsView::guideLinesChanged);
+    }
+    // The guide names the tray only where the desktop shows one, asked once a pane as General's pane asks;
+    // General's own answer is taken, and followed.
+    auto* general = qobject_cast<GeneralPane*>(m_paneModel.data());
+    m_tray = general ? general->trayShown() : (m_trayShown ? m_trayShown() : true);
+    if (general) {
+        connect(general, &GeneralPane::trayChanged, this, [this, general] {
+            m_tray = general->trayShown();
+            emit guideLinesChanged();
+        });
     }
     // The page lets its view of the old model go first, so that no binding reads a model that went.
     emit paneModelChanged();
@@ -209,9 +216,7 @@ QString SettingsView::summary() const
 
 QStringList SettingsView::guideLines() const
 {
-    const auto* general = qobject_cast<const GeneralPane*>(m_paneModel.data());
-    const bool tray = general ? general->trayShown() : (m_trayShown ? m_trayShown() : true);
-    return SettingsPaneTexts::instructions(m_pane, QLocale(), tray);
+    return SettingsPaneTexts::instructions(m_pane, QLocale(), m_tray);
 }
 
 QVariantList SettingsView::related() const

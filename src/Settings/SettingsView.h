@@ -137,6 +137,8 @@ private:
     SavedToast* m_saved;
     QPointer<PaneModel> m_paneModel;
     std::function<bool()> m_trayShown;
+    // What the guide was last told of the tray.
+    bool m_tray = true;
 };
 
 } // namespace Lumivane

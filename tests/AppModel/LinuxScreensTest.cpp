@@ -4,6 +4,7 @@
 #include "Platform/MonitorName.h"
 #include "Platform/Simulated/SimulatedDisplayList.h"
 #include "Platform/Simulated/SimulatedEDID.h"
+#include "common/OutputEDID.h"
 #include "common/PrivateXServer.h"
 
 #include <QGuiApplication>
@@ -74,34 +75,6 @@ TEST(LinuxScreensTest, ThePointerComesFromTheXServerAndNotWithoutOne)
     EXPECT_TRUE(screens.pointerPosition()) << "asked again on the same connection";
 }
 
-// Puts an EDID on every output of the X server, as a driver does for the monitor on it.
-bool putEDIDOnOutputs(const QByteArray& display, const QByteArray& edid)
-{
-    xcb_connection_t* const c = xcb_connect(display.constData(), nullptr);
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(c, &xcb_disconnect);
-    if (xcb_connection_has_error(c))
-        return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const std::unique_ptr<xcb_randr_get_screen_resources_current_reply_t, decltype(&std::free)> resources(
-        xcb_randr_get_screen_resources_current_reply(
-            c, xcb_randr_get_screen_resources_current(c, root), nullptr),
-        &std::free);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 4, "EDID"), nullptr), &std::free);
-    if (!resources || !atom || xcb_randr_get_screen_resources_current_outputs_length(resources.get()) < 1)
-        return false;
-    const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
-    for (int i = 0; i < xcb_randr_get_screen_resources_current_outputs_length(resources.get()); ++i) {
-        xcb_generic_error_t* const error = xcb_request_check(c,
-            xcb_randr_change_output_property_checked(c, outputs[i], atom->atom, XCB_ATOM_INTEGER, 8,
-                XCB_PROP_MODE_REPLACE, static_cast<std::uint32_t>(edid.size()), edid.constData()));
-        std::free(error);
-        if (error)
-            return false;
-    }
-    return true;
-}
-
 constexpr const char* edidVariable = "LUMIVANE_TEST_SCREEN_EDID";
 
 // Run by the test below as a program of its own, on the X server: Qt reads its screens from the server
@@ -150,7 +123,7 @@ TEST(LinuxScreensTest, ScreensOnAnXServerAreNamedAsTheirEDIDsNameThem)
     };
     for (const auto& c : cases) {
         const QByteArray edid = SimulatedEDID::make(c.maker, 0x2701, 0x3001, QLatin1String(c.edidName));
-        ASSERT_TRUE(putEDIDOnOutputs(server.displayName(), edid));
+        ASSERT_TRUE(Testing::showEDID(server.displayName(), edid, Testing::Outputs::every));
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.displayName()));

@@ -11,6 +11,7 @@
 #include "Platform/Simulated/SimulatedEDID.h"
 #include "Platform/Simulated/SimulatedOwnerCheck.h"
 #include "Platform/Simulated/SimulatedPlatform.h"
+#include "common/OutputEDID.h"
 #include "common/PrivateXServer.h"
 #include "common/SimulatedPlatformWith.h"
 
@@ -28,33 +29,6 @@
 namespace Lumivane {
 namespace {
 
-// Shows an EDID on the X server's first output, as a driver does for the monitor on it.
-bool showEDID(const QByteArray& display, const QByteArray& edid)
-{
-    xcb_connection_t* const c = xcb_connect(display.constData(), nullptr);
-    const auto done = [c](bool result) {
-        xcb_disconnect(c);
-        return result;
-    };
-    if (xcb_connection_has_error(c))
-        return done(false);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const std::unique_ptr<xcb_randr_get_screen_resources_current_reply_t, decltype(&std::free)> resources(
-        xcb_randr_get_screen_resources_current_reply(
-            c, xcb_randr_get_screen_resources_current(c, root), nullptr),
-        &std::free);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 4, "EDID"), nullptr), &std::free);
-    if (!resources || !atom || xcb_randr_get_screen_resources_current_outputs_length(resources.get()) < 1)
-        return done(false);
-    const xcb_randr_output_t output = xcb_randr_get_screen_resources_current_outputs(resources.get())[0];
-    xcb_generic_error_t* const error = xcb_request_check(c,
-        xcb_randr_change_output_property_checked(c, output, atom->atom, XCB_ATOM_INTEGER, 8,
-            XCB_PROP_MODE_REPLACE, static_cast<std::uint32_t>(edid.size()), edid.constData()));
-    std::free(error);
-    return done(error == nullptr);
-}
-
 // A monitor that takes no DDC/CI, on a connector the kernel shows with its EDID, driven by an X server
 // whose driver names the output its own way: dimming it in software sets the server's gamma tables.
 TEST(SoftwareDimmingOnXServer, ADisplayWithoutDDCIsDimmedThroughTheServersGammaTables)
@@ -64,7 +38,7 @@ TEST(SoftwareDimmingOnXServer, ADisplayWithoutDDCIsDimmedThroughTheServersGammaT
     PrivateXServer server;
     ASSERT_TRUE(server.isRunning()) << server.errorString().toStdString();
     const QByteArray edid = SimulatedEDID::make(0x10AC, 0x4001, 0x5001, QStringLiteral("Office 24"));
-    ASSERT_TRUE(showEDID(server.displayName(), edid));
+    ASSERT_TRUE(Testing::showEDID(server.displayName(), edid, Testing::Outputs::first));
 
     QTemporaryDir support;
     ASSERT_TRUE(support.isValid());

@@ -1,5 +1,6 @@
 #include "KeyTap/KeyboardTap.h"
 
+#include "KeyHelper/DroppedKeySink.h"
 #include "KeyTap/UniqueFd.h"
 
 #include <QElapsedTimer>
@@ -30,7 +31,7 @@ public:
     }
     std::unique_ptr<KeySink> createSink(const KeyCapabilities& capabilities) override
     {
-        return std::make_unique<Sink>(capabilities);
+        return std::make_unique<Testing::DroppedKeySink>(capabilities);
     }
     int changesFd() override { return -1; }
     void consumeChanges() override { }
@@ -79,19 +80,6 @@ private:
         KeyCapabilities m_capabilities;
         UniqueFd m_quiet;
         UniqueFd m_quietWrite;
-    };
-
-    class Sink final : public KeySink
-    {
-    public:
-        explicit Sink(const KeyCapabilities& capabilities)
-            : m_capabilities(capabilities)
-        { }
-        const KeyCapabilities& capabilities() const override { return m_capabilities; }
-        bool write(std::span<const InputEvent>) override { return true; }
-
-    private:
-        KeyCapabilities m_capabilities;
     };
 
     mutable std::mutex m_mutex;

@@ -73,90 +73,6 @@ std::optional<AudioDeviceInfo> named(const std::vector<AudioDeviceInfo>& list, c
     return std::nullopt;
 }
 
-// A socket at a server's address that takes every connection and hangs up at once, as a server that
-// answers no one would. It notes when each try came.
-class HangingUpSocket
-{
-public:
-    explicit HangingUpSocket(const QString& path)
-        : m_path(QFile::encodeName(path))
-    {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        if (m_path.size() >= qsizetype(sizeof(address.sun_path)) || ::pipe2(m_stop, O_CLOEXEC) < 0)
-            return;
-        std::memcpy(address.sun_path, m_path.constData(), std::size_t(m_path.size()));
-        m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        // A server that was killed leaves its socket behind; one that still runs keeps the connections it
-        // has.
-        ::unlink(m_path.constData());
-        if (m_socket < 0
-            || ::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) < 0)
-            return;
-        m_bound = true;
-        if (::listen(m_socket, 16) == 0)
-            m_thread = std::thread([this] { hangUpOnAll(); });
-    }
-
-    ~HangingUpSocket()
-    {
-        if (m_thread.joinable()) {
-            const char stop = 0;
-            while (::write(m_stop[1], &stop, 1) < 0 && errno == EINTR) { }
-            m_thread.join();
-        }
-        if (m_bound)
-            ::unlink(m_path.constData());
-        for (const int fd : { m_socket, m_stop[0], m_stop[1] }) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-
-    HangingUpSocket(const HangingUpSocket&) = delete;
-    HangingUpSocket& operator=(const HangingUpSocket&) = delete;
-
-    bool listening() const { return m_thread.joinable(); }
-
-    std::vector<std::chrono::steady_clock::time_point> tries() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_tries;
-    }
-
-private:
-    void hangUpOnAll()
-    {
-        for (;;) {
-            pollfd waits[] = { { m_socket, POLLIN, 0 }, { m_stop[0], POLLIN, 0 } };
-            if (::poll(waits, 2, -1) < 0) {
-                if (errno == EINTR)
-                    continue;
-                return;
-            }
-            if (waits[1].revents != 0)
-                return;
-            const int connection = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection < 0)
-                continue;
-            // Noted before the hang-up, so the client's next try comes after this moment by its whole wait.
-            {
-                std::lock_guard lock(m_mutex);
-                m_tries.push_back(std::chrono::steady_clock::now());
-            }
-            ::close(connection);
-        }
-    }
-
-    const QByteArray m_path;
-    int m_socket = -1;
-    int m_stop[2] = { -1, -1 };
-    bool m_bound = false;
-    mutable std::mutex m_mutex;
-    std::vector<std::chrono::steady_clock::time_point> m_tries;
-    std::thread m_thread;
-};
-
 class PulseAudioSystemTest : public testing::Test
 {
 protected:
@@ -509,7 +425,7 @@ protected:
 TEST_F(PulseReconnectTest, TriesGrowApartWhileNoServerAnswersAndOneThatStartsLaterIsFound)
 {
     PulseAudioSystem audio(clientOptions(server.address(), 60s, 10ms, 160ms));
-    auto nobody = std::make_unique<HangingUpSocket>(socketPath());
+    auto nobody = std::make_unique<SilentSocket>(socketPath(), true, SilentSocket::Taken::hungUp);
     ASSERT_TRUE(nobody->listening());
     std::atomic<int> lists = 0;
     auto subscription = audio.subscribe([&](AudioChange change) {
@@ -538,7 +454,7 @@ TEST_F(PulseReconnectTest, TriesGrowApartWhileNoServerAnswersAndOneThatStartsLat
 TEST_F(PulseReconnectTest, AfterAWorkingConnectionTheTriesStartShortAgain)
 {
     PulseAudioSystem audio(clientOptions(server.address(), 60s, 2ms, 10min));
-    auto nobody = std::make_unique<HangingUpSocket>(socketPath());
+    auto nobody = std::make_unique<SilentSocket>(socketPath(), true, SilentSocket::Taken::hungUp);
     ASSERT_TRUE(nobody->listening());
     std::atomic<int> lists = 0;
     auto subscription = audio.subscribe([&](AudioChange change) {
@@ -554,7 +470,7 @@ TEST_F(PulseReconnectTest, AfterAWorkingConnectionTheTriesStartShortAgain)
 
     // The server goes; its address answers no one. Seven tries take a fraction of a second when the
     // waits start over, and minutes when they go on from a second.
-    nobody = std::make_unique<HangingUpSocket>(socketPath());
+    nobody = std::make_unique<SilentSocket>(socketPath(), true, SilentSocket::Taken::hungUp);
     ASSERT_TRUE(nobody->listening());
     server.kill();
     EXPECT_TRUE(eventually([&] { return nobody->tries().size() >= 7; }))
@@ -577,7 +493,7 @@ TEST(PulseAudioBackOff, RequestsTryTheServerOnlyWhenTheBackOffAllows)
 {
     QTemporaryDir folder;
     qputenv("PULSE_COOKIE", folder.filePath("cookie").toUtf8());
-    HangingUpSocket nobody(folder.filePath("native"));
+    SilentSocket nobody(folder.filePath("native"), true, SilentSocket::Taken::hungUp);
     ASSERT_TRUE(nobody.listening());
     PulseAudioSystem audio(clientOptions(QStringLiteral("unix:") + folder.filePath("native"), 60s, 10min));
     askAsAPanelDoes(audio);

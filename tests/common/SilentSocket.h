@@ -19,7 +19,7 @@
 // A socket at a sound server's address that takes connections and never answers, as a server that has
 // hung, or hangs up on each at once. It takes none until it is let in; one that is never let in gives up
 // at last and goes away, so that a client that waited on it is let go and the test can tell. It counts
-// what it took and which of those the client closed.
+// what it took, and when, and which of those the client closed.
 class SilentSocket
 {
 public:
@@ -91,7 +91,13 @@ public:
     int accepted() const
     {
         std::lock_guard lock(m_mutex);
-        return m_accepted;
+        return int(m_tries.size());
+    }
+    // When each connection was taken.
+    std::vector<std::chrono::steady_clock::time_point> tries() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_tries;
     }
     int closedByClient() const
     {
@@ -160,8 +166,10 @@ private:
                 const int connection = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
                 if (connection >= 0) {
                     {
+                        // Noted before a hang-up, so the client's next try comes after this moment by its
+                        // whole wait.
                         std::lock_guard lock(m_mutex);
-                        ++m_accepted;
+                        m_tries.push_back(std::chrono::steady_clock::now());
                     }
                     if (m_taken == Taken::hungUp)
                         ::close(connection);
@@ -184,7 +192,7 @@ private:
     bool m_letIn = false;
     bool m_closing = false;
     bool m_gaveUp = false;
-    int m_accepted = 0;
+    std::vector<std::chrono::steady_clock::time_point> m_tries;
     int m_closedByClient = 0;
     std::thread m_thread;
 };
