@@ -2,6 +2,8 @@
 
 #include "AppModel/AppModelSoundFixture.h"
 
+#include <QTest>
+
 namespace Lumivane::Testing {
 namespace {
 
@@ -62,6 +64,8 @@ TEST_F(SoundViewFeedTest, TheViewsDrawWhatTheModelPublishes)
     int changes = 0;
     QObject::connect(&view, &SoundViewModel::changed, [&] { ++changes; });
     view.appeared();
+    // The lists are read off the main thread: wait for their answer, not for a number of events.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.state().outputs.size() == 4; }));
     settle();
     EXPECT_EQ(view.state().outputs.size(), 4);
     // The lists that changed together are drawn once.
